@@ -1,0 +1,3 @@
+#include "runtime/platform/Folders.h"
+
+int main() { return 0; }

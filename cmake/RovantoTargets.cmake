@@ -1,0 +1,39 @@
+# One library per top-level folder, one test program per tested folder.
+# Sources are found by glob so that adding a file needs no edit here.
+
+# rovanto_library(<folder> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# Builds target rovanto_<folder> from every .cpp below <folder>/; includes are rooted at the
+# repository ("runtime/objects/GameObject.h").
+function(rovanto_library folder)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
+  add_library(rovanto_${folder} STATIC ${sources})
+  target_include_directories(rovanto_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(rovanto_${folder} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# rovanto_tests(<folder> LIBS ...)
+# Builds <folder>_tests from tests/<folder>/**/*.cpp and registers each test with CTest.
+function(rovanto_tests folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${folder}_tests ${sources})
+  target_link_libraries(${folder}_tests PRIVATE ${ARG_LIBS} rovanto_test_support GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${folder}_tests PRIVATE
+    ROVANTO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    ROVANTO_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
+  gtest_discover_tests(${folder}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "ROVANTO_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# rovanto_copy_resources(<target>): resources/ is installed beside the binary.
+function(rovanto_copy_resources target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources
+            $<TARGET_FILE_DIR:${target}>/resources
+    VERBATIM)
+endfunction()

@@ -1,0 +1,52 @@
+#include "runtime/platform/Folders.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace Runtime {
+namespace {
+
+std::filesystem::path FromEnvironment(const char* variable, const char* fallbackBelowHome) {
+    if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/')
+        return value;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home != nullptr ? home : "/tmp") / fallbackBelowHome;
+}
+
+Folders& Current() {
+    static Folders folders;
+    return folders;
+}
+
+} // namespace
+
+Folders Folders::Resolve(const std::optional<std::filesystem::path>& dataDir,
+                         const std::filesystem::path& resourcesDir) {
+    Folders folders;
+    if (dataDir) {
+        folders.data = *dataDir;
+        folders.cache = *dataDir / "cache";
+    } else {
+        folders.data = FromEnvironment("XDG_DATA_HOME", ".local/share") / "rovanto";
+        folders.cache = FromEnvironment("XDG_CACHE_HOME", ".cache") / "rovanto";
+    }
+    folders.persistent = folders.data;
+    folders.readOnlyAssets = resourcesDir / "StreamingAssets";
+    return folders;
+}
+
+bool Folders::CreateAll() const {
+    std::error_code error;
+    for (const auto* folder : {&data, &persistent, &cache}) {
+        std::filesystem::create_directories(*folder, error);
+        if (error)
+            return false;
+    }
+    return true;
+}
+
+const Folders& CurrentFolders() { return Current(); }
+
+void SetCurrentFolders(Folders folders) { Current() = std::move(folders); }
+
+} // namespace Runtime
