@@ -8,6 +8,9 @@ function(rovanto_library folder)
   cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
+  if(NOT sources)
+    return() # a layer with no code yet has no target
+  endif()
   add_library(rovanto_${folder} STATIC ${sources})
   target_include_directories(rovanto_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(rovanto_${folder} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
