@@ -69,7 +69,7 @@ public:
 
     Connection Add(Handler handler) {
         const auto id = nextId_.fetch_add(1, std::memory_order_relaxed);
-        auto entry = std::make_shared<Entry>(Entry{id, std::move(handler), true});
+        auto entry = std::make_shared<Entry>(id, std::move(handler), true);
         auto current = handlers_.load();
         for (;;) {
             auto next = std::make_shared<List>(current ? *current : List{});
