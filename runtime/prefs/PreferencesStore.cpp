@@ -22,7 +22,10 @@ namespace Runtime {
 namespace {
 
 std::string Quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
+    std::string text = path.string();
+    text.insert(text.begin(), '\'');
+    text.push_back('\'');
+    return text;
 }
 
 std::string NumberText(long long value) {
@@ -221,11 +224,12 @@ PreferencesResult PreferencesStore::OpenDatabase() {
     int code = SQLITE_OK;
     if (database->Pragma("PRAGMA journal_mode=WAL", code) != "wal" ||
         !database->Execute("PRAGMA synchronous=FULL") ||
-        !database->Execute("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER, value)"))
+        !database->Execute("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER, value) WITHOUT ROWID"))
         return failure("Cannot prepare the preferences store");
     if (sqlite3_prepare_v3(database->connection,
-                           "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?, ?, ?)", -1,
-                           SQLITE_PREPARE_PERSISTENT, &database->upsert, nullptr) != SQLITE_OK ||
+                           "INSERT INTO prefs(key, kind, value) VALUES(?, ?, ?) "
+                           "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                           -1, SQLITE_PREPARE_PERSISTENT, &database->upsert, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v3(database->connection, "DELETE FROM prefs WHERE key = ?", -1,
                            SQLITE_PREPARE_PERSISTENT, &database->remove, nullptr) != SQLITE_OK)
         return failure("Cannot prepare the preferences store");
