@@ -1,0 +1,66 @@
+#include "core/diagnostics/Exceptions.h"
+
+#include "runtime/base/Log.h"
+
+#include <atomic>
+
+namespace Velmora {
+namespace {
+
+struct Policy {
+    std::atomic<bool> throwExceptions{false};
+    std::shared_ptr<SmartProperty<std::string>> property;
+    ScopedConnection watch;
+    Event<const CoreException&> wouldThrow;
+};
+
+Policy& State() {
+    static Policy policy;
+    return policy;
+}
+
+bool IsTrue(const std::string& text) {
+    // Invariant lower-casing: only ASCII letters change.
+    if (text.size() != 4)
+        return false;
+    std::string lower = text;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower == "true";
+}
+
+} // namespace
+
+void Exceptions::Initialize(std::shared_ptr<SmartProperty<std::string>> throwExceptionsProperty) {
+    auto& state = State();
+    state.watch.Disconnect();
+    if (!throwExceptionsProperty)
+        throwExceptionsProperty = std::make_shared<SmartProperty<std::string>>("true");
+    state.property = std::move(throwExceptionsProperty);
+    state.watch = state.property->ValueChanged().Add(
+        [](const std::string& value) { State().throwExceptions.store(IsTrue(value)); });
+    state.throwExceptions.store(IsTrue(state.property->Value()));
+}
+
+void Exceptions::Deinitialize() {
+    auto& state = State();
+    state.watch.Disconnect();
+    state.property.reset();
+}
+
+bool Exceptions::ThrowExceptions() {
+    return State().throwExceptions.load();
+}
+
+Event<const CoreException&>& Exceptions::WouldThrow() {
+    return State().wouldThrow;
+}
+
+void Exceptions::Report(const CoreException& exception) {
+    State().wouldThrow.Raise(exception);
+    Runtime::WriteLog(Runtime::LogLevel::Error,
+                      std::string("Exception has not been thrown! ") + exception.what());
+}
+
+} // namespace Velmora
