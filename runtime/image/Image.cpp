@@ -1,0 +1,66 @@
+#include "runtime/image/Image.h"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace Runtime {
+
+namespace {
+void SetError(std::string* error, std::string text) {
+    if (error)
+        *error = std::move(text);
+}
+} // namespace
+
+bool WritePng(const Image& image, const std::filesystem::path& path, std::string* error) {
+    if (image.Empty() || image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        SetError(error, "no picture to write");
+        return false;
+    }
+    // Encode to memory first so that a failed write never leaves half a file behind.
+    std::vector<std::uint8_t> encoded;
+    const auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(append, &encoded, image.width, image.height, 4, image.pixels.data(),
+                                image.width * 4)) {
+        SetError(error, "PNG encoding failed");
+        return false;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(encoded.size()));
+    file.close();
+    if (!file) {
+        SetError(error, "cannot write " + path.string());
+        return false;
+    }
+    return true;
+}
+
+std::optional<Image> ReadImage(const std::filesystem::path& path, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        SetError(error, "cannot open " + path.string());
+        return std::nullopt;
+    }
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
+                                           std::istreambuf_iterator<char>()};
+    int width = 0, height = 0, channels = 0;
+    unsigned char* decoded =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    if (!decoded) {
+        SetError(error, path.string() + ": " + stbi_failure_reason());
+        return std::nullopt;
+    }
+    Image image(width, height);
+    std::copy(decoded, decoded + image.pixels.size(), image.pixels.begin());
+    stbi_image_free(decoded);
+    return image;
+}
+
+} // namespace Runtime

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "runtime/image/Image.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdlib>
+#include <ostream>
+
+namespace Testing {
+
+// A pixel of a read-back frame, addressed the way screen points are (origin bottom-left).
+struct Rgba {
+    int r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Rgba&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Rgba& c) {
+        return out << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+    }
+};
+
+[[nodiscard]] inline Rgba PixelAt(const Runtime::Image& image, glm::vec2 screenPoint) {
+    const int x = static_cast<int>(screenPoint.x), y = image.height - 1 - static_cast<int>(screenPoint.y);
+    const auto* p = image.At(x, y);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+[[nodiscard]] inline Rgba ToRgba(glm::vec4 color) {
+    return {static_cast<int>(color.r * 255.0f + 0.5f), static_cast<int>(color.g * 255.0f + 0.5f),
+            static_cast<int>(color.b * 255.0f + 0.5f), static_cast<int>(color.a * 255.0f + 0.5f)};
+}
+
+// Colour channels within `tolerance` of each other (alpha is not compared).
+[[nodiscard]] inline bool Near(const Rgba& a, const Rgba& b, int tolerance = 3) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+} // namespace Testing
