@@ -158,19 +158,24 @@ PreferencesStore::~PreferencesStore() = default;
 namespace {
 
 // Renames the database and its WAL side files to "<name>.corrupt-<ticks>..." so that the moved copy
-// still opens with its log. Returns the new name of the main file.
-std::filesystem::path MoveAside(const std::filesystem::path& databasePath) {
+// still opens with its log. Returns the new name of the main file, or none when a file could not
+// be moved: a log left behind would be replayed into the new database.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& databasePath,
+                                               std::error_code& error) {
     const std::string base = databasePath.string();
     std::string target;
-    std::error_code error;
     for (long long ticks = NowTicks();; ++ticks) {
         target = base + ".corrupt-" + NumberText(ticks);
-        if (!std::filesystem::exists(target, error))
+        if (!std::filesystem::exists(target, error) && !error)
             break;
+        if (error)
+            return std::nullopt;
     }
-    for (const char* suffix : {"-wal", "-shm", ""}) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
         if (std::filesystem::exists(base + suffix, error))
             std::filesystem::rename(base + suffix, target + suffix, error);
+        if (error)
+            return std::nullopt;
     }
     return target;
 }
@@ -215,16 +220,22 @@ PreferencesResult PreferencesStore::OpenDatabase() {
         const std::string reason = check ? *check : database->Error();
         sqlite3_close_v2(database->connection);
         database->connection = nullptr;
-        const auto movedTo = MoveAside(databasePath_);
+        std::error_code moveError;
+        const auto movedTo = MoveAside(databasePath_, moveError);
+        if (!movedTo)
+            return PreferencesResult::Failure("The preferences store " + Quoted(databasePath_) +
+                                              " could not be read (" + reason +
+                                              ") nor moved aside: " + moveError.message());
         WriteLog(LogLevel::Error, "The preferences store " + Quoted(databasePath_) + " could not be read (" +
-                                      reason + "); it was moved to " + Quoted(movedTo) +
+                                      reason + "); it was moved to " + Quoted(*movedTo) +
                                       " and the store starts empty.");
     }
 
     int code = SQLITE_OK;
     if (database->Pragma("PRAGMA journal_mode=WAL", code) != "wal" ||
         !database->Execute("PRAGMA synchronous=FULL") ||
-        !database->Execute("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER, value) WITHOUT ROWID"))
+        !database->Execute(
+            "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER, value) WITHOUT ROWID"))
         return failure("Cannot prepare the preferences store");
     if (sqlite3_prepare_v3(database->connection,
                            "INSERT INTO prefs(key, kind, value) VALUES(?, ?, ?) "
@@ -366,11 +377,12 @@ bool PreferencesStore::HasKey(std::string_view key) const {
 }
 
 void PreferencesStore::DeleteKey(std::string_view key) {
+    // Before Open the key may still be in the file, so its deletion is kept as a change.
     const auto found = values_.find(key);
-    if (found == values_.end())
-        return;
-    values_.erase(found);
-    if (!rewriteAll_)
+    const bool present = found != values_.end();
+    if (present)
+        values_.erase(found);
+    if ((present || !IsOpen()) && !rewriteAll_)
         changed_.emplace(key);
 }
 

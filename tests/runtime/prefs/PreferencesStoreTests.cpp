@@ -153,6 +153,29 @@ TEST_F(PreferencesStoreTest, DeleteAllThenSetSavesOnlyTheNewValues) {
     EXPECT_EQ(store.GetInt("new"), 2);
 }
 
+TEST_F(PreferencesStoreTest, ChangesMadeBeforeOpenWinOverTheFile) {
+    {
+        PreferencesStore store;
+        ASSERT_TRUE(store.Open(folder.Path()));
+        store.SetInt("kept", 1);
+        store.SetInt("overwritten", 1);
+        store.SetInt("deleted", 1);
+        store.SetInt("deletedUnseen", 1);
+        ASSERT_TRUE(store.Save());
+    }
+    PreferencesStore store;
+    store.SetInt("overwritten", 2);
+    store.SetInt("deleted", 2);
+    store.DeleteKey("deleted");
+    store.DeleteKey("deletedUnseen");
+    ASSERT_TRUE(store.Open(folder.Path()));
+    EXPECT_EQ(store.GetInt("kept"), 1);
+    EXPECT_EQ(store.GetInt("overwritten"), 2);
+    EXPECT_FALSE(store.HasKey("deleted"));
+    EXPECT_FALSE(store.HasKey("deletedUnseen"));
+    EXPECT_TRUE(store.HasUnsavedChanges());
+}
+
 TEST_F(PreferencesStoreTest, SaveIntoAFolderThatCannotHoldTheFileFailsAndKeepsTheChanges) {
     PreferencesStore store;
     ASSERT_TRUE(store.Open(folder / "data"));
