@@ -1,5 +1,6 @@
 #include "core/diagnostics/Exceptions.h"
 
+#include "core/tree/PropertyTree.h"
 #include "runtime/base/Log.h"
 
 #include <atomic>
@@ -41,6 +42,12 @@ void Exceptions::Initialize(std::shared_ptr<SmartProperty<std::string>> throwExc
     state.watch = state.property->ValueChanged().Add(
         [](const std::string& value) { State().throwExceptions.store(IsTrue(value)); });
     state.throwExceptions.store(IsTrue(state.property->Value()));
+}
+
+void Exceptions::Initialize(PropertyTree* diagnosticsConfig) {
+    Initialize(diagnosticsConfig != nullptr
+                   ? diagnosticsConfig->GetProperty(throwExceptionsPropertyPath, "true")
+                   : nullptr);
 }
 
 void Exceptions::Deinitialize() {

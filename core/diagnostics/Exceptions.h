@@ -10,6 +10,8 @@
 
 namespace Velmora {
 
+class PropertyTree;
+
 // Whether programming and configuration errors are thrown or only logged, by the "throwExceptions"
 // switch of the "diagnostics" configuration node, followed live (a remote patch takes effect at
 // the next Throw). Until Initialize runs errors are only logged; without a node they are thrown.
@@ -17,7 +19,11 @@ class Exceptions {
 public:
     static constexpr const char* throwExceptionsPropertyPath = "throwExceptions";
 
-    // Called by the framework's start-up with the switch's cell of the "diagnostics" node (null when
+    // Called by the framework's start-up with the tree of the "diagnostics" node, or null. A node
+    // without the switch gets it with the node's default, "true", so that a later patch of it is
+    // still followed.
+    static void Initialize(PropertyTree* diagnosticsConfig);
+    // The same with the switch's cell of the "diagnostics" node (null when
     // there is no node: a new cell holding "true").
     static void Initialize(std::shared_ptr<SmartProperty<std::string>> throwExceptionsProperty);
     static void Deinitialize();
