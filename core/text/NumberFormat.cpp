@@ -90,11 +90,11 @@ void AppendExponent(std::string& out, int exponent, int minDigits, char letter) 
     out += digits;
 }
 
-// The "G" layout: fixed notation when -5 <= exponent < threshold, else d.dddE+XX.
+// The "G" layout: fixed notation when -5 < exponent < threshold, else d.dddE+XX (0.0001, 1E-05).
 void AppendGeneral(std::string& out, const Decimal& d, int threshold, char letter) {
     if (d.negative)
         out.push_back('-');
-    if (d.exponent >= -5 && d.exponent < threshold) {
+    if (d.exponent > -5 && d.exponent < threshold) {
         if (d.exponent < 0) {
             out += "0.";
             out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
