@@ -1,0 +1,39 @@
+#include "tests/support/LoopbackServer.h"
+
+#include <stdexcept>
+
+namespace Testing {
+
+LoopbackServer::LoopbackServer() {
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0)
+        throw std::runtime_error("cannot bind a loopback port");
+}
+
+LoopbackServer::~LoopbackServer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    released_.notify_all();
+    server_.stop();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void LoopbackServer::Start() {
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+std::string LoopbackServer::Url(std::string_view path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+}
+
+void LoopbackServer::Stall() {
+    std::unique_lock lock(mutex_);
+    released_.wait_for(lock, std::chrono::minutes(1), [this] { return stopping_; });
+}
+
+} // namespace Testing
