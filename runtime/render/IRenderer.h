@@ -6,9 +6,12 @@
 #include <glm/vec2.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace Runtime {
+
+class FontFace;
 
 struct RenderStats {
     int drawCalls = 0;
@@ -28,9 +31,14 @@ public:
     virtual void Render(const RenderFrame& frame) = 0;
     [[nodiscard]] virtual RenderStats LastFrameStats() const = 0;
 
-    // Textures for the interface; id 0 is plain white and always there.
+    // Textures for the interface; id 0 is plain white and always there. Texture coordinates have
+    // (0, 0) at the picture's bottom-left corner.
     [[nodiscard]] virtual std::uint32_t CreateTexture(const Image& image) = 0;
     virtual void DestroyTexture(std::uint32_t texture) = 0;
+
+    // Faces for interface glyphs. Font 0 is the default face (found on first use); a face added
+    // again keeps its id.
+    [[nodiscard]] virtual std::uint32_t AddFont(std::shared_ptr<const FontFace> face) = 0;
 
     // The last frame, rows from the top; empty for a backend without pixels.
     [[nodiscard]] virtual std::optional<Image> ReadPixels() = 0;

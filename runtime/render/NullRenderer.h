@@ -15,6 +15,7 @@ public:
     [[nodiscard]] RenderStats LastFrameStats() const override { return stats_; }
     [[nodiscard]] std::uint32_t CreateTexture(const Image&) override { return nextTexture_++; }
     void DestroyTexture(std::uint32_t) override {}
+    [[nodiscard]] std::uint32_t AddFont(std::shared_ptr<const FontFace>) override { return nextFont_++; }
     [[nodiscard]] std::optional<Image> ReadPixels() override { return std::nullopt; }
     void Present(glm::ivec2) override {}
 
@@ -22,6 +23,7 @@ private:
     glm::ivec2 size_;
     RenderStats stats_;
     std::uint32_t nextTexture_ = 1;
+    std::uint32_t nextFont_ = 1;
 };
 
 } // namespace Runtime

@@ -1,8 +1,10 @@
 #include "runtime/render/gl/GlRenderer.h"
 
+#include "runtime/base/Log.h"
 #include "runtime/render/LayerMask.h"
 #include "runtime/render/RendererFactory.h"
 #include "runtime/render/gl/GlShaders.h"
+#include "runtime/text/FontLocator.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -10,6 +12,7 @@
 #include <glm/matrix.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace Runtime {
@@ -58,7 +61,22 @@ bool GlRenderer::Initialise(glm::ivec2 size, std::string* error) {
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVertexBuffer_);
     glGenBuffers(1, &uiIndexBuffer_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVertexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIndexBuffer_);
+    using UI::UiVertex;
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, colour)));
     glBindVertexArray(0);
+    glGenTextures(1, &atlasTexture_);
+    fonts_.resize(1);
 
     // Texture 0: one white texel, so untextured interface shapes are just their colour.
     Image white(1, 1);
@@ -78,6 +96,7 @@ GlRenderer::~GlRenderer() {
     }
     for (auto& [id, texture] : textures_)
         glDeleteTextures(1, &texture);
+    glDeleteTextures(1, &atlasTexture_);
     glDeleteVertexArrays(1, &colorVao_);
     glDeleteBuffers(1, &colorBuffer3d_);
     glDeleteVertexArrays(1, &uiVao_);
@@ -359,7 +378,163 @@ void GlRenderer::DrawColorTriangles(const std::vector<ColorVertex>& vertices) {
     stats_.triangles += static_cast<int>(vertices.size() / 3);
 }
 
-void GlRenderer::DrawUi(const RenderFrame&) {}
+std::uint32_t GlRenderer::AddFont(std::shared_ptr<const FontFace> face) {
+    if (!face)
+        return 0;
+    for (std::size_t i = 1; i < fonts_.size(); ++i)
+        if (fonts_[i] == face)
+            return static_cast<std::uint32_t>(i);
+    fonts_.push_back(std::move(face));
+    return static_cast<std::uint32_t>(fonts_.size() - 1);
+}
+
+const FontFace* GlRenderer::Font(std::uint32_t font) {
+    if (font == 0 && !fonts_[0] && !triedDefaultFont_) {
+        triedDefaultFont_ = true;
+        std::string error = "not installed";
+        if (const auto file = FindFontFile(kDefaultFontFile))
+            fonts_[0] = FontFace::Load(*file, &error);
+        if (!fonts_[0])
+            WriteLog(LogLevel::Error, "Renderer: no default font (" + std::string(kDefaultFontFile) + ": " +
+                                          error + "); interface text is not drawn");
+    }
+    return font < fonts_.size() ? fonts_[font].get() : nullptr;
+}
+
+bool GlRenderer::AddGlyphQuads(const UI::UiDrawList& list, const UI::UiDrawCommand& command,
+                               std::vector<UI::UiVertex>& vertices, std::vector<std::uint32_t>& indices) {
+    const FontFace* face = Font(command.texture);
+    if (!face)
+        return true;
+    const std::uint64_t generation = atlas_.Generation();
+    const auto& glyphs = list.Glyphs();
+    for (std::uint32_t i = command.first; i < command.first + command.count && i < glyphs.size(); ++i) {
+        const UI::UiGlyph& glyph = glyphs[i];
+        const std::uint32_t index = face->GlyphIndex(glyph.codePoint);
+        const int pixelSize = static_cast<int>(std::lround(glyph.pixelSize * glyph.scale));
+        if (index == 0 || pixelSize <= 0)
+            continue;
+        const AtlasGlyph* placed = atlas_.Get(*face, command.texture, index, pixelSize);
+        if (atlas_.Generation() != generation)
+            return false;
+        if (!placed || placed->width == 0 || placed->height == 0)
+            continue;
+        // Corners around the pen on the baseline, turned by the glyph's rotation.
+        const float angle = glm::radians(glyph.rotationDegrees);
+        const float c = std::cos(angle), s = std::sin(angle);
+        const auto corner = [&](float x, float y, float u, float v) {
+            vertices.push_back(
+                {glyph.baseline + glm::vec2(x * c - y * s, x * s + y * c), {u, v}, glyph.colour});
+        };
+        const auto x0 = static_cast<float>(placed->left),
+                   x1 = static_cast<float>(placed->left + placed->width);
+        const auto y1 = static_cast<float>(placed->top),
+                   y0 = static_cast<float>(placed->top - placed->height);
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        corner(x0, y0, placed->uvMin.x, placed->uvMax.y);
+        corner(x1, y0, placed->uvMax.x, placed->uvMax.y);
+        corner(x1, y1, placed->uvMax.x, placed->uvMin.y);
+        corner(x0, y1, placed->uvMin.x, placed->uvMin.y);
+        for (const std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+            indices.push_back(base + k);
+    }
+    return true;
+}
+
+void GlRenderer::UploadAtlas() {
+    if (atlasVersion_ == atlas_.Version())
+        return;
+    const Image& picture = atlas_.Picture();
+    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 picture.pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    atlasVersion_ = atlas_.Version();
+}
+
+void GlRenderer::DrawUi(const RenderFrame& frame) {
+    if (!frame.ui || frame.ui->Commands().empty())
+        return;
+    const UI::UiDrawList& list = *frame.ui;
+
+    // The list's own triangles come first in the buffers, the glyph quads after them; each glyph
+    // command remembers where its quads start. If the atlas starts over while glyphs are placed,
+    // earlier quads point at lost pictures, so they are all placed again (once is enough: one
+    // frame's glyphs fit an empty atlas).
+    std::vector<UI::UiVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> glyphRanges;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        vertices = list.Vertices();
+        indices = list.Indices();
+        glyphRanges.assign(list.Commands().size(), {0, 0});
+        bool complete = true;
+        for (std::size_t i = 0; i < list.Commands().size() && complete; ++i) {
+            const auto& command = list.Commands()[i];
+            if (command.kind != UI::UiDrawKind::Glyphs)
+                continue;
+            const auto first = static_cast<std::uint32_t>(indices.size());
+            complete = AddGlyphQuads(list, command, vertices, indices);
+            glyphRanges[i] = {first, static_cast<std::uint32_t>(indices.size()) - first};
+        }
+        if (complete)
+            break;
+    }
+    UploadAtlas();
+
+    glViewport(0, 0, size_.x, size_.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    uiProgram_.Use();
+    glUniform2f(uiProgram_.Uniform("uScreenSize"), static_cast<float>(size_.x), static_cast<float>(size_.y));
+    glUniform1i(uiProgram_.Uniform("uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVertexBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UI::UiVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIndexBuffer_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STREAM_DRAW);
+
+    for (std::size_t i = 0; i < list.Commands().size(); ++i) {
+        const auto& command = list.Commands()[i];
+        const bool glyphs = command.kind == UI::UiDrawKind::Glyphs;
+        const std::uint32_t first = glyphs ? glyphRanges[i].first : command.first;
+        const std::uint32_t count = glyphs ? glyphRanges[i].second : command.count;
+        if (count == 0)
+            continue;
+        if (command.clip) {
+            const auto& clip = *command.clip;
+            const auto x = static_cast<GLint>(std::floor(clip.min.x)),
+                       y = static_cast<GLint>(std::floor(clip.min.y));
+            glScissor(x, y, std::max(0, static_cast<GLint>(std::ceil(clip.max.x)) - x),
+                      std::max(0, static_cast<GLint>(std::ceil(clip.max.y)) - y));
+            glEnable(GL_SCISSOR_TEST);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        GLuint texture = atlasTexture_;
+        if (!glyphs) {
+            const auto found = textures_.find(command.texture);
+            texture = found != textures_.end() ? found->second : textures_.at(0);
+        }
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glUniform1i(uiProgram_.Uniform("uGreyscale"), command.greyscale ? 1 : 0);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<int>(count / 3);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+}
 
 std::uint32_t GlRenderer::CreateTexture(const Image& image) {
     if (image.Empty())
@@ -368,8 +543,14 @@ std::uint32_t GlRenderer::CreateTexture(const Image& image) {
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Pictures run top-down and GL rows bottom-up: rows go in reversed, so v = 0 is the bottom.
+    std::vector<std::uint8_t> rows(image.pixels.size());
+    const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
+    for (int y = 0; y < image.height; ++y)
+        std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(y * stride), stride,
+                    rows.begin() + static_cast<std::ptrdiff_t>((image.height - 1 - y) * stride));
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.pixels.data());
+                 rows.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

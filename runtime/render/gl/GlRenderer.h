@@ -3,6 +3,9 @@
 #include "runtime/render/IRenderer.h"
 #include "runtime/render/gl/EglContext.h"
 #include "runtime/render/gl/GlProgram.h"
+#include "runtime/text/FontFace.h"
+#include "runtime/text/GlyphAtlas.h"
+#include "runtime/ui/UiDrawList.h"
 
 #include <epoxy/gl.h>
 
@@ -33,6 +36,7 @@ public:
     void DestroyTexture(std::uint32_t texture) override;
     [[nodiscard]] std::optional<Image> ReadPixels() override;
     void Present(glm::ivec2 windowSize) override;
+    [[nodiscard]] std::uint32_t AddFont(std::shared_ptr<const FontFace> face) override;
 
 private:
     struct GpuMesh {
@@ -56,6 +60,11 @@ private:
     void DrawMesh(const MeshDraw& draw, bool outlinePass);
     void DrawColorTriangles(const std::vector<ColorVertex>& vertices);
     void DrawUi(const RenderFrame& frame);
+    const FontFace* Font(std::uint32_t font);
+    // Appends the quads of one glyph command; false when the atlas started over meanwhile.
+    bool AddGlyphQuads(const UI::UiDrawList& list, const UI::UiDrawCommand& command,
+                       std::vector<UI::UiVertex>& vertices, std::vector<std::uint32_t>& indices);
+    void UploadAtlas();
 
     std::unique_ptr<EglContext> context_;
     glm::ivec2 size_{0};
@@ -66,6 +75,11 @@ private:
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<std::uint32_t, GLuint> textures_;
     std::uint32_t nextTexture_ = 1;
+    std::vector<std::shared_ptr<const FontFace>> fonts_; // index = font id; 0 is loaded on first use
+    bool triedDefaultFont_ = false;
+    GlyphAtlas atlas_{1024};
+    GLuint atlasTexture_ = 0;
+    std::uint64_t atlasVersion_ = 0;
     RenderStats stats_;
     bool drewFrame_ = false;
 };
