@@ -1,6 +1,7 @@
 #include "core/text/Format.h"
 
 #include "core/diagnostics/CoreException.h"
+#include "core/text/Utf8.h"
 
 namespace Velmora {
 namespace {
@@ -11,16 +12,6 @@ constexpr int WidthLimit = 1'000'000;
 
 [[noreturn]] void Malformed() {
     throw FormatException();
-}
-
-std::size_t Utf16Length(std::string_view text) {
-    std::size_t units = 0;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte & 0xC0) != 0x80)
-            units += byte >= 0xF0 ? 2 : 1;
-    }
-    return units;
 }
 
 } // namespace
@@ -102,7 +93,7 @@ void AppendFormat(std::string& out, std::string_view format, std::span<const For
         }
         std::string item;
         args[static_cast<std::size_t>(index)].AppendTo(item, spec);
-        const std::size_t length = Utf16Length(item);
+        const std::size_t length = Text::Utf16Length(item);
         const std::size_t padding =
             length < static_cast<std::size_t>(width) ? static_cast<std::size_t>(width) - length : 0;
         if (!leftAlign)
