@@ -1,0 +1,422 @@
+#include "core/json/JsonParser.h"
+
+#include "core/json/InvalidJsonFormatException.h"
+#include "core/json/JsonProperty.h"
+#include "core/json/JsonText.h"
+#include "core/logging/Log.h"
+#include "core/text/Format.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Velmora::Serialization::Json {
+namespace {
+
+constexpr std::size_t None = static_cast<std::size_t>(-1);
+
+// Length of the white-space character at json[i] (the Unicode White_Space set), 0 when none.
+std::size_t WhiteSpaceAt(std::string_view json, std::size_t i) {
+    const auto b = static_cast<unsigned char>(json[i]);
+    if (b == ' ' || (b >= '\t' && b <= '\r'))
+        return 1;
+    if (b < 0xC2)
+        return 0;
+    const auto next = [&](std::size_t k) { return i + k < json.size() ? static_cast<unsigned char>(json[i + k]) : 0; };
+    if (b == 0xC2)
+        return next(1) == 0x85 || next(1) == 0xA0 ? 2 : 0;
+    if (b == 0xE1)
+        return next(1) == 0x9A && next(2) == 0x80 ? 3 : 0; // U+1680
+    if (b == 0xE2) {
+        if (next(1) == 0x80) {
+            const auto c = next(2);
+            return (c >= 0x80 && c <= 0x8A) || c == 0xA8 || c == 0xA9 || c == 0xAF ? 3 : 0; // U+2000-200A, 2028, 2029, 202F
+        }
+        return next(1) == 0x81 && next(2) == 0x9F ? 3 : 0; // U+205F
+    }
+    if (b == 0xE3)
+        return next(1) == 0x80 && next(2) == 0x80 ? 3 : 0; // U+3000
+    return 0;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The four hex digits at json[i], or -1.
+int Hex4(std::string_view json, std::size_t i) {
+    if (i + 4 > json.size())
+        return -1;
+    int value = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const int digit = HexValue(json[i + k]);
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The text around json[i]: from ten characters before it, 30 long, clamped to the text and to
+// whole UTF-8 characters.
+std::string_view Excerpt(std::string_view json, std::size_t i) {
+    std::size_t from = i >= 10 ? i - 10 : 0;
+    from = std::min(from, json.size());
+    std::size_t to = std::min(json.size(), from + 30);
+    while (from < to && IsContinuation(json[from]))
+        ++from;
+    while (to < json.size() && to > from && IsContinuation(json[to]))
+        --to;
+    return json.substr(from, to - from);
+}
+
+// The character starting at json[i] as text and its code point.
+std::pair<std::string_view, std::uint32_t> CharacterAt(std::string_view json, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(json[i]);
+    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    length = std::min(length, json.size() - i);
+    std::uint32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (std::size_t k = 1; k < length; ++k)
+        code = (code << 6) | (static_cast<unsigned char>(json[i + k]) & 0x3F);
+    return {json.substr(i, length), code};
+}
+
+[[noreturn]] void Fail(std::string message) { throw InvalidJsonFormatException(std::move(message)); }
+
+[[noreturn]] void FailAt(std::string_view json, std::size_t i, std::string_view what) {
+    Fail(Format("JSON error at '{0}' '{1}': {2}", i, Excerpt(json, i), what));
+}
+
+// One call parses the contents of one container. The state machine follows the format's reader
+// character by character, so that lenient texts the configuration tools wrote still load.
+class Parser {
+public:
+    explicit Parser(std::string_view json) : json_(json) {}
+
+    std::shared_ptr<PropertyTree> Parse(std::size_t start, std::size_t& end, int depth) {
+        auto tree = std::make_shared<PropertyTree>();
+        OrderedMap<PropertyTree::CellPtr> properties;
+        OrderedMap<PropertyTree::TreePtr> trees;
+        const auto finish = [&](bool sequential) {
+            tree->Properties(std::move(properties));
+            tree->PropertyTrees(std::move(trees));
+            if (sequential)
+                tree->HasSequentialLayout(true);
+            return tree;
+        };
+        const bool nested = start > 0 && (json_[start - 1] == '{' || json_[start - 1] == '[');
+        const bool isArray = start > 0 && json_[start - 1] == '[';
+        std::string key = isArray ? "0" : "";
+        std::size_t index = 0;
+        bool inQuotes = false;
+        bool readingKey = false;
+        bool expectingValue = isArray;
+        bool quotedValue = false;
+        bool escape = false;
+        std::size_t tokenStart = None;
+        std::size_t tokenEnd = None;
+        std::string buffer;
+        bool hasBuffer = false;
+        std::size_t significant = 0;
+
+        const auto checkUnique = [&](std::size_t at) {
+            if (properties.Contains(key) || trees.Contains(key))
+                FailAt(json_, at, Format("The key '{0}' is used twice in one object, this is not allowed.", key));
+        };
+
+        const std::size_t n = json_.size();
+        for (std::size_t i = start; i < n; ++i) {
+            const char c = json_[i];
+            if (!inQuotes) {
+                if (const std::size_t space = WhiteSpaceAt(json_, i)) {
+                    if (expectingValue && tokenStart != None && tokenEnd == None)
+                        tokenEnd = i;
+                    i += space - 1;
+                    continue;
+                }
+            }
+            ++significant;
+            if (escape) {
+                escape = false;
+                i = Unescape(i, buffer);
+                continue;
+            }
+            if (c == '\\') {
+                if (tokenStart == None) {
+                    if (!readingKey && !expectingValue)
+                        FailNeither(i);
+                    tokenStart = i;
+                }
+                if (!hasBuffer) {
+                    buffer.assign(json_.substr(tokenStart, i - tokenStart));
+                    hasBuffer = true;
+                }
+                escape = true;
+                continue;
+            }
+            if (inQuotes && c != '"') {
+                // The rest of a quoted run up to the next quote or backslash at once.
+                std::size_t runEnd = i + 1;
+                while (runEnd < n && json_[runEnd] != '"' && json_[runEnd] != '\\')
+                    ++runEnd;
+                if (hasBuffer)
+                    buffer.append(json_.substr(i, runEnd - i));
+                significant += runEnd - i - 1;
+                i = runEnd - 1;
+                continue;
+            }
+            if (significant >= 2 && expectingValue && (c == ',' || c == '}' || c == ']')) {
+                if (tokenStart == None)
+                    FailAt(json_, i, Format("Read a '{0}' character, but there is no value before it.", c));
+                std::string text = hasBuffer ? std::move(buffer)
+                                             : std::string(json_.substr(tokenStart, (tokenEnd == None ? i : tokenEnd) -
+                                                                                        tokenStart));
+                const JsonObjectType kind = quotedValue ? JsonObjectType::String : KindOfBareValue(text);
+                checkUnique(i);
+                properties.Add(key, std::make_shared<JsonProperty>(std::move(text), kind));
+                quotedValue = false;
+                expectingValue = false;
+                buffer.clear();
+                hasBuffer = false;
+                tokenStart = tokenEnd = None;
+                key.clear();
+            }
+            switch (c) {
+            case '"':
+                if (!readingKey && !expectingValue) {
+                    inQuotes = readingKey = true;
+                    tokenStart = i + 1;
+                } else if (readingKey) {
+                    key = hasBuffer ? std::move(buffer) : std::string(json_.substr(tokenStart, i - tokenStart));
+                    buffer.clear();
+                    hasBuffer = false;
+                    inQuotes = readingKey = false;
+                    tokenStart = None;
+                } else if (!inQuotes) {
+                    if (tokenStart != None)
+                        FailAt(json_, i,
+                               "Read a '\"' character, but currently parsing unenquoted value, this is not allowed!");
+                    inQuotes = true;
+                    tokenStart = i + 1;
+                } else {
+                    inQuotes = false;
+                    quotedValue = true;
+                    tokenEnd = i;
+                }
+                break;
+            case ',':
+                if (isArray) {
+                    key = std::to_string(++index);
+                    expectingValue = true;
+                }
+                break;
+            case ':':
+                if (key.empty())
+                    FailAt(json_, i, "Read a ':' character, but there is no key before it.");
+                expectingValue = true;
+                break;
+            case '{':
+            case '[': {
+                if (depth >= JsonParser::MaxDepth)
+                    FailAt(json_, i,
+                           Format("The containers are nested deeper than {0} levels, this is not allowed.",
+                                  JsonParser::MaxDepth));
+                if (key.empty() && nested)
+                    FailAt(json_, i, Format("Read a '{0}' character, but there is no key before it.", c));
+                std::size_t subEnd = i;
+                auto sub = Parse(i + 1, subEnd, depth + 1);
+                if (key.empty()) {
+                    end = subEnd;
+                    return sub;
+                }
+                checkUnique(i);
+                trees.Add(key, std::move(sub));
+                i = subEnd;
+                expectingValue = false;
+                key.clear();
+                break;
+            }
+            case '}':
+                end = i;
+                return finish(false);
+            case ']':
+                end = i;
+                return finish(true);
+            default:
+                if (!readingKey && !expectingValue)
+                    FailNeither(i);
+                if (expectingValue && tokenStart == None)
+                    tokenStart = i;
+                if (hasBuffer)
+                    buffer.push_back(c);
+                break;
+            }
+        }
+        if (nested)
+            FailAt(json_, n, "The text ends inside a container that is not closed.");
+        end = n;
+        return finish(false);
+    }
+
+private:
+    [[noreturn]] void FailNeither(std::size_t i) const {
+        const auto [character, code] = CharacterAt(json_, i);
+        (void)code;
+        Fail(Format("JSON error at '{0}' '{2}': Read a '{1}' character, but because currently not parsing neither key, "
+                    "nor value, this is not allowed.",
+                    i, character, Excerpt(json_, i)));
+    }
+
+    // Completes the escape whose letter is at json[i]; returns the index of its last character.
+    std::size_t Unescape(std::size_t i, std::string& buffer) const {
+        const char c = json_[i];
+        switch (c) {
+        case '"':
+        case '\\':
+        case '/': buffer.push_back(c); return i;
+        case 'b': buffer.push_back('\b'); return i;
+        case 'f': buffer.push_back('\f'); return i;
+        case 'n': buffer.push_back('\n'); return i;
+        case 'r': buffer.push_back('\r'); return i;
+        case 't': buffer.push_back('\t'); return i;
+        case 'u': {
+            const int unit = Hex4(json_, i + 1);
+            if (unit < 0)
+                Fail(Format("The incoming unicode sequence '0x{0}' can not be parsed to an integer!",
+                            json_.substr(i + 1, std::min<std::size_t>(4, json_.size() - i - 1))));
+            std::uint32_t code = static_cast<std::uint32_t>(unit);
+            std::size_t last = i + 4;
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                // A UTF-16 pair written as two escapes is one character.
+                const int low = last + 2 < json_.size() && json_[last + 1] == '\\' && json_[last + 2] == 'u'
+                                    ? Hex4(json_, last + 3)
+                                    : -1;
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<std::uint32_t>(low) - 0xDC00);
+                    last += 6;
+                } else {
+                    code = 0xFFFD;
+                }
+            } else if (code >= 0xDC00 && code <= 0xDFFF) {
+                code = 0xFFFD;
+            }
+            AppendUtf8(buffer, code);
+            return last;
+        }
+        default: {
+            const auto [character, code] = CharacterAt(json_, i);
+            Fail(Format("The incoming character '{0}' ({1}) is not a valid escaped character!", character, code));
+        }
+        }
+    }
+
+    static JsonObjectType KindOfBareValue(const std::string& text) {
+        if (text == "true" || text == "false")
+            return JsonObjectType::Boolean;
+        if (text == "null")
+            return JsonObjectType::Null;
+        if (IsValidJsonNumber(text))
+            return JsonObjectType::Number;
+        Log::ErrorFormat(
+            "The value {0} is not a proper unescaped value in JSON. This will throw exceptions in future updates", text);
+        return JsonObjectType::String;
+    }
+
+    std::string_view json_;
+};
+
+void AppendCellValue(std::string& out, const PropertyTree::Cell& cell) {
+    const auto* json = dynamic_cast<const JsonProperty*>(&cell);
+    if (json != nullptr && !json->EnquoteValue) {
+        out.append(cell.Value());
+        return;
+    }
+    out.push_back('"');
+    AppendEscaped(out, cell.Value());
+    out.push_back('"');
+}
+
+} // namespace
+
+std::shared_ptr<PropertyTree> JsonParser::ParseJsonToPropertyTree(std::string_view json) {
+    std::size_t end = 0;
+    return ParseJsonToPropertyTree(json, 0, end);
+}
+
+std::shared_ptr<PropertyTree> JsonParser::ParseJsonToPropertyTree(std::string_view json, std::size_t start,
+                                                                  std::size_t& end) {
+    if (json.empty() || start >= json.size()) {
+        end = start;
+        return std::make_shared<PropertyTree>();
+    }
+    return Parser(json).Parse(start, end, 0);
+}
+
+JsonObjectType JsonParser::KindOf(const PropertyTree::Cell& cell) {
+    const auto* json = dynamic_cast<const JsonProperty*>(&cell);
+    return json != nullptr ? json->ObjectType : JsonObjectType::String;
+}
+
+std::string JsonParser::GetJsonFromPropertyTree(const PropertyTree& tree) {
+    std::string out;
+    AppendJson(out, tree);
+    return out;
+}
+
+void JsonParser::AppendJson(std::string& out, const PropertyTree& tree) {
+    const bool sequential = tree.HasSequentialLayout();
+    out.push_back(sequential ? '[' : '{');
+    bool first = true;
+    const auto appendKey = [&](const std::string& key) {
+        if (!first)
+            out.push_back(',');
+        first = false;
+        if (sequential)
+            return;
+        out.push_back('"');
+        AppendEscaped(out, key);
+        out.append("\":");
+    };
+    for (const auto& [key, cell] : tree.Properties()) {
+        appendKey(key);
+        if (cell)
+            AppendCellValue(out, *cell);
+        else
+            out.append("null");
+    }
+    for (const auto& [key, sub] : tree.PropertyTrees()) {
+        appendKey(key);
+        if (sub)
+            AppendJson(out, *sub);
+        else
+            out.append("null");
+    }
+    out.push_back(sequential ? ']' : '}');
+}
+
+} // namespace Velmora::Serialization::Json

@@ -1,0 +1,137 @@
+#include "core/json/JsonParser.h"
+
+#include "core/json/InvalidJsonFormatException.h"
+#include "core/json/JsonProperty.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using Velmora::PropertyTree;
+using namespace Velmora::Serialization::Json;
+
+std::string RoundTrip(std::string_view json) {
+    return JsonParser::GetJsonFromPropertyTree(*JsonParser::ParseJsonToPropertyTree(json));
+}
+
+std::string ErrorOf(std::string_view json) {
+    try {
+        (void)JsonParser::ParseJsonToPropertyTree(json);
+    } catch (const InvalidJsonFormatException& error) {
+        return error.Message();
+    }
+    return "no error";
+}
+
+TEST(JsonParserTest, ObjectsArraysAndKinds) {
+    const auto tree = JsonParser::ParseJsonToPropertyTree(
+        R"( { "s" : "a\"b\\c\/d\n\u00e9\ud83d\ude00", "n": -1.5e3, "t": true, "z": null, "q": "null",
+              "list": [1, "two", {"x": 2}, [3]], "empty": {} } )");
+    ASSERT_TRUE(tree);
+    const struct {
+        const char* key;
+        const char* text;
+        JsonObjectType kind;
+    } leaves[] = {
+        {"s", "a\"b\\c/d\n\xC3\xA9\xF0\x9F\x98\x80", JsonObjectType::String},
+        {"n", "-1.5e3", JsonObjectType::Number},
+        {"t", "true", JsonObjectType::Boolean},
+        {"z", "null", JsonObjectType::Null},
+        {"q", "null", JsonObjectType::String},
+    };
+    for (const auto& leaf : leaves) {
+        const auto cell = tree->GetProperty(leaf.key);
+        ASSERT_TRUE(cell) << leaf.key;
+        EXPECT_EQ(cell->Value(), leaf.text) << leaf.key;
+        EXPECT_EQ(JsonParser::KindOf(*cell), leaf.kind) << leaf.key;
+    }
+    const auto list = tree->GetPropertyTree("list");
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->HasSequentialLayout());
+    EXPECT_EQ(list->GetProperty("0")->Value(), "1");
+    EXPECT_EQ(list->GetProperty("1")->Value(), "two");
+    EXPECT_EQ(list->GetProperty("2/x")->Value(), "2");
+    EXPECT_EQ(list->GetProperty("3/0")->Value(), "3");
+    EXPECT_TRUE(tree->GetPropertyTree("empty"));
+    EXPECT_TRUE(JsonParser::ParseJsonToPropertyTree("")->Properties().Empty());
+}
+
+TEST(JsonParserTest, WriterPutsScalarsFirstAndKeepsKinds) {
+    const struct {
+        const char* input;
+        const char* output;
+    } cases[] = {
+        {R"({"a":{"b":1},"c":"x"})", R"({"c":"x","a":{"b":1}})"},
+        {R"([1,{"x":2},3])", R"([1,3,{"x":2}])"},
+        {R"({"n":1.50,"s":"1.50","z":null,"q":"null","b":false})", R"({"n":1.50,"s":"1.50","z":null,"q":"null","b":false})"},
+        {R"({"k\"ey":"v\u2028"})", R"({"k\"ey":"v\u2028"})"},
+        {"{}", "{}"},
+        {"[]", "[]"},
+        {R"({"a":1,})", R"({"a":1})"}, // a comma after the last member is accepted
+        {R"({"a":01})", R"({"a":"01"})"}, // no number: a String leaf (logged), quoted from then on
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundTrip(c.input), c.output) << c.input;
+
+    PropertyTree plain;
+    plain.AddProperty("v", "12");
+    EXPECT_EQ(JsonParser::GetJsonFromPropertyTree(plain), R"({"v":"12"})");
+}
+
+TEST(JsonParserTest, BareTokensThatAreNoNumbersBecomeStrings) {
+    for (const char* token : {"01", "1.", ".5", "+1", "1e", "1e+", "yes"}) {
+        const auto tree = JsonParser::ParseJsonToPropertyTree(std::string("[") + token + "]");
+        EXPECT_EQ(JsonParser::KindOf(*tree->GetProperty("0")), JsonObjectType::String) << token;
+        EXPECT_EQ(tree->GetProperty("0")->Value(), token);
+    }
+    for (const char* token : {"1e5", "-0.5", "0"})
+        EXPECT_EQ(JsonParser::KindOf(*JsonParser::ParseJsonToPropertyTree(std::string("[") + token + "]")->GetProperty("0")),
+                  JsonObjectType::Number)
+            << token;
+}
+
+TEST(JsonParserTest, MalformedTextGivesFormatErrorsWithExcerpts) {
+    const struct {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {R"({"a":1 "b":2})",
+         R"(JSON error at '7' '{"a":1 "b":2}': Read a '"' character, but currently parsing unenquoted value, this is not allowed!)"},
+        {R"({"a" 1})",
+         R"(JSON error at '5' '{"a" 1}': Read a '1' character, but because currently not parsing neither key, nor value, this is not allowed.)"},
+        {R"({:1})", R"(JSON error at '1' '{:1}': Read a ':' character, but there is no key before it.)"},
+        {"[1,]", "JSON error at '3' '[1,]': Read a ']' character, but there is no value before it."},
+        {R"({"a":})", R"(JSON error at '5' '{"a":}': Read a '}' character, but there is no value before it.)"},
+        {R"({"a":"\x"})", R"(The incoming character 'x' (120) is not a valid escaped character!)"},
+        {R"({"a":"\u12)", R"(The incoming unicode sequence '0x12' can not be parsed to an integer!)"},
+        {R"({"a":"\uzzzz"})", R"(The incoming unicode sequence '0xzzzz' can not be parsed to an integer!)"},
+        {R"({"a":[1,2)", R"(JSON error at '9' '{"a":[1,2': The text ends inside a container that is not closed.)"},
+        {R"({"a":1)", R"(JSON error at '6' '{"a":1': The text ends inside a container that is not closed.)"},
+        {R"({"a":1,"a":2})", R"(JSON error at '12' 'a":1,"a":2}': The key 'a' is used twice in one object, this is not allowed.)"},
+        {R"({"a":1,{"b":2}})", R"(JSON error at '7' '{"a":1,{"b":2}}': Read a '{' character, but there is no key before it.)"},
+        {R"([[1][2]])", R"(JSON error at '4' '[[1][2]]': Read a '[' character, but there is no key before it.)"},
+        {R"({"long key of some length": 1 "x"})",
+         R"(JSON error at '30' 'ength": 1 "x"}': Read a '"' character, but currently parsing unenquoted value, this is not allowed!)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf(c.json), c.message) << c.json;
+}
+
+TEST(JsonParserTest, NestingDeeperThanTheLimitIsAFormatError) {
+    const std::string ok = std::string(JsonParser::MaxDepth, '[') + std::string(JsonParser::MaxDepth, ']');
+    EXPECT_NO_THROW((void)JsonParser::ParseJsonToPropertyTree(ok));
+    const std::string deep = std::string(100000, '[');
+    EXPECT_THROW((void)JsonParser::ParseJsonToPropertyTree(deep), InvalidJsonFormatException);
+}
+
+TEST(JsonParserTest, ExcerptIsClampedToWholeCharacters) {
+    const std::string json = "{\"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\":1 \"";
+    const std::string message = ErrorOf(json);
+    EXPECT_NE(message.find("currently parsing unenquoted value"), std::string::npos);
+    const auto excerpt = message.substr(message.find("' '") + 3, message.find("': ") - message.find("' '") - 3);
+    EXPECT_NE(static_cast<unsigned char>(excerpt.front()) & 0xC0, 0x80u) << message;
+}
+
+} // namespace
