@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
 namespace Velmora::Serialization::Json {
 namespace {
@@ -21,7 +22,9 @@ std::size_t WhiteSpaceAt(std::string_view json, std::size_t i) {
         return 1;
     if (b < 0xC2)
         return 0;
-    const auto next = [&](std::size_t k) { return i + k < json.size() ? static_cast<unsigned char>(json[i + k]) : 0; };
+    const auto next = [&](std::size_t k) {
+        return i + k < json.size() ? static_cast<unsigned char>(json[i + k]) : 0;
+    };
     if (b == 0xC2)
         return next(1) == 0x85 || next(1) == 0xA0 ? 2 : 0;
     if (b == 0xE1)
@@ -29,7 +32,9 @@ std::size_t WhiteSpaceAt(std::string_view json, std::size_t i) {
     if (b == 0xE2) {
         if (next(1) == 0x80) {
             const auto c = next(2);
-            return (c >= 0x80 && c <= 0x8A) || c == 0xA8 || c == 0xA9 || c == 0xAF ? 3 : 0; // U+2000-200A, 2028, 2029, 202F
+            return (c >= 0x80 && c <= 0x8A) || c == 0xA8 || c == 0xA9 || c == 0xAF
+                       ? 3
+                       : 0; // U+2000-200A, 2028, 2029, 202F
         }
         return next(1) == 0x81 && next(2) == 0x9F ? 3 : 0; // U+205F
     }
@@ -80,7 +85,9 @@ int Hex4(std::string_view json, std::size_t i) {
     return value;
 }
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // The text around json[i]: from ten characters before it, 30 long, clamped to the text and to
 // whole UTF-8 characters.
@@ -106,7 +113,9 @@ std::pair<std::string_view, std::uint32_t> CharacterAt(std::string_view json, st
     return {json.substr(i, length), code};
 }
 
-[[noreturn]] void Fail(std::string message) { throw InvalidJsonFormatException(std::move(message)); }
+[[noreturn]] void Fail(std::string message) {
+    throw InvalidJsonFormatException(std::move(message));
+}
 
 [[noreturn]] void FailAt(std::string_view json, std::size_t i, std::string_view what) {
     Fail(Format("JSON error at '{0}' '{1}': {2}", i, Excerpt(json, i), what));
@@ -146,7 +155,8 @@ public:
 
         const auto checkUnique = [&](std::size_t at) {
             if (properties.Contains(key) || trees.Contains(key))
-                FailAt(json_, at, Format("The key '{0}' is used twice in one object, this is not allowed.", key));
+                FailAt(json_, at,
+                       Format("The key '{0}' is used twice in one object, this is not allowed.", key));
         };
 
         const std::size_t n = json_.size();
@@ -193,9 +203,10 @@ public:
             if (significant >= 2 && expectingValue && (c == ',' || c == '}' || c == ']')) {
                 if (tokenStart == None)
                     FailAt(json_, i, Format("Read a '{0}' character, but there is no value before it.", c));
-                std::string text = hasBuffer ? std::move(buffer)
-                                             : std::string(json_.substr(tokenStart, (tokenEnd == None ? i : tokenEnd) -
-                                                                                        tokenStart));
+                std::string text =
+                    hasBuffer ? std::move(buffer)
+                              : std::string(
+                                    json_.substr(tokenStart, (tokenEnd == None ? i : tokenEnd) - tokenStart));
                 const JsonObjectType kind = quotedValue ? JsonObjectType::String : KindOfBareValue(text);
                 checkUnique(i);
                 properties.Add(key, std::make_shared<JsonProperty>(std::move(text), kind));
@@ -212,7 +223,8 @@ public:
                     inQuotes = readingKey = true;
                     tokenStart = i + 1;
                 } else if (readingKey) {
-                    key = hasBuffer ? std::move(buffer) : std::string(json_.substr(tokenStart, i - tokenStart));
+                    key =
+                        hasBuffer ? std::move(buffer) : std::string(json_.substr(tokenStart, i - tokenStart));
                     buffer.clear();
                     hasBuffer = false;
                     inQuotes = readingKey = false;
@@ -220,7 +232,8 @@ public:
                 } else if (!inQuotes) {
                     if (tokenStart != None)
                         FailAt(json_, i,
-                               "Read a '\"' character, but currently parsing unenquoted value, this is not allowed!");
+                               "Read a '\"' character, but currently parsing unenquoted value, this is not "
+                               "allowed!");
                     inQuotes = true;
                     tokenStart = i + 1;
                 } else {
@@ -287,7 +300,8 @@ private:
     [[noreturn]] void FailNeither(std::size_t i) const {
         const auto [character, code] = CharacterAt(json_, i);
         (void)code;
-        Fail(Format("JSON error at '{0}' '{2}': Read a '{1}' character, but because currently not parsing neither key, "
+        Fail(Format("JSON error at '{0}' '{2}': Read a '{1}' character, but because currently not parsing "
+                    "neither key, "
                     "nor value, this is not allowed.",
                     i, character, Excerpt(json_, i)));
     }
@@ -298,12 +312,24 @@ private:
         switch (c) {
         case '"':
         case '\\':
-        case '/': buffer.push_back(c); return i;
-        case 'b': buffer.push_back('\b'); return i;
-        case 'f': buffer.push_back('\f'); return i;
-        case 'n': buffer.push_back('\n'); return i;
-        case 'r': buffer.push_back('\r'); return i;
-        case 't': buffer.push_back('\t'); return i;
+        case '/':
+            buffer.push_back(c);
+            return i;
+        case 'b':
+            buffer.push_back('\b');
+            return i;
+        case 'f':
+            buffer.push_back('\f');
+            return i;
+        case 'n':
+            buffer.push_back('\n');
+            return i;
+        case 'r':
+            buffer.push_back('\r');
+            return i;
+        case 't':
+            buffer.push_back('\t');
+            return i;
         case 'u': {
             const int unit = Hex4(json_, i + 1);
             if (unit < 0)
@@ -330,7 +356,8 @@ private:
         }
         default: {
             const auto [character, code] = CharacterAt(json_, i);
-            Fail(Format("The incoming character '{0}' ({1}) is not a valid escaped character!", character, code));
+            Fail(Format("The incoming character '{0}' ({1}) is not a valid escaped character!", character,
+                        code));
         }
         }
     }
@@ -342,16 +369,24 @@ private:
             return JsonObjectType::Null;
         if (IsValidJsonNumber(text))
             return JsonObjectType::Number;
-        Log::ErrorFormat(
-            "The value {0} is not a proper unescaped value in JSON. This will throw exceptions in future updates", text);
+        Log::ErrorFormat("The value {0} is not a proper unescaped value in JSON. This will throw exceptions "
+                         "in future updates",
+                         text);
         return JsonObjectType::String;
     }
 
     std::string_view json_;
 };
 
+// The parser's leaves are exactly JsonProperty; the type test is then a comparison.
+const JsonProperty* AsJsonProperty(const PropertyTree::Cell& cell) {
+    if (typeid(cell) == typeid(JsonProperty))
+        return static_cast<const JsonProperty*>(&cell);
+    return dynamic_cast<const JsonProperty*>(&cell);
+}
+
 void AppendCellValue(std::string& out, const PropertyTree::Cell& cell) {
-    const auto* json = dynamic_cast<const JsonProperty*>(&cell);
+    const auto* json = AsJsonProperty(cell);
     if (json != nullptr && !json->EnquoteValue) {
         out.append(cell.Value());
         return;
@@ -378,7 +413,7 @@ std::shared_ptr<PropertyTree> JsonParser::ParseJsonToPropertyTree(std::string_vi
 }
 
 JsonObjectType JsonParser::KindOf(const PropertyTree::Cell& cell) {
-    const auto* json = dynamic_cast<const JsonProperty*>(&cell);
+    const auto* json = AsJsonProperty(cell);
     return json != nullptr ? json->ObjectType : JsonObjectType::String;
 }
 

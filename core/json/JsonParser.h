@@ -22,8 +22,8 @@ public:
     [[nodiscard]] static std::shared_ptr<PropertyTree> ParseJsonToPropertyTree(std::string_view json);
     // The contents of one container from `start` (just after its opening bracket, or 0 for the
     // whole text); `end` is the index where parsing stopped (the closing bracket).
-    [[nodiscard]] static std::shared_ptr<PropertyTree> ParseJsonToPropertyTree(std::string_view json, std::size_t start,
-                                                                               std::size_t& end);
+    [[nodiscard]] static std::shared_ptr<PropertyTree>
+    ParseJsonToPropertyTree(std::string_view json, std::size_t start, std::size_t& end);
 
     // Compact text: scalars first, then sub-trees, each in insertion order; sequences as arrays.
     [[nodiscard]] static std::string GetJsonFromPropertyTree(const PropertyTree& tree);

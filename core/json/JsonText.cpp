@@ -1,5 +1,6 @@
 #include "core/json/JsonText.h"
 
+#include <array>
 #include <cstdint>
 
 namespace Velmora::Serialization::Json {
@@ -31,6 +32,15 @@ std::pair<std::uint32_t, std::size_t> DecodeUtf8(std::string_view text, std::siz
     return {c, length};
 }
 
+// Bytes that are copied only after a closer look: control characters, the quote, the backslash,
+// DEL and the lead and continuation bytes of multi-byte characters.
+constexpr auto Special = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[static_cast<std::size_t>(b)] = b < 0x20 || b >= 0x7F || b == '"' || b == '\\';
+    return table;
+}();
+
 void AppendUnicodeEscape(std::string& out, std::uint32_t c) {
     static constexpr char hex[] = "0123456789abcdef";
     const char escape[6] = {'\\',        'u', hex[(c >> 12) & 0xF], hex[(c >> 8) & 0xF], hex[(c >> 4) & 0xF],
@@ -61,11 +71,10 @@ std::string Escape(std::string_view text) {
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
-    out.reserve(out.size() + text.size());
     std::size_t run = 0; // start of the bytes copied unchanged
     for (std::size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
-        if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') {
+        if (!Special[b]) {
             ++i;
             continue;
         }

@@ -58,12 +58,11 @@ private:
 // A multicast event. The handler list is immutable and replaced on every change (copy on write,
 // swapped atomically), so handlers may add or remove handlers during a raise without a lock: a
 // raise calls the handlers that were present when it began, except those removed since.
-template <typename... Args>
-class Event {
+template <typename... Args> class Event {
 public:
     using Handler = std::function<void(Args...)>;
 
-    Event() : remover_(std::make_shared<Connection::Remover>([this](std::uint64_t id) { Remove(id); })) {}
+    Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
@@ -77,7 +76,7 @@ public:
             if (handlers_.compare_exchange_weak(current, std::shared_ptr<const List>(next)))
                 break;
         }
-        return Connection(remover_, id);
+        return Connection(RemoverHandle(), id);
     }
 
     void Clear() {
@@ -113,12 +112,23 @@ private:
     };
     using List = std::vector<std::shared_ptr<Entry>>;
 
+    // Made at the first subscription: most events (three on every cell of a parsed tree) never
+    // get one, and an event without subscribers then costs no allocation.
+    std::shared_ptr<Connection::Remover> RemoverHandle() {
+        auto current = remover_.load();
+        if (current)
+            return current;
+        auto made = std::make_shared<Connection::Remover>([this](std::uint64_t id) { Remove(id); });
+        return remover_.compare_exchange_strong(current, made) ? made : current;
+    }
+
     void Remove(std::uint64_t id) {
         auto current = handlers_.load();
         for (;;) {
             if (!current)
                 return;
-            auto found = std::find_if(current->begin(), current->end(), [id](const auto& e) { return e->id == id; });
+            auto found =
+                std::find_if(current->begin(), current->end(), [id](const auto& e) { return e->id == id; });
             if (found == current->end())
                 return;
             (*found)->alive.store(false);
@@ -135,7 +145,7 @@ private:
     std::atomic<std::shared_ptr<const List>> handlers_;
     std::atomic<std::uint64_t> nextId_{1};
     // Connections hold this weakly; it dies with the event, so a late Disconnect is a no-op.
-    std::shared_ptr<Connection::Remover> remover_;
+    std::atomic<std::shared_ptr<Connection::Remover>> remover_;
 };
 
 } // namespace Runtime

@@ -65,11 +65,12 @@ TEST(JsonParserTest, WriterPutsScalarsFirstAndKeepsKinds) {
     } cases[] = {
         {R"({"a":{"b":1},"c":"x"})", R"({"c":"x","a":{"b":1}})"},
         {R"([1,{"x":2},3])", R"([1,3,{"x":2}])"},
-        {R"({"n":1.50,"s":"1.50","z":null,"q":"null","b":false})", R"({"n":1.50,"s":"1.50","z":null,"q":"null","b":false})"},
+        {R"({"n":1.50,"s":"1.50","z":null,"q":"null","b":false})",
+         R"({"n":1.50,"s":"1.50","z":null,"q":"null","b":false})"},
         {R"({"k\"ey":"v\u2028"})", R"({"k\"ey":"v\u2028"})"},
         {"{}", "{}"},
         {"[]", "[]"},
-        {R"({"a":1,})", R"({"a":1})"}, // a comma after the last member is accepted
+        {R"({"a":1,})", R"({"a":1})"},    // a comma after the last member is accepted
         {R"({"a":01})", R"({"a":"01"})"}, // no number: a String leaf (logged), quoted from then on
     };
     for (const auto& c : cases)
@@ -87,7 +88,8 @@ TEST(JsonParserTest, BareTokensThatAreNoNumbersBecomeStrings) {
         EXPECT_EQ(tree->GetProperty("0")->Value(), token);
     }
     for (const char* token : {"1e5", "-0.5", "0"})
-        EXPECT_EQ(JsonParser::KindOf(*JsonParser::ParseJsonToPropertyTree(std::string("[") + token + "]")->GetProperty("0")),
+        EXPECT_EQ(JsonParser::KindOf(
+                      *JsonParser::ParseJsonToPropertyTree(std::string("[") + token + "]")->GetProperty("0")),
                   JsonObjectType::Number)
             << token;
 }
@@ -103,15 +105,20 @@ TEST(JsonParserTest, MalformedTextGivesFormatErrorsWithExcerpts) {
          R"(JSON error at '5' '{"a" 1}': Read a '1' character, but because currently not parsing neither key, nor value, this is not allowed.)"},
         {R"({:1})", R"(JSON error at '1' '{:1}': Read a ':' character, but there is no key before it.)"},
         {"[1,]", "JSON error at '3' '[1,]': Read a ']' character, but there is no value before it."},
-        {R"({"a":})", R"(JSON error at '5' '{"a":}': Read a '}' character, but there is no value before it.)"},
+        {R"({"a":})",
+         R"(JSON error at '5' '{"a":}': Read a '}' character, but there is no value before it.)"},
         {R"({"a":"\x"})", R"(The incoming character 'x' (120) is not a valid escaped character!)"},
         {R"({"a":"\u12)", R"(The incoming unicode sequence '0x12' can not be parsed to an integer!)"},
         {R"({"a":"\uzzzz"})", R"(The incoming unicode sequence '0xzzzz' can not be parsed to an integer!)"},
-        {R"({"a":[1,2)", R"(JSON error at '9' '{"a":[1,2': The text ends inside a container that is not closed.)"},
+        {R"({"a":[1,2)",
+         R"(JSON error at '9' '{"a":[1,2': The text ends inside a container that is not closed.)"},
         {R"({"a":1)", R"(JSON error at '6' '{"a":1': The text ends inside a container that is not closed.)"},
-        {R"({"a":1,"a":2})", R"(JSON error at '12' 'a":1,"a":2}': The key 'a' is used twice in one object, this is not allowed.)"},
-        {R"({"a":1,{"b":2}})", R"(JSON error at '7' '{"a":1,{"b":2}}': Read a '{' character, but there is no key before it.)"},
-        {R"([[1][2]])", R"(JSON error at '4' '[[1][2]]': Read a '[' character, but there is no key before it.)"},
+        {R"({"a":1,"a":2})",
+         R"(JSON error at '12' 'a":1,"a":2}': The key 'a' is used twice in one object, this is not allowed.)"},
+        {R"({"a":1,{"b":2}})",
+         R"(JSON error at '7' '{"a":1,{"b":2}}': Read a '{' character, but there is no key before it.)"},
+        {R"([[1][2]])",
+         R"(JSON error at '4' '[[1][2]]': Read a '[' character, but there is no key before it.)"},
         {R"({"long key of some length": 1 "x"})",
          R"(JSON error at '30' 'ength": 1 "x"}': Read a '"' character, but currently parsing unenquoted value, this is not allowed!)"},
     };
@@ -130,7 +137,8 @@ TEST(JsonParserTest, ExcerptIsClampedToWholeCharacters) {
     const std::string json = "{\"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\":1 \"";
     const std::string message = ErrorOf(json);
     EXPECT_NE(message.find("currently parsing unenquoted value"), std::string::npos);
-    const auto excerpt = message.substr(message.find("' '") + 3, message.find("': ") - message.find("' '") - 3);
+    const auto excerpt =
+        message.substr(message.find("' '") + 3, message.find("': ") - message.find("' '") - 3);
     EXPECT_NE(static_cast<unsigned char>(excerpt.front()) & 0xC0, 0x80u) << message;
 }
 
