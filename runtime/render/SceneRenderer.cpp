@@ -1,0 +1,93 @@
+#include "runtime/render/SceneRenderer.h"
+
+#include "runtime/objects/GameObject.h"
+#include "runtime/objects/Transform.h"
+#include "runtime/objects/World.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/Light.h"
+#include "runtime/render/LineRenderer.h"
+#include "runtime/render/MeshRenderer.h"
+#include "runtime/render/ParticleSystem.h"
+
+#include <algorithm>
+
+namespace Runtime {
+
+void SceneRenderer::SimulateParticles(const World& world, float deltaTime) {
+    for (auto* system : world.FindObjectsOfType<ParticleSystem>())
+        if (system->isActiveAndEnabled())
+            system->Simulate(deltaTime);
+}
+
+RenderFrame SceneRenderer::Collect(const World& world) const {
+    RenderFrame frame;
+    frame.settings = settings;
+
+    std::vector<Camera*> cameras;
+    for (auto* camera : world.FindObjectsOfType<Camera>())
+        if (camera->isActiveAndEnabled())
+            cameras.push_back(camera);
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (const auto* camera : cameras)
+        frame.cameras.push_back(camera->View());
+
+    if (auto* light = world.FindObjectOfType<Light>(); light && light->isActiveAndEnabled()) {
+        frame.settings.light.direction = light->transform().forward();
+        frame.settings.light.color = light->color;
+        frame.settings.light.intensity = light->intensity;
+        frame.settings.lightEnabled = true;
+    } else {
+        frame.settings.lightEnabled = false;
+    }
+
+    for (auto* renderer : world.FindObjectsOfType<MeshRenderer>()) {
+        if (!renderer->isActiveAndEnabled() || !renderer->mesh)
+            continue;
+        MeshDraw draw;
+        draw.mesh = renderer->mesh;
+        draw.localToWorld = renderer->transform().localToWorldMatrix();
+        draw.color = renderer->EffectiveColor();
+        draw.lit = !renderer->sharedMaterial || renderer->sharedMaterial->lit;
+        draw.transparent = renderer->sharedMaterial && renderer->sharedMaterial->transparent;
+        draw.layer = renderer->gameObject().layer();
+        draw.outline = renderer->outline;
+        draw.outlineColor = renderer->outlineColor;
+        draw.outlineWidth = renderer->outlineWidth;
+        frame.meshes.push_back(std::move(draw));
+    }
+
+    for (auto* line : world.FindObjectsOfType<LineRenderer>()) {
+        if (!line->isActiveAndEnabled() || line->positionCount() < 2)
+            continue;
+        LineDraw draw;
+        draw.points = line->positions();
+        if (!line->useWorldSpace)
+            for (auto& point : draw.points)
+                point = line->transform().TransformPoint(point);
+        draw.startWidth = line->startWidth;
+        draw.endWidth = line->endWidth;
+        draw.startColor = line->startColor;
+        draw.endColor = line->endColor;
+        draw.loop = line->loop;
+        draw.layer = line->gameObject().layer();
+        frame.lines.push_back(std::move(draw));
+    }
+
+    for (auto* system : world.FindObjectsOfType<ParticleSystem>()) {
+        if (!system->isActiveAndEnabled())
+            continue;
+        const int layer = system->gameObject().layer();
+        for (const auto& particle : system->particles())
+            frame.billboards.push_back({particle.position, particle.size, particle.color, layer});
+    }
+    return frame;
+}
+
+void SceneRenderer::Render(const World& world, const UI::UiDrawList* ui) {
+    RenderFrame frame = Collect(world);
+    frame.ui = ui;
+    renderer_.Render(frame);
+}
+
+} // namespace Runtime
