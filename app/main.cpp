@@ -1,3 +1,64 @@
+#include "runtime/base/Log.h"
+#include "runtime/loop/App.h"
+#include "runtime/loop/CommandLine.h"
+#include "runtime/loop/QuitSignals.h"
+#include "runtime/platform/Device.h"
 #include "runtime/platform/Folders.h"
+#include "runtime/platform/Resources.h"
+#include "runtime/random/Random.h"
+#include "runtime/time/Time.h"
 
-int main() { return 0; }
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kDefaultHeadlessFrames = 600;
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const auto parsed = Runtime::ParseCommandLine(args, Runtime::Random::kDefaultSeed);
+    if (!parsed.options) {
+        std::fprintf(stderr, "rovanto: %s\nTry 'rovanto --help'.\n", parsed.error.c_str());
+        return 2;
+    }
+    const Runtime::AppOptions& options = *parsed.options;
+    if (options.help) {
+        std::fputs(Runtime::CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
+
+    Runtime::SetMinimumLogLevel(options.minimumLogLevel);
+    Runtime::Random::Global().Seed(options.seed);
+    Runtime::Device device = Runtime::CurrentDevice();
+    options.ApplyDeviceFlags(device);
+    Runtime::SetCurrentDevice(std::move(device));
+    if (options.resourcesDir)
+        Runtime::SetCurrentResources(Runtime::Resources(*options.resourcesDir));
+    const auto folders = Runtime::Folders::Resolve(options.dataDir, Runtime::CurrentResources().Root());
+    if (!folders.CreateAll()) {
+        Runtime::WriteLog(Runtime::LogLevel::Error,
+                          "The data folders below '" + folders.data.string() + "' could not be created.");
+        return 1;
+    }
+    Runtime::SetCurrentFolders(folders);
+
+    Runtime::InstallQuitSignalHandlers();
+    std::string error;
+    auto app = Runtime::App::Create(options.headless, error);
+    if (!app) {
+        Runtime::WriteLog(Runtime::LogLevel::Error, error);
+        return 1;
+    }
+    const auto frames = options.frames
+                            ? options.frames
+                            : (app->headless() ? std::optional(kDefaultHeadlessFrames) : std::nullopt);
+    const int exitCode = app->Run(frames);
+    Runtime::WriteLog(Runtime::LogLevel::Info,
+                      "Ran " + std::to_string(Runtime::Time::frameCount()) + " frames.");
+    return exitCode;
+}

@@ -1,5 +1,6 @@
 #include "runtime/base/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -12,12 +13,15 @@ std::mutex& LogMutex() {
     static std::mutex mutex;
     return mutex;
 }
+std::atomic<int> minimumLevel{0};
 LogSink sink = nullptr;
 void* sinkContext = nullptr;
 
 } // namespace
 
 void WriteLog(LogLevel level, std::string_view message) {
+    if (static_cast<int>(level) < minimumLevel.load(std::memory_order_relaxed))
+        return;
     std::lock_guard lock(LogMutex());
     if (sink != nullptr) {
         sink(level, message, sinkContext);
@@ -27,6 +31,10 @@ void WriteLog(LogLevel level, std::string_view message) {
     line.reserve(message.size() + 1);
     line.append(message).push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void SetMinimumLogLevel(int minimum) {
+    minimumLevel.store(minimum, std::memory_order_relaxed);
 }
 
 void SetLogSink(LogSink newSink, void* context) {

@@ -27,6 +27,21 @@ void Component::SetEnabled(bool enabled) {
         gameObject_->world().Disable(*this);
 }
 
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return gameObject_->world().routines().Start(std::move(routine), this);
+}
+
+void Component::StopRoutine(RoutineHandle handle) {
+    // Only this component's own routines.
+    auto& routines = gameObject_->world().routines();
+    if (routines.OwnerOf(handle) == this)
+        routines.Stop(handle);
+}
+
+void Component::StopAllRoutines() {
+    gameObject_->world().routines().StopOwnedBy(*this);
+}
+
 bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ != nullptr && gameObject_->activeInHierarchy();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/objects/Object.h"
+#include "runtime/routines/Routine.h"
 
 #include <memory>
 #include <string>
@@ -34,6 +35,12 @@ public:
     [[nodiscard]] bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     [[nodiscard]] bool isActiveAndEnabled() const;
+
+    // Routines owned by this component: they end when it is destroyed or its object deactivated
+    // (not when only the component is disabled). Starting one on an inactive object fails.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
 
     // A copy of this component for `Instantiate`: settings copied, not attached, not awakened.
     // `Cloneable<Derived>` implements it with the copy constructor.

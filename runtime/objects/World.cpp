@@ -387,7 +387,9 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent, bo
     return copy;
 }
 
-void World::EndRoutines(Component& /*component*/) {}
+void World::EndRoutines(Component& component) {
+    routines_.StopOwnedBy(component);
+}
 
 void Destroy(Object* object) {
     if (object == nullptr)

@@ -2,6 +2,7 @@
 
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/Ref.h"
+#include "runtime/routines/RoutineScheduler.h"
 
 #include <cstddef>
 #include <memory>
@@ -44,6 +45,9 @@ public:
     void Destroy(Component& component);
     // Moves the object's whole tree (from its root) out of the scene, so scene loads keep it.
     void DontDestroyOnLoad(GameObject& object);
+
+    // Routines of this world's components, and host routines without an owner.
+    [[nodiscard]] RoutineScheduler& routines() { return routines_; }
 
     // Frame phases, in the order the loop calls them.
     void FixedUpdate();
@@ -111,6 +115,8 @@ private:
     void SetSceneOfTree(GameObject& object, int sceneHandle);
     GameObject& CloneTree(const GameObject& original, Transform* parent);
 
+    // Destroyed after the objects, whose OnDestroy may still stop routines.
+    RoutineScheduler routines_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     // Every component, in creation order: the order of the per-frame hooks.
     std::vector<Component*> components_;

@@ -1,0 +1,111 @@
+#include "runtime/loop/CommandLine.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace Runtime {
+namespace {
+
+template <typename Integer> bool ParseInteger(std::string_view text, Integer& value) {
+    const auto* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc{} && at == end && !text.empty();
+}
+
+bool TakesValue(std::string_view flag) {
+    static constexpr std::string_view kValued[] = {"--frames", "--data-dir", "--resources", "--seed",
+                                                   "--log-level"};
+    return std::find(std::begin(kValued), std::end(kValued), flag) != std::end(kValued) ||
+           std::find(std::begin(Device::FlagNames), std::end(Device::FlagNames), flag) !=
+               std::end(Device::FlagNames);
+}
+
+} // namespace
+
+CommandLineResult ParseCommandLine(std::span<const std::string_view> args, std::uint64_t defaultSeed) {
+    AppOptions options;
+    options.seed = defaultSeed;
+    const auto fail = [](std::string message) {
+        return CommandLineResult{std::nullopt, std::move(message)};
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view flag = args[i];
+        std::optional<std::string_view> value;
+        if (const auto equals = flag.find('='); flag.starts_with("--") && equals != std::string_view::npos) {
+            value = flag.substr(equals + 1);
+            flag = flag.substr(0, equals);
+        }
+        if (flag == "--help" || flag == "--headless") {
+            if (value)
+                return fail("'" + std::string(flag) + "' takes no value.");
+            (flag == "--help" ? options.help : options.headless) = true;
+            continue;
+        }
+        if (!TakesValue(flag))
+            return fail("Unknown flag '" + std::string(args[i]) + "'.");
+        if (!value) {
+            if (i + 1 >= args.size())
+                return fail("'" + std::string(flag) + "' needs a value.");
+            value = args[++i];
+        }
+        const std::string name(flag);
+        const std::string text(*value);
+        if (flag == "--frames") {
+            std::int64_t frames = 0;
+            if (!ParseInteger(*value, frames) || frames < 0)
+                return fail("'--frames' needs a whole number of frames, 0 or more; '" + text +
+                            "' is not one.");
+            options.frames = frames;
+        } else if (flag == "--seed") {
+            std::uint64_t seed = 0;
+            if (!ParseInteger(*value, seed))
+                return fail("'--seed' needs a whole number from 0 to 18446744073709551615; '" + text +
+                            "' is not one.");
+            options.seed = seed;
+        } else if (flag == "--data-dir" || flag == "--resources") {
+            if (value->empty())
+                return fail("'" + name + "' needs a folder.");
+            (flag == "--data-dir" ? options.dataDir : options.resourcesDir) = std::filesystem::path(text);
+        } else if (flag == "--log-level") {
+            static constexpr std::pair<std::string_view, int> kLevels[] = {
+                {"info", 0}, {"warning", 2}, {"error", 4}, {"none", 8}};
+            const auto found = std::find_if(std::begin(kLevels), std::end(kLevels),
+                                            [&](const auto& level) { return level.first == *value; });
+            if (found == std::end(kLevels))
+                return fail("'--log-level' is one of info, warning, error, none; '" + text + "' is not.");
+            options.minimumLogLevel = found->second;
+        } else {
+            Device scratch;
+            std::string error;
+            if (!scratch.ApplyFlag(flag, *value, error))
+                return fail(error);
+            options.deviceFlags.emplace_back(name, text);
+        }
+    }
+    return CommandLineResult{std::move(options), {}};
+}
+
+void AppOptions::ApplyDeviceFlags(Device& device) const {
+    std::string ignored; // checked while parsing
+    for (const auto& [flag, value] : deviceFlags)
+        (void)device.ApplyFlag(flag, value, ignored);
+}
+
+std::string CommandLineHelp() {
+    return "Usage: rovanto [flags]\n"
+           "  --help               show this list\n"
+           "  --headless           no window: fixed 1/60 s frames on virtual clocks\n"
+           "  --frames N           stop after N frames (headless default 600)\n"
+           "  --data-dir DIR       keep player data, persistent files and the cache below DIR\n"
+           "  --resources DIR      read the shipped resources from DIR\n"
+           "  --seed N             seed of the random generator\n"
+           "  --log-level LEVEL    info, warning, error or none\n"
+           "  --locale NAME        device locale, e.g. de_DE\n"
+           "  --screen WxH         device screen in pixels\n"
+           "  --dpi N              device screen density\n"
+           "  --safe-area X,Y,W,H  device safe area in pixels\n"
+           "  --memory MB          device memory\n"
+           "  --installed-apps A,B other installed apps\n";
+}
+
+} // namespace Runtime

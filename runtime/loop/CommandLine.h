@@ -1,0 +1,43 @@
+#pragma once
+
+#include "runtime/platform/Device.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Runtime {
+
+// The flags of `rovanto`. Values follow the flag ("--frames 600") or an equals sign
+// ("--frames=600"); device facts take the flags of `Device::ApplyFlag`.
+struct AppOptions {
+    bool help = false;
+    bool headless = false;
+    std::optional<std::int64_t> frames;
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::filesystem::path> resourcesDir;
+    std::uint64_t seed = 0;
+    // A minimum for `SetMinimumLogLevel`: info 0, warning 2, error 4, none 8.
+    int minimumLogLevel = 0;
+    // Device flags and values, checked, in order; `ApplyDeviceFlags` lays them over a device.
+    std::vector<std::pair<std::string, std::string>> deviceFlags;
+
+    void ApplyDeviceFlags(Device& device) const;
+};
+
+struct CommandLineResult {
+    std::optional<AppOptions> options;
+    std::string error; // set when `options` is empty
+};
+
+// `args` without the program name.
+[[nodiscard]] CommandLineResult ParseCommandLine(std::span<const std::string_view> args,
+                                                 std::uint64_t defaultSeed);
+[[nodiscard]] std::string CommandLineHelp();
+
+} // namespace Runtime
