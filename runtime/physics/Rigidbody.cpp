@@ -1,0 +1,100 @@
+#include "runtime/physics/Rigidbody.h"
+
+#include <algorithm>
+
+#include "runtime/objects/GameObject.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/Physics.h"
+
+namespace Runtime {
+
+Collider* Rigidbody::primaryCollider() const {
+    for (Collider* collider : gameObject().GetComponents<Collider>())
+        if (collider->physics() != nullptr)
+            return collider;
+    return nullptr;
+}
+
+Rigidbody::SimulatedBody Rigidbody::Simulated() const {
+    Collider* collider = primaryCollider();
+    if (collider == nullptr)
+        return {};
+    return {&collider->physics()->world(), collider->body()};
+}
+
+void Rigidbody::Apply() const {
+    const auto [world, body] = Simulated();
+    if (world == nullptr)
+        return;
+    world->SetType(body, WantedType());
+    world->SetMass(body, mass_);
+    world->SetDrag(body, drag_);
+    world->SetAngularDrag(body, angularDrag_);
+    world->SetUseGravity(body, useGravity_);
+}
+
+void Rigidbody::SetKinematic(bool kinematic) {
+    isKinematic_ = kinematic;
+    Apply();
+}
+
+void Rigidbody::SetMass(float mass) {
+    mass_ = std::max(mass, 1e-6f);
+    Apply();
+}
+
+void Rigidbody::SetDrag(float drag) {
+    drag_ = std::max(drag, 0.0f);
+    Apply();
+}
+
+void Rigidbody::SetAngularDrag(float drag) {
+    angularDrag_ = std::max(drag, 0.0f);
+    Apply();
+}
+
+void Rigidbody::SetUseGravity(bool useGravity) {
+    useGravity_ = useGravity;
+    Apply();
+}
+
+glm::vec3 Rigidbody::velocity() const {
+    const auto [world, body] = Simulated();
+    return world != nullptr ? world->Velocity(body) : glm::vec3(0.0f);
+}
+
+void Rigidbody::SetVelocity(const glm::vec3& velocity) {
+    const auto [world, body] = Simulated();
+    if (world != nullptr)
+        world->SetVelocity(body, velocity);
+}
+
+glm::vec3 Rigidbody::angularVelocity() const {
+    const auto [world, body] = Simulated();
+    return world != nullptr ? world->AngularVelocity(body) : glm::vec3(0.0f);
+}
+
+void Rigidbody::SetAngularVelocity(const glm::vec3& angularVelocity) {
+    const auto [world, body] = Simulated();
+    if (world != nullptr)
+        world->SetAngularVelocity(body, angularVelocity);
+}
+
+void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
+    const auto [world, body] = Simulated();
+    if (world != nullptr)
+        world->AddForce(body, force, mode);
+}
+
+void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
+    const auto [world, body] = Simulated();
+    if (world != nullptr)
+        world->AddTorque(body, torque, mode);
+}
+
+glm::vec3 Rigidbody::position() const {
+    const auto [world, body] = Simulated();
+    return world != nullptr ? world->Position(body) : transform().position();
+}
+
+} // namespace Runtime
