@@ -303,6 +303,11 @@ private:
         const std::size_t length = size * count;
         record.lastActivity = Clock::now();
         if (record.download) {
+            // Only a 2xx body is the file; anything else (a redirect without a target, say) is dropped.
+            long status = 0;
+            curl_easy_getinfo(record.easy, CURLINFO_RESPONSE_CODE, &status);
+            if (status < 200 || status > 299)
+                return length;
             for (std::size_t written = 0; written < length;) {
                 const auto n = ::write(record.sideFile, data + written, length - written);
                 if (n < 0 && errno == EINTR)

@@ -5,6 +5,9 @@
 namespace Testing {
 
 LoopbackServer::LoopbackServer() {
+    // One request per connection: a client's idle kept-alive connection would otherwise hold up
+    // the server's shutdown for seconds.
+    server_.set_keep_alive_max_count(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0)
         throw std::runtime_error("cannot bind a loopback port");
