@@ -5,6 +5,7 @@
 #include "runtime/platform/Device.h"
 #include "runtime/platform/Folders.h"
 #include "runtime/platform/Resources.h"
+#include "runtime/prefs/PreferencesStore.h"
 #include "runtime/random/Random.h"
 #include "runtime/time/Time.h"
 
@@ -46,6 +47,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     Runtime::SetCurrentFolders(folders);
+    // A data folder has one owner: a second game on it would overwrite the first one's progress.
+    auto& preferences = Runtime::PreferencesStore::Instance();
+    if (const auto opened = preferences.Open(folders.data); !opened) {
+        std::fprintf(stderr, "rovanto: %s\n", opened.message.c_str());
+        return 1;
+    }
 
     Runtime::InstallQuitSignalHandlers();
     std::string error;
@@ -57,7 +64,11 @@ int main(int argc, char** argv) {
     const auto frames = options.frames
                             ? options.frames
                             : (app->headless() ? std::optional(kDefaultHeadlessFrames) : std::nullopt);
-    const int exitCode = app->Run(frames);
+    int exitCode = app->Run(frames);
+    if (const auto saved = preferences.Save(); !saved) {
+        std::fprintf(stderr, "rovanto: %s\n", saved.message.c_str());
+        exitCode = exitCode == 0 ? 1 : exitCode;
+    }
     Runtime::WriteLog(Runtime::LogLevel::Info,
                       "Ran " + std::to_string(Runtime::Time::frameCount()) + " frames.");
     return exitCode;
