@@ -67,7 +67,9 @@ void Input::DeliverQueued() {
     for (PointerEvent event : events) {
         const auto found = std::find(state.down.begin(), state.down.end(), event.pointerId);
         const bool isDown = found != state.down.end();
-        const bool counts = state.multiTouch || state.down.empty() || state.down.front() == event.pointerId;
+        // The mouse position follows the first pointer down, or the pointer that moves when none is.
+        const bool primary = state.down.empty() || state.down.front() == event.pointerId;
+        const bool counts = state.multiTouch || primary;
         switch (event.phase) {
         case PointerPhase::Down:
             if (isDown || !counts)
@@ -89,7 +91,7 @@ void Input::DeliverQueued() {
                 state.releasedThisFrame = true;
             break;
         }
-        if (state.down.empty() || state.down.front() == event.pointerId || event.phase != PointerPhase::Move)
+        if (primary)
             state.position = event.position;
         event.count = static_cast<int>(state.down.size());
         Listeners().Raise(event);

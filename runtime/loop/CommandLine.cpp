@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 
 namespace Runtime {
 namespace {
@@ -10,6 +11,14 @@ template <typename Integer> bool ParseInteger(std::string_view text, Integer& va
     const auto* end = text.data() + text.size();
     const auto [at, error] = std::from_chars(text.data(), end, value);
     return error == std::errc{} && at == end && !text.empty();
+}
+
+// Joins message parts (GCC 12 warns wrongly about "literal" + std::string at -O2).
+std::string Concat(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const auto part : parts)
+        text.append(part);
+    return text;
 }
 
 bool TakesValue(std::string_view flag) {
@@ -37,15 +46,15 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args, std::
         }
         if (flag == "--help" || flag == "--headless") {
             if (value)
-                return fail("'" + std::string(flag) + "' takes no value.");
+                return fail(Concat({"'", flag, "' takes no value."}));
             (flag == "--help" ? options.help : options.headless) = true;
             continue;
         }
         if (!TakesValue(flag))
-            return fail("Unknown flag '" + std::string(args[i]) + "'.");
+            return fail(Concat({"Unknown flag '", args[i], "'."}));
         if (!value) {
             if (i + 1 >= args.size())
-                return fail("'" + std::string(flag) + "' needs a value.");
+                return fail(Concat({"'", flag, "' needs a value."}));
             value = args[++i];
         }
         const std::string name(flag);
@@ -53,18 +62,18 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args, std::
         if (flag == "--frames") {
             std::int64_t frames = 0;
             if (!ParseInteger(*value, frames) || frames < 0)
-                return fail("'--frames' needs a whole number of frames, 0 or more; '" + text +
-                            "' is not one.");
+                return fail(Concat(
+                    {"'--frames' needs a whole number of frames, 0 or more; '", text, "' is not one."}));
             options.frames = frames;
         } else if (flag == "--seed") {
             std::uint64_t seed = 0;
             if (!ParseInteger(*value, seed))
-                return fail("'--seed' needs a whole number from 0 to 18446744073709551615; '" + text +
-                            "' is not one.");
+                return fail(Concat({"'--seed' needs a whole number from 0 to 18446744073709551615; '", text,
+                                    "' is not one."}));
             options.seed = seed;
         } else if (flag == "--data-dir" || flag == "--resources") {
             if (value->empty())
-                return fail("'" + name + "' needs a folder.");
+                return fail(Concat({"'", name, "' needs a folder."}));
             (flag == "--data-dir" ? options.dataDir : options.resourcesDir) = std::filesystem::path(text);
         } else if (flag == "--log-level") {
             static constexpr std::pair<std::string_view, int> kLevels[] = {
@@ -72,7 +81,8 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args, std::
             const auto found = std::find_if(std::begin(kLevels), std::end(kLevels),
                                             [&](const auto& level) { return level.first == *value; });
             if (found == std::end(kLevels))
-                return fail("'--log-level' is one of info, warning, error, none; '" + text + "' is not.");
+                return fail(
+                    Concat({"'--log-level' is one of info, warning, error, none; '", text, "' is not."}));
             options.minimumLogLevel = found->second;
         } else {
             Device scratch;
