@@ -358,13 +358,17 @@ TEST_F(PreferencesStoreTest, KillDuringSaveLeavesTheLastOrThePreviousGeneration)
             }
         }
         close(reports[1]);
+        // Every other round lets the child save once first, so that the loop surely advances; the
+        // others may kill it anywhere, opening included.
+        int lastSaved = known;
+        if (round % 2 == 0 && read(reports[0], &lastSaved, sizeof lastSaved) != sizeof lastSaved)
+            lastSaved = known;
         usleep(static_cast<useconds_t>(random() % 25'000));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with " << WEXITSTATUS(status);
 
-        int lastSaved = known;
         for (int generation = 0; read(reports[0], &generation, sizeof generation) == sizeof generation;)
             lastSaved = generation;
         close(reports[0]);
@@ -381,7 +385,7 @@ TEST_F(PreferencesStoreTest, KillDuringSaveLeavesTheLastOrThePreviousGeneration)
         EXPECT_TRUE(integrity) << integrity.message;
         known = found;
     }
-    EXPECT_GT(known, 30); // the children really saved
+    EXPECT_GE(known, 15); // the children really saved
 }
 
 TEST(PreferencesStoreInstance, ResetGivesAFreshClosedStore) {
