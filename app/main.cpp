@@ -2,11 +2,16 @@
 #include "runtime/loop/App.h"
 #include "runtime/loop/CommandLine.h"
 #include "runtime/loop/QuitSignals.h"
+#include "runtime/loop/Window.h"
 #include "runtime/platform/Device.h"
 #include "runtime/platform/Folders.h"
 #include "runtime/platform/Resources.h"
 #include "runtime/prefs/PreferencesStore.h"
 #include "runtime/random/Random.h"
+#include "runtime/render/NullRenderer.h"
+#include "runtime/render/RendererFactory.h"
+#include "runtime/render/SceneRenderer.h"
+#include "runtime/render/Screenshot.h"
 #include "runtime/time/Time.h"
 
 #include <cstdio>
@@ -61,10 +66,43 @@ int main(int argc, char** argv) {
         Runtime::WriteLog(Runtime::LogLevel::Error, error);
         return 1;
     }
+    // The scene is drawn by OpenGL: into the window, or offscreen in a headless run (which falls back
+    // to drawing nothing when no GL can be had, unless a screenshot was asked for).
+    const glm::ivec2 screen{Runtime::CurrentDevice().screenWidth, Runtime::CurrentDevice().screenHeight};
+    std::string renderError;
+    std::unique_ptr<Runtime::IRenderer> renderer =
+        app->window() ? Runtime::CreateRendererForCurrentContext(app->window()->drawableSize(), &renderError)
+                      : Runtime::CreateHeadlessRenderer(screen, &renderError);
+    if (!renderer) {
+        if (options.screenshot) {
+            Runtime::WriteLog(Runtime::LogLevel::Error, "No renderer for --screenshot: " + renderError);
+            return 1;
+        }
+        Runtime::WriteLog(Runtime::LogLevel::Warning, "Drawing nothing: " + renderError);
+        renderer = std::make_unique<Runtime::NullRenderer>(screen);
+    }
+    Runtime::SceneRenderer scene(*renderer);
+    auto renderConnection = app->render.Add([&] {
+        if (auto* window = app->window()) {
+            renderer->SetSize(window->drawableSize());
+            scene.Render(app->world());
+            renderer->Present(window->drawableSize());
+        } else {
+            scene.Render(app->world());
+        }
+    });
+
     const auto frames = options.frames
                             ? options.frames
                             : (app->headless() ? std::optional(kDefaultHeadlessFrames) : std::nullopt);
     int exitCode = app->Run(frames);
+    if (options.screenshot) {
+        std::string screenshotError;
+        if (!Runtime::WriteScreenshot(*renderer, *options.screenshot, &screenshotError)) {
+            Runtime::WriteLog(Runtime::LogLevel::Error, "--screenshot: " + screenshotError);
+            exitCode = exitCode == 0 ? 1 : exitCode;
+        }
+    }
     if (const auto saved = preferences.Save(); !saved) {
         std::fprintf(stderr, "rovanto: %s\n", saved.message.c_str());
         exitCode = exitCode == 0 ? 1 : exitCode;

@@ -21,6 +21,7 @@ struct AppOptions {
     std::optional<std::int64_t> frames;
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::filesystem::path> resourcesDir;
+    std::optional<std::filesystem::path> screenshot; // PNG of the last frame
     std::uint64_t seed = 0;
     // A minimum for `SetMinimumLogLevel`: info 0, warning 2, error 4, none 8.
     int minimumLogLevel = 0;

@@ -12,9 +12,9 @@ Runtime::CommandLineResult Parse(std::vector<std::string_view> args) {
 }
 
 TEST(CommandLineTest, AcceptsEveryFlagInBothForms) {
-    const auto result =
-        Parse({"--headless", "--frames", "600", "--data-dir=/tmp/d", "--seed", "18446744073709551615",
-               "--log-level", "warning", "--resources", "res", "--screen", "720x1280"});
+    const auto result = Parse({"--headless", "--frames", "600", "--data-dir=/tmp/d", "--seed",
+                               "18446744073709551615", "--log-level", "warning", "--resources", "res",
+                               "--screen", "720x1280", "--screenshot=out.png"});
     ASSERT_TRUE(result.options) << result.error;
     const auto& options = *result.options;
     EXPECT_TRUE(options.headless);
@@ -22,6 +22,7 @@ TEST(CommandLineTest, AcceptsEveryFlagInBothForms) {
     EXPECT_EQ(options.frames, 600);
     EXPECT_EQ(options.dataDir, std::filesystem::path("/tmp/d"));
     EXPECT_EQ(options.resourcesDir, std::filesystem::path("res"));
+    EXPECT_EQ(options.screenshot, std::filesystem::path("out.png"));
     EXPECT_EQ(options.seed, 18446744073709551615ULL);
     EXPECT_EQ(options.minimumLogLevel, 2);
     Runtime::Device device;
@@ -56,6 +57,7 @@ TEST(CommandLineTest, RefusesBadInputWithAClearMessage) {
         {{"--log-level", "debug"}, "'--log-level' is one of info, warning, error, none; 'debug' is not."},
         {{"--headless=yes"}, "'--headless' takes no value."},
         {{"--data-dir="}, "'--data-dir' needs a folder."},
+        {{"--screenshot="}, "'--screenshot' needs a file name."},
         {{"--screen", "wide"}, "The value 'wide' of --screen is not a size such as 1080x1920."},
     };
     for (const Case& c : cases) {
