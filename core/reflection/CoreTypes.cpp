@@ -2,6 +2,7 @@
 
 #include "core/json/ICustomJsonSerialization.h"
 #include "core/reflection/TypeRegistry.h"
+#include "core/services/ServiceTypes.h"
 #include "core/tree/PropertyTree.h"
 #include "core/values/SmartProperty.h"
 
@@ -20,6 +21,7 @@ void RegisterCoreTypes(TypeRegistry& types) {
     types.Record<ISmartProperty>("Velmora.ISmartProperty", "Core").Interface();
     types.GenericDefinition("Velmora.ISmartProperty`1", "Core");
     types.GenericDefinition("Velmora.SmartProperty`1", "Core");
+    RegisterServiceTypes(types);
 }
 
 } // namespace Velmora

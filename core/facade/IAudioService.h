@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/services/ICoreServiceBase.h"
+
+namespace Velmora::Audio {
+
+// Sounds, volumes and mutes, published as Core::Audio.
+class IAudioService : public ICoreService {};
+
+// Former name.
+class IAudioModule : public IAudioService {};
+
+} // namespace Velmora::Audio

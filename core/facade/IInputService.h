@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/services/ICoreServiceBase.h"
+
+namespace Velmora::Input {
+
+// Input set-up, published as Core::Input.
+class IInputService : public ICoreService {};
+
+// Former name.
+class IInputModule : public IInputService {};
+
+} // namespace Velmora::Input

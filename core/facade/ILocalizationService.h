@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/services/ICoreServiceBase.h"
+
+namespace Velmora::Localization {
+
+// Languages and translations, published as Core::Localization.
+class ILocalizationService : public ICoreService {};
+
+// Former name.
+class ILocalizationModule : public ILocalizationService {};
+
+} // namespace Velmora::Localization

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/services/ICoreServiceBase.h"
+
+namespace Velmora::UI {
+
+// A window that handles the application's back request itself.
+class IBackRequestHandler {
+public:
+    virtual ~IBackRequestHandler() = default;
+    virtual void ProcessBackRequest() = 0;
+};
+
+// The window manager. Declared only (Core::UI stays empty in this build).
+class IUIService : public ICoreService {
+public:
+    // The focused window; Core asks it to handle a back request when it is an IBackRequestHandler.
+    [[nodiscard]] virtual void* GetCurrentFocusedWindow() = 0;
+};
+
+// Former name.
+class IUIModule : public IUIService {};
+
+} // namespace Velmora::UI
