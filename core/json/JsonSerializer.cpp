@@ -14,7 +14,8 @@ namespace {
 
 bool HasAnyOf(const AttributeList& attributes, const std::vector<std::type_index>& ignore) {
     return std::any_of(attributes.begin(), attributes.end(), [&](const auto& attribute) {
-        return std::find(ignore.begin(), ignore.end(), std::type_index(typeid(*attribute))) != ignore.end();
+        const Attribute& marker = *attribute;
+        return std::find(ignore.begin(), ignore.end(), std::type_index(typeid(marker))) != ignore.end();
     });
 }
 

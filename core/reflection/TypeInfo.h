@@ -51,9 +51,11 @@ struct Attribute {
 using AttributeList = std::vector<std::shared_ptr<const Attribute>>;
 
 template <typename A> [[nodiscard]] const A* FindAttribute(const AttributeList& attributes) {
-    for (const auto& attribute : attributes)
-        if (typeid(*attribute) == typeid(A))
-            return static_cast<const A*>(attribute.get());
+    for (const auto& attribute : attributes) {
+        const Attribute& candidate = *attribute;
+        if (typeid(candidate) == typeid(A))
+            return static_cast<const A*>(&candidate);
+    }
     return nullptr;
 }
 

@@ -411,7 +411,8 @@ template <typename T> const TypeInfo& TypeRegistry::Of() {
                 if (!held)
                     return {nullptr, nullptr};
                 if constexpr (std::is_polymorphic_v<P>) {
-                    if (const TypeInfo* runtime = types.Find(typeid(*held)))
+                    const P& object = *held;
+                    if (const TypeInfo* runtime = types.Find(typeid(object)))
                         return {dynamic_cast<void*>(held.get()), runtime};
                 }
                 return {const_cast<std::remove_const_t<P>*>(held.get()), types.Find(typeid(P))};
