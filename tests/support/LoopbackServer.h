@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -27,6 +28,14 @@ public:
 
     // Blocks a handler until the server stops (or a minute has passed, so nothing hangs forever).
     void Stall();
+    // A GET route that never answers; Stalled() counts the requests it holds.
+    void AddStall(const std::string& path);
+
+    // Requests that reached the server, on any route.
+    [[nodiscard]] int Requests() const { return requests_.load(); }
+    [[nodiscard]] int Stalled() const { return stalled_.load(); }
+    // Waits until Stalled() exceeds `count`.
+    void WaitForStalled(int count) const;
 
 private:
     httplib::Server server_;
@@ -35,6 +44,8 @@ private:
     std::mutex mutex_;
     std::condition_variable released_;
     bool stopping_ = false;
+    std::atomic<int> requests_{0};
+    std::atomic<int> stalled_{0};
 };
 
 } // namespace Testing

@@ -2,14 +2,13 @@
 
 #include "core/web/FileDownloaderStatusCode.h"
 #include "tests/core/web/WebTestSupport.h"
+#include "tests/support/FileText.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -17,17 +16,6 @@ using namespace std::chrono_literals;
 using Velmora::Utility::ThreadUtility;
 using Velmora::Web::FileDownloaderStatusCode;
 using Velmora::Web::FileDownloadRequest;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::filesystem::path& path, std::string_view text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 void Record(FileDownloadRequest& request, Testing::EventLog& log) {
     request.DownloadProgressChanged.Add([&log] { log.Add("changed"); });
@@ -60,22 +48,13 @@ protected:
                            res.set_content("error page", "text/plain");
                        });
         }
-        routes.Get("/stall", [this](const httplib::Request&, httplib::Response&) {
-            ++stalled;
-            server.Stall();
-        });
-        routes.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
-            ++requests;
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
+        server.AddStall("/stall");
         server.Start();
     }
 
     Testing::LoopbackServer server;
     Testing::TempDir folder;
     std::string payload;
-    std::atomic<int> requests{0};
-    std::atomic<int> stalled{0};
 };
 
 TEST_F(FileDownloadRequestTest, SuccessReportsProgressThenSuccededThenExecuted) {
@@ -101,7 +80,7 @@ TEST_F(FileDownloadRequestTest, SuccessReportsProgressThenSuccededThenExecuted) 
     EXPECT_EQ(request.StatusCode(), FileDownloaderStatusCode::Success);
     EXPECT_EQ(request.Error(), "");
     EXPECT_FLOAT_EQ(request.DownloadProgress(), 1.0f);
-    EXPECT_EQ(ReadFile(folder / "cache" / "b.png"), payload);
+    EXPECT_EQ(Testing::ReadFile(folder / "cache" / "b.png"), payload);
 }
 
 TEST_F(FileDownloadRequestTest, HttpFailuresAreMappedAndKeepTheOldFile) {
@@ -118,7 +97,7 @@ TEST_F(FileDownloadRequestTest, HttpFailuresAreMappedAndKeepTheOldFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const auto target = folder / "kept.bin";
-        WriteFile(target, "good copy");
+        Testing::WriteFile(target, "good copy");
         FileDownloadRequest request(server.Url(c.path), target.string());
         request.SetOverwriteIfExists(true);
         Testing::EventLog log;
@@ -128,7 +107,7 @@ TEST_F(FileDownloadRequestTest, HttpFailuresAreMappedAndKeepTheOldFile) {
         EXPECT_EQ(log.Events(), (std::vector<std::string>{"Failed", "Executed"}));
         EXPECT_EQ(request.StatusCode(), c.status);
         EXPECT_EQ(request.Error(), c.error);
-        EXPECT_EQ(ReadFile(target), "good copy");
+        EXPECT_EQ(Testing::ReadFile(target), "good copy");
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
@@ -170,8 +149,7 @@ TEST_F(FileDownloadRequestTest, CancelEndsTheDownload) {
     Record(request, log);
     request.CancelDownload(); // before the start: nothing
     request.StartDownload();
-    while (stalled == 0)
-        std::this_thread::sleep_for(1ms);
+    server.WaitForStalled(0);
     request.CancelDownload();
     ASSERT_TRUE(log.WaitFor("Executed"));
     EXPECT_EQ(log.Events(), (std::vector<std::string>{"Failed", "Executed"}));
@@ -181,7 +159,7 @@ TEST_F(FileDownloadRequestTest, CancelEndsTheDownload) {
 
 TEST_F(FileDownloadRequestTest, ExistingFileWithoutOverwriteFailsAtOnce) {
     const auto target = folder / "b.png";
-    WriteFile(target, "mine");
+    Testing::WriteFile(target, "mine");
     FileDownloadRequest request(server.Url("/files/b.png"), target.string());
     Testing::EventLog log;
     Record(request, log);
@@ -191,13 +169,13 @@ TEST_F(FileDownloadRequestTest, ExistingFileWithoutOverwriteFailsAtOnce) {
     EXPECT_EQ(request.Error(),
               "Destination target file (" + target.string() +
                   ") exists. Set OverwriteIfExists to true, if you want to enable file overwrites.");
-    EXPECT_EQ(ReadFile(target), "mine");
-    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(Testing::ReadFile(target), "mine");
+    EXPECT_EQ(server.Requests(), 0);
 }
 
 TEST_F(FileDownloadRequestTest, OverwriteReplacesTheFile) {
     const auto target = folder / "b.png";
-    WriteFile(target, "old");
+    Testing::WriteFile(target, "old");
     FileDownloadRequest request(server.Url("/files/b.png"), target.string());
     request.SetOverwriteIfExists(true);
     Testing::EventLog log;
@@ -205,7 +183,7 @@ TEST_F(FileDownloadRequestTest, OverwriteReplacesTheFile) {
     request.StartDownload();
     ASSERT_TRUE(log.WaitFor("Executed"));
     EXPECT_EQ(request.StatusCode(), FileDownloaderStatusCode::Success);
-    EXPECT_EQ(ReadFile(target), payload);
+    EXPECT_EQ(Testing::ReadFile(target), payload);
 }
 
 TEST_F(FileDownloadRequestTest, DispatchRunsEveryEventOnTheMainThreadInOrder) {

@@ -58,14 +58,7 @@ protected:
             res.status = 404;
             res.set_content("no such thing", "text/plain");
         });
-        routes.Get("/stall", [this](const httplib::Request&, httplib::Response&) {
-            ++stalled;
-            server.Stall();
-        });
-        routes.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
-            ++requests;
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
+        server.AddStall("/stall");
         server.Start();
     }
 
@@ -93,8 +86,6 @@ protected:
     Testing::LoopbackServer server;
     std::mutex mutex;
     httplib::Request seen;
-    std::atomic<int> requests{0};
-    std::atomic<int> stalled{0};
 };
 
 TEST_F(WebRequestTest, UrlAloneSendsAGetToTheBareAddress) {
@@ -205,7 +196,7 @@ TEST_F(WebRequestTest, UnusableRequestsFailWithoutBeingSent) {
         EXPECT_FALSE(response->success);
         EXPECT_FALSE(response->message.empty());
     }
-    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(server.Requests(), 0);
 }
 
 TEST_F(WebRequestTest, ErrorStatusFailsButKeepsTheAnswer) {
@@ -230,10 +221,9 @@ TEST_F(WebRequestTest, TimeoutAndAbortFail) {
         Testing::EventLog log;
         Record(request, log);
         request.Abort(); // before Send: nothing
-        const int before = stalled;
+        const int before = server.Stalled();
         request.Send();
-        while (stalled == before)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server.WaitForStalled(before);
         request.Abort();
         ASSERT_TRUE(log.WaitFor("Executed"));
         EXPECT_EQ(log.Events(), (std::vector<std::string>{"Failed", "Executed"}));

@@ -1,14 +1,13 @@
 #include "runtime/net/HttpClient.h"
 
 #include "runtime/net/HttpHeaderParser.h"
+#include "tests/support/FileText.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -17,17 +16,6 @@ using Runtime::Net::HttpClient;
 using Runtime::Net::HttpRequest;
 using Runtime::Net::TransferResult;
 using Runtime::Net::TransferStatus;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::filesystem::path& path, std::string_view text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;
@@ -76,10 +64,7 @@ protected:
             res.status = 404;
             res.set_content("no such thing", "text/plain");
         });
-        routes.Get("/stall", [this](const httplib::Request&, httplib::Response&) {
-            ++stalled;
-            server.Stall();
-        });
+        server.AddStall("/stall");
         routes.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
             // Announces 1000 bytes, sends 10 and drops the connection.
             res.set_content_provider(1000, "application/octet-stream",
@@ -97,10 +82,6 @@ protected:
             res.set_header("Content-Encoding", "gzip");
             res.set_content(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes), "text/plain");
         });
-        routes.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
-            ++requests;
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
         server.Start();
         payload.resize(300000);
         for (std::size_t i = 0; i < payload.size(); ++i)
@@ -113,8 +94,6 @@ protected:
     HttpClient client;
     Testing::TempDir folder;
     std::string payload;
-    std::atomic<int> requests{0};
-    std::atomic<int> stalled{0};
 };
 
 TEST_F(HttpClientTest, SendKeepsStatusHeadersAndBody) {
@@ -164,7 +143,7 @@ TEST_F(HttpClientTest, DownloadWritesTheFileAndReportsProgress) {
 
     EXPECT_EQ(result.status, TransferStatus::Completed);
     EXPECT_EQ(result.httpStatus, 200);
-    EXPECT_EQ(ReadFile(target), payload);
+    EXPECT_EQ(Testing::ReadFile(target), payload);
     EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::filesystem::path>{"file.bin"});
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), (std::pair<std::int64_t, std::int64_t>(300000, 300000)));
@@ -183,11 +162,11 @@ TEST_F(HttpClientTest, FailedRefreshKeepsTheOldFile) {
                           Case{"/cut", TransferStatus::ConnectionFailed, 200}}) {
         SCOPED_TRACE(c.path);
         const auto target = folder / "kept.bin";
-        WriteFile(target, "good copy");
+        Testing::WriteFile(target, "good copy");
         const auto result = client.Download(Get(server.Url(c.path)), target, {})->Wait();
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.httpStatus, c.httpStatus);
-        EXPECT_EQ(ReadFile(target), "good copy");
+        EXPECT_EQ(Testing::ReadFile(target), "good copy");
         EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::filesystem::path>{"kept.bin"});
     }
 }
@@ -216,8 +195,7 @@ TEST_F(HttpClientTest, StalledServerTimesOutOnceWithoutHoldingUpOthers) {
 TEST_F(HttpClientTest, CancelEndsATransferOnce) {
     Outcome outcome;
     auto transfer = client.Download(Get(server.Url("/stall")), folder / "never.bin", outcome.Callbacks());
-    while (stalled == 0)
-        std::this_thread::sleep_for(1ms);
+    server.WaitForStalled(0);
     transfer->Cancel();
     transfer->Cancel();
     EXPECT_EQ(transfer->Wait().status, TransferStatus::Cancelled);
@@ -255,7 +233,7 @@ TEST_F(HttpClientTest, RefusedRequestsSendNothing) {
         EXPECT_EQ(result.status, TransferStatus::InvalidRequest);
         EXPECT_FALSE(result.error.empty());
     }
-    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(server.Requests(), 0);
 }
 
 TEST_F(HttpClientTest, UnreachableServerFailsWithoutStatus) {
@@ -274,7 +252,7 @@ TEST_F(HttpClientTest, DownloadIntoAMissingFolderFailsToWrite) {
     const auto result =
         client.Download(Get(server.Url("/file")), folder / "no" / "such" / "f.bin", {})->Wait();
     EXPECT_EQ(result.status, TransferStatus::WriteFailed);
-    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(server.Requests(), 0);
 }
 
 TEST_F(HttpClientTest, DestroyingTheClientCancelsWhatRuns) {
