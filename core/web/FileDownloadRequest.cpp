@@ -1,5 +1,6 @@
 #include "core/web/FileDownloadRequest.h"
 
+#include "core/files/FileUtility.h"
 #include "core/logging/Log.h"
 #include "core/text/Format.h"
 #include "core/web/FileDownloaderStatusCode.h"
@@ -135,6 +136,17 @@ FileDownloadRequest::FileDownloadRequest(std::string fileUrl, std::string destin
         state_->timeout = timeout;
     state_->dispatchEventsInMainThread.store(dispatchByDefault.load());
 }
+
+FileDownloadRequest::FileDownloadRequest(std::string fileUrl, std::string_view destinationPath,
+                                         Utility::TargetDirectory targetDirectory, std::int32_t timeout)
+    : FileDownloadRequest(std::move(fileUrl),
+                          Utility::FileUtility::GetGlobalPathToFile(destinationPath, targetDirectory),
+                          timeout) {}
+
+FileDownloadRequest::FileDownloadRequest(std::string fileUrl, Utility::TargetDirectory targetDirectory,
+                                         std::int32_t timeout)
+    : FileDownloadRequest(fileUrl, std::string_view(fileUrl).substr(fileUrl.rfind('/') + 1), targetDirectory,
+                          timeout) {}
 
 FileDownloadRequest::~FileDownloadRequest() {
     // Handlers belong to whoever dropped the request: nothing may reach them from now on.

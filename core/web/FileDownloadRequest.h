@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/base/Event.h"
+#include "core/files/TargetDirectory.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Velmora::Web {
 
@@ -22,7 +24,14 @@ public:
     // The client's time-out when none above 0 is given, in milliseconds.
     static constexpr std::int32_t DefaultTimeout = 60000;
 
+    // A time-out of 0 or below keeps DefaultTimeout.
     FileDownloadRequest(std::string fileUrl, std::string destinationPath, std::int32_t timeout = 0);
+    // destinationPath is relative to the target folder.
+    FileDownloadRequest(std::string fileUrl, std::string_view destinationPath,
+                        Utility::TargetDirectory targetDirectory, std::int32_t timeout = 0);
+    // The file is named after the address's last path segment (everything after its last "/").
+    FileDownloadRequest(std::string fileUrl, Utility::TargetDirectory targetDirectory,
+                        std::int32_t timeout = 0);
     ~FileDownloadRequest();
     FileDownloadRequest(const FileDownloadRequest&) = delete;
     FileDownloadRequest& operator=(const FileDownloadRequest&) = delete;

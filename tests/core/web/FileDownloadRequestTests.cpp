@@ -1,5 +1,6 @@
 #include "core/web/FileDownloadRequest.h"
 
+#include "core/files/FileUtility.h"
 #include "core/web/FileDownloaderStatusCode.h"
 #include "tests/core/web/WebTestSupport.h"
 #include "tests/support/FileText.h"
@@ -218,6 +219,30 @@ TEST(FileDownloadRequestSetupTest, TimeoutAboveZeroReplacesTheDefault) {
     EXPECT_FALSE(request.Completed());
     EXPECT_EQ(request.StatusCode(), 0);
     EXPECT_FALSE(request.OverwriteIfExists());
+}
+
+TEST(FileDownloadRequestSetupTest, TargetFolderResolvesTheDestination) {
+    using Velmora::Utility::FileUtility;
+    using Velmora::Utility::TargetDirectory;
+    const struct {
+        FileDownloadRequest request;
+        std::string expected;
+    } cases[] = {
+        {{"http://h/a/b.png", TargetDirectory::Cache},
+         FileUtility::GetGlobalPathToFile("b.png", TargetDirectory::Cache)},
+        {{"http://h/a/b.png?v=2", TargetDirectory::PersistentDataPath, 5},
+         FileUtility::GetGlobalPathToFile("b.png?v=2", TargetDirectory::PersistentDataPath)},
+        {{"http://h/a/b.png", "x/c.png", TargetDirectory::PersistentDataPath},
+         FileUtility::GetGlobalPathToFile("x/c.png", TargetDirectory::PersistentDataPath)},
+        {{"http://h/a/b.png", "/abs/c.png", TargetDirectory::Global, 7}, "/abs/c.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.request.DestinationPath(), c.expected);
+        EXPECT_EQ(c.request.FileUrl().substr(0, 9), "http://h/");
+    }
+    EXPECT_EQ(cases[1].request.Timeout(), 5);
+    EXPECT_EQ(cases[2].request.Timeout(), FileDownloadRequest::DefaultTimeout);
+    EXPECT_EQ(cases[3].request.Timeout(), 7);
 }
 
 } // namespace
