@@ -62,7 +62,8 @@ DesktopBackend::~DesktopBackend() {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_ != nullptr)
         SDL_DestroyWindow(AsWindow(window_));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // SDL_Quit also shuts down the D-Bus connection SDL opened for itself.
+    SDL_Quit();
 }
 
 double DesktopBackend::Realtime() const {

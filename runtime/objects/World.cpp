@@ -189,29 +189,24 @@ void World::LateUpdate() {
     RunFrameHook(&Component::LateUpdate);
 }
 
-void World::Broadcast(void (Component::*hook)()) {
+template <typename Call> void World::Broadcast(Call&& call) {
+    // Components added by a hook hear of the next notification, not this one.
     const std::size_t count = components_.size();
     for (std::size_t i = 0; i < count; ++i)
         if (components_[i]->enableCalled_ && !components_[i]->IsDestroying())
-            Invoke(*components_[i], hook);
+            call(*components_[i]);
 }
 
 void World::ApplicationPause(bool paused) {
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count; ++i)
-        if (components_[i]->enableCalled_ && !components_[i]->IsDestroying())
-            Invoke(*components_[i], &Component::OnApplicationPause, paused);
+    Broadcast([&](Component& component) { Invoke(component, &Component::OnApplicationPause, paused); });
 }
 
 void World::ApplicationFocus(bool focused) {
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count; ++i)
-        if (components_[i]->enableCalled_ && !components_[i]->IsDestroying())
-            Invoke(*components_[i], &Component::OnApplicationFocus, focused);
+    Broadcast([&](Component& component) { Invoke(component, &Component::OnApplicationFocus, focused); });
 }
 
 void World::ApplicationQuit() {
-    Broadcast(&Component::OnApplicationQuit);
+    Broadcast([this](Component& component) { Invoke(component, &Component::OnApplicationQuit); });
 }
 
 void World::MarkDestroying(GameObject& object) {

@@ -111,7 +111,7 @@ private:
     [[nodiscard]] static const char* HookName(void (Component::*hook)());
     void Invoke(Component& component, void (Component::*hook)());
     template <typename Arg> void Invoke(Component& component, void (Component::*hook)(Arg), Arg arg);
-    void Broadcast(void (Component::*hook)());
+    template <typename Call> void Broadcast(Call&& call);
     void SetSceneOfTree(GameObject& object, int sceneHandle);
     GameObject& CloneTree(const GameObject& original, Transform* parent);
 

@@ -63,6 +63,9 @@ struct Child {
             } else {
                 setenv("DISPLAY", display.c_str(), 1);
                 unsetenv("WAYLAND_DISPLAY");
+                // The system's GL driver and D-Bus keep allocations past exit (in unloaded
+                // modules a suppression cannot name); sanitizer builds check leaks headless.
+                setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
             }
             std::vector<char*> argv;
             for (const auto& arg : args)
@@ -140,6 +143,8 @@ TEST(ProgramTest, HeadlessRunsAndBadFlags) {
         int exitCode;
         const char* inErrors;
     };
+    ASSERT_TRUE(fs::exists(ProgramPath()))
+        << ProgramPath() << " is missing (ctest sets ROVANTO_TEST_BINARY_DIR)";
     Testing::TempDir data;
     const std::string program = ProgramPath().string();
     const std::vector<Case> cases = {
@@ -163,6 +168,8 @@ TEST(ProgramTest, HeadlessRunsAndBadFlags) {
 }
 
 TEST(ProgramTest, WindowPresentsFramesAndQuitsCleanly) {
+    ASSERT_TRUE(fs::exists(ProgramPath()))
+        << ProgramPath() << " is missing (ctest sets ROVANTO_TEST_BINARY_DIR)";
     const auto program = FindOnPath("Xvfb");
     if (!program)
         GTEST_SKIP() << "Xvfb is not installed";

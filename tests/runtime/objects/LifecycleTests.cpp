@@ -46,8 +46,8 @@ protected:
     }
     std::vector<std::string> Take() { return std::exchange(journal, {}); }
 
+    std::vector<std::string> journal; // outlives the world, whose teardown still reports
     World world;
-    std::vector<std::string> journal;
 };
 
 TEST_F(LifecycleTest, HooksRunInEngineOrder) {
