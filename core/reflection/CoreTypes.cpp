@@ -1,5 +1,6 @@
 #include "core/reflection/CoreTypes.h"
 
+#include "core/config/ConfigTypes.h"
 #include "core/json/ICustomJsonSerialization.h"
 #include "core/reflection/TypeRegistry.h"
 #include "core/services/ServiceTypes.h"
@@ -22,6 +23,7 @@ void RegisterCoreTypes(TypeRegistry& types) {
     types.GenericDefinition("Velmora.ISmartProperty`1", "Core");
     types.GenericDefinition("Velmora.SmartProperty`1", "Core");
     RegisterServiceTypes(types);
+    RegisterConfigTypes(types);
 }
 
 } // namespace Velmora
