@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace Velmora::Serialization {
+
+// The primitive forms of the binary stream: little-endian fixed-width integers, "numbers" (a size
+// byte 0, 1, 2 or 4 and the value in that size), and UTF-8 texts prefixed with their byte length
+// as a base-128 varint.
+class ByteWriter {
+public:
+    explicit ByteWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+
+    void Byte(std::uint8_t value) { out_.push_back(value); }
+    void Bytes(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        out_.insert(out_.end(), bytes, bytes + size);
+    }
+    template <typename T> void Fixed(T value) {
+        static_assert(std::is_integral_v<T>);
+        using U = std::make_unsigned_t<T>;
+        auto bits = static_cast<U>(value);
+        for (std::size_t i = 0; i < sizeof(T); ++i, bits = static_cast<U>(bits >> 4 >> 4))
+            out_.push_back(static_cast<std::uint8_t>(bits & 0xFF));
+    }
+    void Number(std::int32_t value);
+    void Number(std::size_t count);
+    void NumberList(std::span<const std::int32_t> values);
+    // Length-prefixed UTF-8.
+    void String(std::string_view text);
+    // 0 for an empty text, else 1 and the length-prefixed text.
+    void OptionalText(std::string_view text);
+
+private:
+    std::vector<std::uint8_t>& out_;
+};
+
+// Reads the forms above, checking every length and count against the bytes left; a stream that
+// ends early or holds an impossible size byte raises SerializationException.
+class ByteReader {
+public:
+    explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    [[nodiscard]] std::size_t Remaining() const { return bytes_.size() - position_; }
+    [[nodiscard]] std::uint8_t Byte() {
+        Need(1);
+        return bytes_[position_++];
+    }
+    [[nodiscard]] std::span<const std::uint8_t> Bytes(std::size_t size) {
+        Need(size);
+        const auto bytes = bytes_.subspan(position_, size);
+        position_ += size;
+        return bytes;
+    }
+    template <typename T> [[nodiscard]] T Fixed() {
+        static_assert(std::is_integral_v<T>);
+        using U = std::make_unsigned_t<T>;
+        Need(sizeof(T));
+        U bits = 0;
+        for (std::size_t i = sizeof(T); i-- > 0;)
+            bits = static_cast<U>((bits << 4 << 4) | bytes_[position_ + i]);
+        position_ += sizeof(T);
+        return static_cast<T>(bits);
+    }
+    [[nodiscard]] std::int32_t Number();
+    // A number used as a count of things that take at least `minimumBytes` each.
+    [[nodiscard]] std::size_t Count(std::size_t minimumBytes);
+    [[nodiscard]] std::string_view String();
+    [[nodiscard]] std::string_view OptionalText();
+
+private:
+    void Need(std::size_t size) const;
+
+    std::span<const std::uint8_t> bytes_;
+    std::size_t position_ = 0;
+};
+
+} // namespace Velmora::Serialization
