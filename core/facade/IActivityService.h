@@ -5,7 +5,7 @@
 namespace Velmora {
 
 // The application's activity, published as Core::Activity.
-class IActivityService : public ICoreService {};
+class IActivityService : public virtual ICoreService {};
 
 // Former name.
 class IActivityModule : public IActivityService {};

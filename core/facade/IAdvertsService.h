@@ -5,7 +5,7 @@
 namespace Velmora::Advertisements {
 
 // The advertisements facade. Declared only: an installable service without an implementation in this build.
-class IAdvertsService : public ICoreService {};
+class IAdvertsService : public virtual ICoreService {};
 
 // Former name.
 class IAdvertsModule : public IAdvertsService {};

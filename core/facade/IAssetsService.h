@@ -5,7 +5,7 @@
 namespace Velmora::Assets {
 
 // Resources and downloads, published as Core::Assets.
-class IAssetsService : public ICoreService {};
+class IAssetsService : public virtual ICoreService {};
 
 // Former name.
 class IAssetsModule : public IAssetsService {};

@@ -5,7 +5,7 @@
 namespace Velmora::Audio {
 
 // Sounds, volumes and mutes, published as Core::Audio.
-class IAudioService : public ICoreService {};
+class IAudioService : public virtual ICoreService {};
 
 // Former name.
 class IAudioModule : public IAudioService {};

@@ -5,7 +5,7 @@
 namespace Velmora::Data {
 
 // Persistent data: the data layer's service, published as Core::Data.
-class IDataService : public ICoreService {};
+class IDataService : public virtual ICoreService {};
 
 // Former name.
 class IDataModule : public IDataService {};

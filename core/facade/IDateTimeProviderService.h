@@ -5,7 +5,7 @@
 namespace Velmora {
 
 // The date-time provider. Declared only: an installable service without an implementation in this build.
-class IDateTimeProviderService : public ICoreService {};
+class IDateTimeProviderService : public virtual ICoreService {};
 
 // Former name.
 class IDateTimeProviderModule : public IDateTimeProviderService {};

@@ -5,7 +5,7 @@
 namespace Velmora::Input {
 
 // Input set-up, published as Core::Input.
-class IInputService : public ICoreService {};
+class IInputService : public virtual ICoreService {};
 
 // Former name.
 class IInputModule : public IInputService {};

@@ -5,7 +5,7 @@
 namespace Velmora::Localization {
 
 // Languages and translations, published as Core::Localization.
-class ILocalizationService : public ICoreService {};
+class ILocalizationService : public virtual ICoreService {};
 
 // Former name.
 class ILocalizationModule : public ILocalizationService {};

@@ -5,7 +5,7 @@
 namespace Velmora::FilteredLoggerConfigurator {
 
 // The logger's configuration from its node, published as Core::LoggerConfigurator.
-class ILoggerConfiguratorService : public ICoreService {};
+class ILoggerConfiguratorService : public virtual ICoreService {};
 
 // Former name.
 class ILoggerConfiguratorModule : public ILoggerConfiguratorService {};

@@ -25,7 +25,7 @@ public:
 
 // The native plug-in bundle. Declared only (Core::Plugins stays empty in this build); the remote
 // configuration handler and the start-up use what is declared here.
-class IPluginsService : public ICoreService {
+class IPluginsService : public virtual ICoreService {
 public:
     [[nodiscard]] virtual Event<>& Initialized() = 0;
     [[nodiscard]] virtual IConfig& Config() = 0;

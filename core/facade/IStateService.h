@@ -8,7 +8,7 @@ namespace Velmora::States {
 
 // The application's state machine. Declared only: no implementation exists in this build, so
 // Core::States stays empty; these are the calls Core makes on it when one is installed.
-class IStateService : public ICoreService {
+class IStateService : public virtual ICoreService {
 public:
     virtual void StartUp() = 0;
     virtual void ShutDown(std::function<void()> callback) = 0;

@@ -5,7 +5,7 @@
 namespace Velmora::Store {
 
 // The store facade. Declared only: an installable service without an implementation in this build.
-class IStoreService : public ICoreService {};
+class IStoreService : public virtual ICoreService {};
 
 // Former name.
 class IStoreModule : public IStoreService {};

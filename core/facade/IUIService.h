@@ -12,7 +12,7 @@ public:
 };
 
 // The window manager. Declared only (Core::UI stays empty in this build).
-class IUIService : public ICoreService {
+class IUIService : public virtual ICoreService {
 public:
     // The focused window; Core asks it to handle a back request when it is an IBackRequestHandler.
     [[nodiscard]] virtual void* GetCurrentFocusedWindow() = 0;

@@ -1,6 +1,7 @@
 #include "core/reflection/CoreTypes.h"
 
 #include "core/config/ConfigTypes.h"
+#include "core/host/HostTypes.h"
 #include "core/json/ICustomJsonSerialization.h"
 #include "core/reflection/TypeRegistry.h"
 #include "core/services/ServiceTypes.h"
@@ -24,6 +25,7 @@ void RegisterCoreTypes(TypeRegistry& types) {
     types.GenericDefinition("Velmora.SmartProperty`1", "Core");
     RegisterServiceTypes(types);
     RegisterConfigTypes(types);
+    RegisterHostTypes(types);
 }
 
 } // namespace Velmora

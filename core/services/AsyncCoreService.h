@@ -9,7 +9,7 @@ namespace Velmora {
 // Base of asynchronous services. A derived service implements OnInitialize and OnDeinitialize and
 // calls their callback exactly once on every path, on the main thread: a service that never calls
 // back stalls the whole start-up or shut-down.
-class AsyncCoreService : public IAsyncCoreService {
+class AsyncCoreService : public virtual IAsyncCoreService {
 public:
     [[nodiscard]] Event<>& WillInitialize() final { return willInitialize_; }
     [[nodiscard]] Event<>& InitializationSucceeded() final { return initializationSucceeded_; }

@@ -6,7 +6,7 @@ namespace Velmora {
 
 // Base of synchronous services: the start is over when OnInitialize returns, so a start that
 // returns normally always counts as a success. Double starts and stops are refused with a warning.
-class CoreService : public ICoreService {
+class CoreService : public virtual ICoreService {
 public:
     [[nodiscard]] bool IsInitialized() const final { return isInitialized_; }
     void Initialize() final;

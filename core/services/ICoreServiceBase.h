@@ -17,10 +17,10 @@ public:
 };
 
 // A service candidate of the start-up scan: every registered type that implements it.
-class ICoreService : public ICoreServiceBase {};
+class ICoreService : public virtual ICoreServiceBase {};
 
 // A service whose start and stop end later: it reports through these events instead of returning.
-class IAsyncCoreService : public ICoreService {
+class IAsyncCoreService : public virtual ICoreService {
 public:
     [[nodiscard]] virtual Event<>& WillInitialize() = 0;
     [[nodiscard]] virtual Event<>& InitializationSucceeded() = 0;
@@ -30,8 +30,8 @@ public:
 };
 
 // Former names, still accepted in configuration and dependency lists.
-class ICoreModuleBase : public ICoreServiceBase {};
-class ICoreModule : public ICoreService {};
-class IAsyncCoreModule : public IAsyncCoreService {};
+class ICoreModuleBase : public virtual ICoreServiceBase {};
+class ICoreModule : public virtual ICoreService {};
+class IAsyncCoreModule : public virtual IAsyncCoreService {};
 
 } // namespace Velmora
