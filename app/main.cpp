@@ -1,3 +1,8 @@
+#include "core/Core.h"
+#include "core/engine/Application.h"
+#include "core/reflection/CoreTypes.h"
+#include "core/reflection/TypeRegistry.h"
+#include "core/utility/ThreadUtility.h"
 #include "runtime/base/Log.h"
 #include "runtime/loop/App.h"
 #include "runtime/loop/CommandLine.h"
@@ -91,6 +96,15 @@ int main(int argc, char** argv) {
             scene.Render(app->world());
         }
     });
+
+    // The framework starts the way the boot scene starts it, and stops at quit, services in
+    // reverse order.
+    Velmora::RegisterCoreTypes(Velmora::TypeRegistry::Global());
+    Velmora::Utility::ThreadUtility::SetMainThreadId();
+    Velmora::Engine::Application::IsBatchMode = app->headless();
+    Velmora::Engine::Application::CacheRuntimeValues();
+    auto coreConnection = app->applicationQuit.Add([] { Velmora::Core::Deinitialize(); });
+    Velmora::Core::Initialize();
 
     const auto frames = options.frames
                             ? options.frames

@@ -1,5 +1,6 @@
 #include "core/config/ConfigTools.h"
 
+#include "core/Core.h"
 #include "core/config/ConfigHash.h"
 #include "core/files/FileUtility.h"
 #include "core/json/InvalidJsonFormatException.h"
@@ -194,7 +195,7 @@ bool ConfigTools::StorePatch(std::string_view patchText, const std::string& id,
 // --- patches ---------------------------------------------------------------------------------
 
 void ConfigTools::ApplyPatch(std::string_view patchText, bool permanent) {
-    ApplyPatch(patchText, permanent, *LoadConfig());
+    ApplyPatch(patchText, permanent, Core::Config() ? *Core::Config() : *LoadConfig());
 }
 
 void ConfigTools::ApplyPatch(std::string_view patchText, bool permanent, Config& config) {

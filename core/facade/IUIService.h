@@ -4,6 +4,12 @@
 
 namespace Velmora::UI {
 
+// A window of the window manager.
+class IWindow {
+public:
+    virtual ~IWindow() = default;
+};
+
 // A window that handles the application's back request itself.
 class IBackRequestHandler {
 public:
@@ -15,7 +21,7 @@ public:
 class IUIService : public virtual ICoreService {
 public:
     // The focused window; Core asks it to handle a back request when it is an IBackRequestHandler.
-    [[nodiscard]] virtual void* GetCurrentFocusedWindow() = 0;
+    [[nodiscard]] virtual IWindow* GetCurrentFocusedWindow() = 0;
 };
 
 // Former name.

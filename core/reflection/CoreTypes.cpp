@@ -2,6 +2,7 @@
 
 #include "core/config/ConfigTypes.h"
 #include "core/host/HostTypes.h"
+#include "core/initialization/InitializationTypes.h"
 #include "core/json/ICustomJsonSerialization.h"
 #include "core/reflection/TypeRegistry.h"
 #include "core/services/ServiceTypes.h"
@@ -25,6 +26,7 @@ void RegisterCoreTypes(TypeRegistry& types) {
     types.GenericDefinition("Velmora.SmartProperty`1", "Core");
     RegisterServiceTypes(types);
     RegisterConfigTypes(types);
+    RegisterInitializationTypes(types);
     RegisterHostTypes(types);
 }
 
