@@ -13,4 +13,5 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image.h>
 #include <stb_image_write.h>
+#include <stb_vorbis.h> // compiled whole unless STB_VORBIS_HEADER_ONLY
 #pragma GCC diagnostic pop
