@@ -56,6 +56,7 @@ void Core::Reset(const TypeRegistry& types) {
     s.initializer.reset();
     s = State{};
     s.types = &types;
+    Config::ConfigTools::UseTypeRegistry(types);
     Config::ConfigTools::ResetConfigCache();
 }
 

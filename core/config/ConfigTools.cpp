@@ -60,6 +60,7 @@ std::shared_ptr<JsonProperty> CopyOf(const PropertyTree::Cell& cell) {
 
 std::shared_ptr<Config> ConfigTools::lastLoadedConfig_;
 bool ConfigTools::isConfigFileUnchanged_ = false;
+const TypeRegistry* ConfigTools::types_ = &TypeRegistry::Global();
 
 std::shared_ptr<Config> ConfigTools::LoadConfig(bool forceReload) {
     if (!lastLoadedConfig_ || forceReload)
@@ -93,7 +94,7 @@ std::optional<std::string> ConfigTools::LoadConfigText(bool checkReadOnlyAssets)
 
 std::shared_ptr<Config> ConfigTools::LoadConfig(const std::optional<std::string>& text) {
     if (!text)
-        return std::make_shared<Config>();
+        return std::make_shared<Config>(*types_);
     std::shared_ptr<PropertyTree> tree;
     try {
         tree = JsonParser::ParseJsonToPropertyTree(*text);
@@ -101,7 +102,7 @@ std::shared_ptr<Config> ConfigTools::LoadConfig(const std::optional<std::string>
         Log::Error("Corrupted config file. Check config.json.");
         throw;
     }
-    auto config = std::make_shared<Config>(*tree);
+    auto config = std::make_shared<Config>(*tree, *types_);
     ReapplyStoredPatch(*config);
     return config;
 }

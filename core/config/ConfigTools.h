@@ -46,6 +46,9 @@ public:
     // to this document. Invalid JSON in the text is logged and raised again.
     [[nodiscard]] static std::shared_ptr<Config> LoadConfig(const std::optional<std::string>& text);
 
+    // The types the loaded documents convert their nodes with (the global registry by default).
+    static void UseTypeRegistry(const TypeRegistry& types) { types_ = &types; }
+
     [[nodiscard]] static std::string GetConfigHash(const TypeRegistry& types = TypeRegistry::Global());
     [[nodiscard]] static bool ValidateHash(std::string_view text);
     [[nodiscard]] static bool IsConfigFileUnchanged() { return isConfigFileUnchanged_; }
@@ -68,6 +71,7 @@ private:
 
     static std::shared_ptr<Config> lastLoadedConfig_;
     static bool isConfigFileUnchanged_;
+    static const TypeRegistry* types_;
 };
 
 } // namespace Velmora::Config
