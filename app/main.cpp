@@ -3,6 +3,7 @@
 #include "core/reflection/CoreTypes.h"
 #include "core/reflection/TypeRegistry.h"
 #include "core/utility/ThreadUtility.h"
+#include "runtime/audio/AudioOutput.h"
 #include "runtime/base/Log.h"
 #include "runtime/loop/App.h"
 #include "runtime/loop/CommandLine.h"
@@ -97,6 +98,15 @@ int main(int argc, char** argv) {
         }
     });
 
+    // Sound goes to the audio device in a window; headless, the frame clock paces the mix.
+    std::string audioError;
+    auto audio = Runtime::AudioOutput::Create(app->window() != nullptr, options.audioCapture, audioError);
+    if (!audio) {
+        Runtime::WriteLog(Runtime::LogLevel::Error, "--audio-capture: " + audioError);
+        return 1;
+    }
+    audio->Attach(*app);
+
     // The framework starts the way the boot scene starts it, and stops at quit, services in
     // reverse order.
     Velmora::RegisterCoreTypes(Velmora::TypeRegistry::Global());
@@ -116,6 +126,10 @@ int main(int argc, char** argv) {
             Runtime::WriteLog(Runtime::LogLevel::Error, "--screenshot: " + screenshotError);
             exitCode = exitCode == 0 ? 1 : exitCode;
         }
+    }
+    if (!audio->StopCapture(audioError)) {
+        Runtime::WriteLog(Runtime::LogLevel::Error, "--audio-capture: " + audioError);
+        exitCode = exitCode == 0 ? 1 : exitCode;
     }
     if (const auto saved = preferences.Save(); !saved) {
         std::fprintf(stderr, "rovanto: %s\n", saved.message.c_str());

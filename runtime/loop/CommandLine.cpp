@@ -22,8 +22,8 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
 }
 
 bool TakesValue(std::string_view flag) {
-    static constexpr std::string_view kValued[] = {"--frames", "--data-dir", "--resources", "--seed",
-                                                   "--log-level", "--screenshot"};
+    static constexpr std::string_view kValued[] = {"--frames",    "--data-dir",   "--resources",    "--seed",
+                                                   "--log-level", "--screenshot", "--audio-capture"};
     return std::find(std::begin(kValued), std::end(kValued), flag) != std::end(kValued) ||
            std::find(std::begin(Device::FlagNames), std::end(Device::FlagNames), flag) !=
                std::end(Device::FlagNames);
@@ -75,10 +75,11 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args, std::
             if (value->empty())
                 return fail(Concat({"'", name, "' needs a folder."}));
             (flag == "--data-dir" ? options.dataDir : options.resourcesDir) = std::filesystem::path(text);
-        } else if (flag == "--screenshot") {
+        } else if (flag == "--screenshot" || flag == "--audio-capture") {
             if (value->empty())
                 return fail("'" + name + "' needs a file name.");
-            options.screenshot = std::filesystem::path(text);
+            (flag == "--screenshot" ? options.screenshot : options.audioCapture) =
+                std::filesystem::path(text);
         } else if (flag == "--log-level") {
             static constexpr std::pair<std::string_view, int> kLevels[] = {
                 {"info", 0}, {"warning", 2}, {"error", 4}, {"none", 8}};
@@ -115,6 +116,7 @@ std::string CommandLineHelp() {
            "  --seed N             seed of the random generator\n"
            "  --log-level LEVEL    info, warning, error or none\n"
            "  --screenshot FILE    write the last frame as a PNG file\n"
+           "  --audio-capture FILE write everything the mixer played as a WAV file\n"
            "  --locale NAME        device locale, e.g. de_DE\n"
            "  --screen WxH         device screen in pixels\n"
            "  --dpi N              device screen density\n"
