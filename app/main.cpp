@@ -19,6 +19,8 @@
 #include "runtime/render/SceneRenderer.h"
 #include "runtime/render/Screenshot.h"
 #include "runtime/time/Time.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/UiDrawList.h"
 
 #include <cstdio>
 #include <string>
@@ -87,15 +89,16 @@ int main(int argc, char** argv) {
         Runtime::WriteLog(Runtime::LogLevel::Warning, "Drawing nothing: " + renderError);
         renderer = std::make_unique<Runtime::NullRenderer>(screen);
     }
+    // The interface canvases are drawn over the scene, at the size of the frame.
     Runtime::SceneRenderer scene(*renderer);
+    Runtime::UI::UiDrawList ui;
     auto renderConnection = app->render.Add([&] {
-        if (auto* window = app->window()) {
+        if (auto* window = app->window())
             renderer->SetSize(window->drawableSize());
-            scene.Render(app->world());
+        Runtime::UI::Canvas::DrawAll(app->world(), glm::vec2(renderer->Size()), ui);
+        scene.Render(app->world(), &ui);
+        if (auto* window = app->window())
             renderer->Present(window->drawableSize());
-        } else {
-            scene.Render(app->world());
-        }
     });
 
     // Sound goes to the audio device in a window; headless, the frame clock paces the mix.

@@ -2,22 +2,29 @@
 
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/UiDrawList.h"
-#include "runtime/ui/UiNode.h"
 
 #include <glm/vec2.hpp>
 
 #include <vector>
 
+namespace Runtime {
+class World;
+}
+
 namespace Runtime::UI {
 
 enum class ScaleMode : int { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
 
-// The root of an interface tree, drawn over the whole screen. It sizes its node to the screen
-// divided by the scale factor, either a constant or the one that fits the reference resolution
-// (matching width, height or a blend), then places every node below it and draws them in tree
-// order: parents before children, earlier siblings before later ones.
-class Canvas : public UiComponent {
+// The root of an interface tree, drawn over the whole screen. It sizes its object's rectangle to
+// the screen divided by the scale factor, either a constant or the one that fits the reference
+// resolution (matching width, height or a blend), then places every interface object below it
+// and draws them in hierarchy order: parents before children, earlier siblings before later ones.
+// A canvas below another canvas's tree is an ordinary part of that tree.
+class Canvas final : public Cloneable<Canvas, UiBehaviour> {
 public:
+    // The screen and safe area start as the device's.
+    Canvas();
+
     int sortingOrder = 0; // canvases with a higher order draw later and are hit first
     ScaleMode scaleMode = ScaleMode::ConstantPixelSize;
     float constantScaleFactor = 1.0f;
@@ -30,16 +37,22 @@ public:
     [[nodiscard]] glm::vec2 ScreenSize() const { return screen_; }
     [[nodiscard]] const Rect& SafeArea() const { return safeArea_; }
     [[nodiscard]] float ScaleFactor() const;
+    // Not below another canvas.
+    [[nodiscard]] bool isRootCanvas() const;
 
-    // Places every node; call after changing the tree and before drawing or hit testing.
+    // Places every object; runs before each draw and each hit test.
     void UpdateLayout();
-    // Layout, then the per-frame update of the components.
-    void Tick(float unscaledDeltaTime);
     void Draw(UiDrawList& list) const;
 
     // Every raycast target under a screen point, topmost first: active, its groups blocking
     // raycasts and not faded to alpha 0, inside the masks above it.
-    void Raycast(glm::vec2 screenPoint, std::vector<UiNode*>& hits) const;
+    void Raycast(glm::vec2 screenPoint, std::vector<GameObject*>& hits) const;
+
+    // The active root canvases of a world in drawing order: by sorting order, then creation order.
+    [[nodiscard]] static std::vector<Canvas*> RootCanvases(const World& world);
+    // The frame's interface: every root canvas set to the screen (and the device's safe area
+    // within it), laid out and drawn into `list`, which is cleared first.
+    static void DrawAll(const World& world, glm::vec2 screenSize, UiDrawList& list);
 
     [[nodiscard]] std::string_view TypeName() const override { return "Canvas"; }
 

@@ -4,10 +4,10 @@
 
 namespace Runtime::UI {
 
-GroupState FoldGroups(const UiNode& node, GroupState state) {
-    for (const auto& component : node.Components()) {
+GroupState FoldGroups(const GameObject& object, GroupState state) {
+    for (const auto& component : object.components()) {
         const auto* group = dynamic_cast<const CanvasGroup*>(component.get());
-        if (!group || !group->enabled)
+        if (!group || !IsLive(*group))
             continue;
         if (group->ignoreParentGroups)
             state = GroupState{};
@@ -18,9 +18,9 @@ GroupState FoldGroups(const UiNode& node, GroupState state) {
     return state;
 }
 
-GroupState EffectiveGroupState(const UiNode& node) {
-    std::vector<const UiNode*> path;
-    for (const UiNode* current = &node; current; current = current->Parent())
+GroupState EffectiveGroupState(const GameObject& object) {
+    std::vector<const GameObject*> path;
+    for (const GameObject* current = &object; current; current = current->parent())
         path.push_back(current);
     GroupState state;
     for (auto it = path.rbegin(); it != path.rend(); ++it)

@@ -5,7 +5,7 @@
 namespace Runtime::UI {
 
 // What a component implements to receive pointer events. The event system finds the receiver
-// of each event on the hit node or its nearest ancestor that has one, so a button's child image
+// of each event on the hit object or its nearest ancestor that has one, so a button's child image
 // presses the button and a list entry without drag handling drags its scroll view.
 class IPointerDownHandler {
 public:
@@ -22,7 +22,7 @@ public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(PointerEventData& event) = 0;
 };
-// Enter and exit are sent to each node the pointer moves onto or off, not to ancestors' handlers.
+// Enter and exit are sent to each object the pointer moves onto or off, not to ancestors' handlers.
 class IPointerEnterHandler {
 public:
     virtual ~IPointerEnterHandler() = default;

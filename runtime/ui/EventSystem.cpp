@@ -1,5 +1,6 @@
 #include "runtime/ui/EventSystem.h"
 
+#include "runtime/objects/World.h"
 #include "runtime/ui/EventHandlers.h"
 
 #include <algorithm>
@@ -8,128 +9,131 @@ namespace Runtime::UI {
 
 namespace {
 
-// Calls `call` on every enabled component of the node that implements T; whether there was one.
-template <typename T, typename Call> bool Execute(UiNode* node, Call&& call) {
-    if (!node || !node->ActiveInHierarchy())
+// The object, unless it is gone or on its way out.
+GameObject* Live(const Ref<GameObject>& ref) {
+    GameObject* object = ref.Get();
+    return object && !object->IsDestroying() ? object : nullptr;
+}
+
+// Calls `call` on every live component of the object that implements T; whether there was one.
+// Components are read by index: a handler may add some, or destroy the object (which then stays
+// until the end of the frame, silent).
+template <typename T, typename Call> bool Execute(GameObject* object, Call&& call) {
+    if (!object || object->IsDestroying() || !object->activeInHierarchy())
         return false;
-    const auto keep = node->shared_from_this(); // a handler may destroy the node
     bool handled = false;
-    for (std::size_t i = 0; i < node->Components().size(); ++i) {
-        auto* component = node->Components()[i].get();
-        if (auto* handler = dynamic_cast<T*>(component); handler && component->enabled) {
+    for (std::size_t i = 0; i < object->components().size(); ++i) {
+        Component& component = *object->components()[i];
+        if (auto* handler = dynamic_cast<T*>(&component); handler && IsLive(component)) {
             call(*handler);
             handled = true;
+            if (object->IsDestroying())
+                break;
         }
     }
     return handled;
 }
 
-template <typename T> bool HasHandler(const UiNode& node) {
-    return std::any_of(node.Components().begin(), node.Components().end(),
-                       [](const auto& c) { return c->enabled && dynamic_cast<T*>(c.get()); });
+template <typename T> bool HasHandler(const GameObject& object) {
+    const auto components = object.components();
+    return std::any_of(components.begin(), components.end(),
+                       [](const auto& c) { return IsLive(*c) && dynamic_cast<T*>(c.get()); });
 }
 
-// The node at or above `node` that receives T.
-template <typename T> UiNode* FindHandler(UiNode* node) {
-    for (; node; node = node->Parent())
-        if (HasHandler<T>(*node))
-            return node;
+// The object at or above `object` that receives T.
+template <typename T> GameObject* FindHandler(GameObject* object) {
+    for (; object; object = object->parent())
+        if (HasHandler<T>(*object))
+            return object;
     return nullptr;
-}
-
-std::shared_ptr<UiNode> Share(UiNode* node) {
-    return node ? node->shared_from_this() : nullptr;
 }
 
 } // namespace
 
-void EventSystem::AddCanvas(Canvas& canvas) {
-    if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end())
-        canvases_.push_back(&canvas);
+void EventSystem::OnEnable() {
+    input_ = Input::pointerEvents().Add(
+        [this](const PointerEvent& event) { Pointer(event.phase, event.pointerId, event.position); });
 }
 
-void EventSystem::RemoveCanvas(Canvas& canvas) {
-    std::erase(canvases_, &canvas);
+void EventSystem::OnDisable() {
+    // Fingers down now are forgotten; controls reset their own press state when disabled.
+    input_.Disconnect();
+    pointers_.clear();
 }
 
-std::vector<UiNode*> EventSystem::RaycastAll(glm::vec2 screenPosition) const {
-    // Higher sorting orders first; among equals the canvas added later is drawn later, so on top.
-    std::vector<Canvas*> order(canvases_.rbegin(), canvases_.rend());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder > b->sortingOrder; });
-    std::vector<UiNode*> hits;
-    for (const Canvas* canvas : order)
-        if (canvas->IsActiveAndEnabled())
-            canvas->Raycast(screenPosition, hits);
+std::vector<GameObject*> EventSystem::RaycastAll(glm::vec2 screenPosition) const {
+    // Drawn last is hit first: higher sorting orders, then among equals the later canvas.
+    auto canvases = Canvases();
+    std::vector<GameObject*> hits;
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        (*it)->UpdateLayout(); // handlers of earlier events may have moved things
+        (*it)->Raycast(screenPosition, hits);
+    }
     return hits;
 }
 
 const PointerEventData* EventSystem::PointerData(int pointerId) const {
     const auto found = pointers_.find(pointerId);
-    return found == pointers_.end() ? nullptr : &found->second.data;
+    return found == pointers_.end() ? nullptr : &found->second->data;
 }
 
 void EventSystem::Refresh(PointerState& state) {
     auto& data = state.data;
-    data.pointerPress = state.press.lock().get();
-    data.pointerDrag = state.drag.lock().get();
-    data.rawPointerPress = state.raw.lock().get();
-    data.pointerEnter = state.enter.lock().get();
+    data.pointerPress = Live(state.press);
+    data.pointerDrag = Live(state.drag);
+    data.rawPointerPress = Live(state.raw);
+    data.pointerEnter = Live(state.enter);
 }
 
 void EventSystem::Pointer(PointerPhase phase, int pointerId, glm::vec2 position) {
     const auto hits = RaycastAll(position);
-    UiNode* hit = hits.empty() ? nullptr : hits.front();
-    const auto keepHit = Share(hit);
+    GameObject* hit = hits.empty() ? nullptr : hits.front();
 
     if (phase == PointerPhase::Down) {
-        auto& state = pointers_[pointerId];
-        state = PointerState{};
-        state.data.pointerId = pointerId;
-        state.data.position = position;
-        state.data.pointerCurrentRaycast = hit;
-        Press(state, hit);
+        const auto state = std::make_shared<PointerState>();
+        pointers_[pointerId] = state;
+        state->data.pointerId = pointerId;
+        state->data.position = position;
+        state->data.pointerCurrentRaycast = hit;
+        Press(*state, hit);
         return;
     }
     const auto found = pointers_.find(pointerId);
     if (found == pointers_.end())
         return; // movement without a press: a finger that is not on the screen
-    auto& state = found->second;
-    state.data.delta = position - state.data.position;
-    state.data.position = position;
-    state.data.pointerCurrentRaycast = hit;
+    const auto state = found->second;
+    state->data.delta = position - state->data.position;
+    state->data.position = position;
+    state->data.pointerCurrentRaycast = hit;
     if (phase == PointerPhase::Move) {
-        Move(state, hit);
+        Move(*state, hit);
         return;
     }
-    Release(state, hit);
-    pointers_.erase(pointerId);
+    pointers_.erase(found);
+    Release(*state, hit, phase == PointerPhase::Cancel);
 }
 
-void EventSystem::Hover(PointerState& state, UiNode* hit) {
-    std::vector<std::shared_ptr<UiNode>> next;
-    for (UiNode* node = hit; node; node = node->Parent())
-        next.push_back(node->shared_from_this());
-    std::vector<std::shared_ptr<UiNode>> previous;
-    for (const auto& weak : state.hovered)
-        if (auto node = weak.lock())
-            previous.push_back(std::move(node));
-    auto contains = [](const auto& list, const std::shared_ptr<UiNode>& node) {
-        return std::find(list.begin(), list.end(), node) != list.end();
+void EventSystem::Hover(PointerState& state, GameObject* hit) {
+    std::vector<Ref<GameObject>> next;
+    for (GameObject* object = hit; object; object = object->parent())
+        next.emplace_back(object);
+    const std::vector<Ref<GameObject>> previous = std::move(state.hovered);
+    auto contains = [](const auto& list, const Ref<GameObject>& object) {
+        return std::find(list.begin(), list.end(), object) != list.end();
     };
 
-    state.enter = hit ? hit->weak_from_this() : std::weak_ptr<UiNode>{};
-    state.hovered.assign(next.begin(), next.end());
+    state.enter = hit;
+    state.hovered = next;
     Refresh(state);
-    for (const auto& node : previous)
-        if (!contains(next, node))
-            Execute<IPointerExitHandler>(node.get(), [&](auto& h) { h.OnPointerExit(state.data); });
-    for (const auto& node : next)
-        if (!contains(previous, node))
-            Execute<IPointerEnterHandler>(node.get(), [&](auto& h) { h.OnPointerEnter(state.data); });
+    for (const auto& object : previous)
+        if (!contains(next, object))
+            Execute<IPointerExitHandler>(Live(object), [&](auto& h) { h.OnPointerExit(state.data); });
+    for (const auto& object : next)
+        if (!contains(previous, object))
+            Execute<IPointerEnterHandler>(Live(object), [&](auto& h) { h.OnPointerEnter(state.data); });
 }
 
-void EventSystem::Press(PointerState& state, UiNode* hit) {
+void EventSystem::Press(PointerState& state, GameObject* hit) {
     auto& data = state.data;
     data.pressPosition = data.position;
     data.delta = glm::vec2(0.0f);
@@ -138,26 +142,25 @@ void EventSystem::Press(PointerState& state, UiNode* hit) {
     data.useDragThreshold = true;
     Hover(state, hit);
 
-    UiNode* press = FindHandler<IPointerDownHandler>(hit);
-    UiNode* click = FindHandler<IPointerClickHandler>(hit);
-    UiNode* drag = FindHandler<IDragHandler>(hit);
-    state.press = Share(press ? press : click);
-    state.click = Share(click);
-    state.drag = Share(drag);
-    state.raw = Share(hit);
+    GameObject* press = FindHandler<IPointerDownHandler>(hit);
+    GameObject* click = FindHandler<IPointerClickHandler>(hit);
+    GameObject* drag = FindHandler<IDragHandler>(hit);
+    state.press = press ? press : click;
+    state.click = click;
+    state.drag = drag;
+    state.raw = hit;
     Refresh(state);
     if (press)
-        Execute<IPointerDownHandler>(press, [&](auto& h) { h.OnPointerDown(data); });
+        Execute<IPointerDownHandler>(Live(state.press), [&](auto& h) { h.OnPointerDown(data); });
     Refresh(state);
-    if (auto node = state.drag.lock())
-        Execute<IInitializePotentialDragHandler>(node.get(),
-                                                 [&](auto& h) { h.OnInitializePotentialDrag(data); });
+    Execute<IInitializePotentialDragHandler>(Live(state.drag),
+                                             [&](auto& h) { h.OnInitializePotentialDrag(data); });
 }
 
-void EventSystem::Move(PointerState& state, UiNode* hit) {
+void EventSystem::Move(PointerState& state, GameObject* hit) {
     auto& data = state.data;
     Hover(state, hit);
-    auto drag = state.drag.lock();
+    GameObject* drag = Live(state.drag);
     if (!drag)
         return;
     if (!data.dragging) {
@@ -168,40 +171,40 @@ void EventSystem::Move(PointerState& state, UiNode* hit) {
         data.dragging = true;
         data.eligibleForClick = false;
         Refresh(state);
-        Execute<IBeginDragHandler>(drag.get(), [&](auto& h) { h.OnBeginDrag(data); });
+        Execute<IBeginDragHandler>(drag, [&](auto& h) { h.OnBeginDrag(data); });
     }
-    if (auto press = state.press.lock(); press && press != drag) {
+    if (GameObject* press = Live(state.press); press && !(state.press == state.drag)) {
         Refresh(state);
-        Execute<IPointerUpHandler>(press.get(), [&](auto& h) { h.OnPointerUp(data); });
-        state.press.reset();
-        state.raw.reset();
+        Execute<IPointerUpHandler>(press, [&](auto& h) { h.OnPointerUp(data); });
+        state.press = nullptr;
+        state.raw = nullptr;
     }
     Refresh(state);
-    Execute<IDragHandler>(drag.get(), [&](auto& h) { h.OnDrag(data); });
+    Execute<IDragHandler>(Live(state.drag), [&](auto& h) { h.OnDrag(data); });
 }
 
-void EventSystem::Release(PointerState& state, UiNode* hit) {
+void EventSystem::Release(PointerState& state, GameObject* hit, bool cancelled) {
     auto& data = state.data;
-    const auto press = state.press.lock();
-    const auto click = state.click.lock();
-    const auto drag = state.drag.lock();
+    const Ref<GameObject> press = state.press;
+    const Ref<GameObject> click = state.click;
+    const Ref<GameObject> drag = state.drag;
     Refresh(state);
-    if (press)
-        Execute<IPointerUpHandler>(press.get(), [&](auto& h) { h.OnPointerUp(data); });
+    Execute<IPointerUpHandler>(Live(press), [&](auto& h) { h.OnPointerUp(data); });
     Refresh(state);
-    if (click && data.eligibleForClick && FindHandler<IPointerClickHandler>(hit) == click.get()) {
+    GameObject* clicked = Live(click);
+    if (!cancelled && clicked && data.eligibleForClick && FindHandler<IPointerClickHandler>(hit) == clicked) {
         data.clickCount = 1;
-        Execute<IPointerClickHandler>(click.get(), [&](auto& h) { h.OnPointerClick(data); });
+        Execute<IPointerClickHandler>(clicked, [&](auto& h) { h.OnPointerClick(data); });
     }
     data.eligibleForClick = false;
-    state.press.reset();
-    state.raw.reset();
-    state.click.reset();
+    state.press = nullptr;
+    state.raw = nullptr;
+    state.click = nullptr;
     Refresh(state);
-    if (drag && data.dragging)
-        Execute<IEndDragHandler>(drag.get(), [&](auto& h) { h.OnEndDrag(data); });
+    if (data.dragging)
+        Execute<IEndDragHandler>(Live(drag), [&](auto& h) { h.OnEndDrag(data); });
     data.dragging = false;
-    state.drag.reset();
+    state.drag = nullptr;
     Hover(state, nullptr);
 }
 

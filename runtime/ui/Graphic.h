@@ -1,7 +1,7 @@
 #pragma once
 
+#include "runtime/ui/UiBehaviour.h"
 #include "runtime/ui/UiDrawList.h"
-#include "runtime/ui/UiNode.h"
 
 #include <glm/vec4.hpp>
 
@@ -9,7 +9,7 @@
 
 namespace Runtime::UI {
 
-// What a graphic needs to draw itself: its node's placement, the alpha of the groups above it
+// What a graphic needs to draw itself: its object's placement, the alpha of the groups above it
 // and the clip of the masks above it.
 struct DrawContext {
     float alpha = 1.0f;
@@ -17,7 +17,7 @@ struct DrawContext {
 };
 
 // Anything drawn on the canvas. A raycast target is also what pointer hits land on.
-class Graphic : public UiComponent {
+class Graphic : public UiBehaviour {
 public:
     glm::vec4 colour{1.0f};
     bool raycastTarget = true;

@@ -12,7 +12,7 @@ void Image::SetFillAmount(float amount) {
 void Image::SetNativeSize() {
     if (!sprite)
         return;
-    auto& layout = Node().rect.layout;
+    auto& layout = rectTransform().layout;
     layout.anchorMax = layout.anchorMin;
     layout.sizeDelta = sprite->size;
 }
@@ -31,8 +31,9 @@ void Image::Populate(UiDrawList& list, const DrawContext& context) {
     const Rect uv = sprite ? sprite->uv : Rect{{0.0f, 0.0f}, {1.0f, 1.0f}};
     glm::vec4 tint = colour;
     tint.a *= context.alpha;
-    const Rect& local = Node().LocalRectangle();
-    const glm::mat3& world = Node().WorldMatrix();
+    const RectTransform& rect = rectTransform();
+    const Rect& local = rect.LocalRectangle();
+    const glm::mat3& world = rect.WorldMatrix();
     std::vector<UiVertex> vertices;
     vertices.reserve(outline.size());
     for (const auto& fraction : outline)

@@ -21,7 +21,7 @@ enum class ImageType : int { Simple = 0, Filled = 3 };
 
 // A sprite (or a plain rectangle without one) tinted by its colour; filled images show only the
 // part given by `fillAmount`. Greyscale draws the sprite in grey (locked or unaffordable items).
-class Image : public Graphic {
+class Image final : public Cloneable<Image, Graphic> {
 public:
     std::optional<Sprite> sprite;
     ImageType type = ImageType::Simple;

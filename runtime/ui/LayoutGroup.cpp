@@ -5,10 +5,13 @@
 namespace Runtime::UI {
 
 void LayoutGroup::Arrange(glm::vec2 size) const {
-    std::vector<UiNode*> children;
-    for (const auto& child : Node().Children())
-        if (child->ActiveSelf())
-            children.push_back(child.get());
+    std::vector<RectTransform*> children;
+    for (const Transform* child : transform().children()) {
+        const GameObject& object = child->gameObject();
+        if (object.activeSelf() && !object.IsDestroying())
+            if (auto* rect = object.GetComponent<RectTransform>())
+                children.push_back(rect);
+    }
     if (children.empty())
         return;
 
@@ -25,11 +28,11 @@ void LayoutGroup::Arrange(glm::vec2 size) const {
     std::vector<float> preferred;
     preferred.reserve(children.size());
     for (const auto* child : children)
-        preferred.push_back(child->rect.layout.sizeDelta[mainAxis]);
+        preferred.push_back(child->layout.sizeDelta[mainAxis]);
     const auto cells = LayOutMainAxis(size[mainAxis], spacing, preferred, main);
 
     for (std::size_t i = 0; i < children.size(); ++i) {
-        auto& layout = children[i]->rect.layout;
+        auto& layout = children[i]->layout;
         const auto across = LayOutCrossAxis(size[crossAxis], layout.sizeDelta[crossAxis], cross);
         glm::vec2 offset;
         glm::vec2 extent;

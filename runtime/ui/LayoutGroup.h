@@ -2,7 +2,7 @@
 
 #include "runtime/ui/LayoutMath.h"
 #include "runtime/ui/TextLayout.h"
-#include "runtime/ui/UiNode.h"
+#include "runtime/ui/UiBehaviour.h"
 
 namespace Runtime::UI {
 
@@ -13,10 +13,10 @@ struct Padding {
     float bottom = 0.0f;
 };
 
-// Places the active children of its node in a row (horizontal) or a column (vertical), from
+// Places the active children of its object in a row (horizontal) or a column (vertical), from
 // the top-left, before the canvas places them. Children keep their own sizes unless the group
 // controls them; their anchors move to the group's top-left corner.
-class LayoutGroup : public UiComponent {
+class LayoutGroup : public UiBehaviour {
 public:
     Padding padding;
     float spacing = 0.0f;
@@ -36,15 +36,15 @@ private:
     bool horizontal_;
 };
 
-class HorizontalLayoutGroup final : public LayoutGroup {
+class HorizontalLayoutGroup final : public Cloneable<HorizontalLayoutGroup, LayoutGroup> {
 public:
-    HorizontalLayoutGroup() : LayoutGroup(true) {}
+    HorizontalLayoutGroup() : Cloneable(true) {}
     [[nodiscard]] std::string_view TypeName() const override { return "HorizontalLayoutGroup"; }
 };
 
-class VerticalLayoutGroup final : public LayoutGroup {
+class VerticalLayoutGroup final : public Cloneable<VerticalLayoutGroup, LayoutGroup> {
 public:
-    VerticalLayoutGroup() : LayoutGroup(false) {}
+    VerticalLayoutGroup() : Cloneable(false) {}
     [[nodiscard]] std::string_view TypeName() const override { return "VerticalLayoutGroup"; }
 };
 

@@ -2,13 +2,15 @@
 
 #include <glm/vec2.hpp>
 
+namespace Runtime {
+class GameObject;
+}
+
 namespace Runtime::UI {
 
-class UiNode;
-
 // The state of one pointer as the event system sees it, handed to every handler it calls.
-// Positions are screen pixels (origin bottom-left). The nodes are the ones that received the
-// press, the drag and the last enter; they read empty once gone.
+// Positions are screen pixels (origin bottom-left). The objects are the ones that received the
+// press, the drag and the last enter; they read empty once gone (or on their way out).
 struct PointerEventData {
     int pointerId = 0;
     glm::vec2 position{0.0f};
@@ -18,11 +20,11 @@ struct PointerEventData {
     bool dragging = false;
     bool useDragThreshold = true;
     int clickCount = 0;
-    UiNode* pointerEnter = nullptr;
-    UiNode* pointerPress = nullptr;
-    UiNode* pointerDrag = nullptr;
-    UiNode* rawPointerPress = nullptr; // what was hit at the press, handler or not
-    UiNode* pointerCurrentRaycast = nullptr;
+    GameObject* pointerEnter = nullptr;
+    GameObject* pointerPress = nullptr;
+    GameObject* pointerDrag = nullptr;
+    GameObject* rawPointerPress = nullptr; // what was hit at the press, handler or not
+    GameObject* pointerCurrentRaycast = nullptr;
     // A handler may take an event for itself so that no one else gets it (pointer down).
     bool used = false;
 };

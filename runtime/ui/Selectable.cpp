@@ -8,7 +8,7 @@
 namespace Runtime::UI {
 
 bool Selectable::IsInteractable() const {
-    return interactable && EffectiveGroupState(Node()).interactable;
+    return interactable && EffectiveGroupState(gameObject()).interactable;
 }
 
 void Selectable::OnPointerDown(PointerEventData&) {
@@ -26,16 +26,20 @@ void Selectable::OnPointerEnter(PointerEventData&) {
 void Selectable::OnPointerExit(PointerEventData&) {
     pointerInside_ = false;
 }
+void Selectable::OnDisable() {
+    pointerDown_ = false;
+    pointerInside_ = false;
+}
 
 void Button::OnPointerClick(PointerEventData&) {
-    if (IsActiveAndEnabled() && IsInteractable())
+    if (isActiveAndEnabled() && IsInteractable())
         onClick.Raise();
 }
 
 void Toggle::SetIsOnWithoutNotify(bool on) {
     isOn_ = on;
-    if (graphic)
-        graphic->SetActive(on);
+    if (GameObject* shown = graphic.Get())
+        shown->SetActive(on);
 }
 
 void Toggle::SetIsOn(bool on) {
@@ -46,7 +50,7 @@ void Toggle::SetIsOn(bool on) {
 }
 
 void Toggle::OnPointerClick(PointerEventData&) {
-    if (IsActiveAndEnabled() && IsInteractable())
+    if (isActiveAndEnabled() && IsInteractable())
         SetIsOn(!isOn_);
 }
 
@@ -76,22 +80,23 @@ void Slider::Set(float value, bool notify) {
 
 void Slider::UpdateVisuals() {
     const float t = NormalizedValue();
-    if (fillRect) {
-        auto& layout = fillRect->rect.layout;
+    if (RectTransform* fill = fillRect.Get()) {
+        auto& layout = fill->layout;
         layout.anchorMin.x = 0.0f;
         layout.anchorMax.x = t;
     }
-    if (handleRect) {
-        auto& layout = handleRect->rect.layout;
+    if (RectTransform* handle = handleRect.Get()) {
+        auto& layout = handle->layout;
         layout.anchorMin.x = layout.anchorMax.x = t;
     }
 }
 
 void Slider::SetFromPointer(glm::vec2 screenPoint) {
     glm::vec2 local;
-    if (!Node().ScreenToLocal(screenPoint, local))
+    const RectTransform& own = rectTransform();
+    if (!own.ScreenToLocal(screenPoint, local))
         return;
-    const Rect& rect = Node().LocalRectangle();
+    const Rect& rect = own.LocalRectangle();
     if (rect.Width() <= 0.0f)
         return;
     const float t = std::clamp((local.x - rect.min.x) / rect.Width(), 0.0f, 1.0f);
@@ -100,7 +105,7 @@ void Slider::SetFromPointer(glm::vec2 screenPoint) {
 
 void Slider::OnPointerDown(PointerEventData& event) {
     Selectable::OnPointerDown(event);
-    if (IsActiveAndEnabled() && IsInteractable())
+    if (isActiveAndEnabled() && IsInteractable())
         SetFromPointer(event.position);
 }
 
@@ -109,7 +114,7 @@ void Slider::OnInitializePotentialDrag(PointerEventData& event) {
 }
 
 void Slider::OnDrag(PointerEventData& event) {
-    if (IsActiveAndEnabled() && IsInteractable())
+    if (isActiveAndEnabled() && IsInteractable())
         SetFromPointer(event.position);
 }
 

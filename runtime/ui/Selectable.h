@@ -1,8 +1,8 @@
 #pragma once
 
-#include "runtime/base/Event.h"
+#include "runtime/objects/Ref.h"
 #include "runtime/ui/EventHandlers.h"
-#include "runtime/ui/UiNode.h"
+#include "runtime/ui/UiBehaviour.h"
 
 #include <glm/vec2.hpp>
 
@@ -10,7 +10,7 @@ namespace Runtime::UI {
 
 // Base of the controls: an interactable flag that the canvas groups above can veto, and the
 // press and hover state the controls show.
-class Selectable : public UiComponent,
+class Selectable : public UiBehaviour,
                    public IPointerDownHandler,
                    public IPointerUpHandler,
                    public IPointerEnterHandler,
@@ -27,24 +27,28 @@ public:
     void OnPointerEnter(PointerEventData& event) override;
     void OnPointerExit(PointerEventData& event) override;
 
+protected:
+    // A control that goes away mid-press (deactivated, disabled) is no longer pressed.
+    void OnDisable() override;
+
 private:
     bool pointerDown_ = false;
     bool pointerInside_ = false;
 };
 
-class Button : public Selectable, public IPointerClickHandler {
+class Button final : public Cloneable<Button, Selectable>, public IPointerClickHandler {
 public:
-    Event<> onClick;
+    UiEvent<> onClick;
 
     void OnPointerClick(PointerEventData& event) override;
     [[nodiscard]] std::string_view TypeName() const override { return "Button"; }
 };
 
 // A switch; `graphic` (optional) is shown while on.
-class Toggle : public Selectable, public IPointerClickHandler {
+class Toggle final : public Cloneable<Toggle, Selectable>, public IPointerClickHandler {
 public:
-    UiNode* graphic = nullptr;
-    Event<bool> onValueChanged;
+    Ref<GameObject> graphic;
+    UiEvent<bool> onValueChanged;
 
     [[nodiscard]] bool IsOn() const { return isOn_; }
     void SetIsOn(bool on);
@@ -58,15 +62,17 @@ private:
 };
 
 // A value between `minValue` and `maxValue`, shown by stretching `fillRect` (and moving
-// `handleRect`) from the left; dragging along the slider's node sets it.
-class Slider : public Selectable, public IInitializePotentialDragHandler, public IDragHandler {
+// `handleRect`) from the left; dragging along the slider's rectangle sets it.
+class Slider final : public Cloneable<Slider, Selectable>,
+                     public IInitializePotentialDragHandler,
+                     public IDragHandler {
 public:
-    UiNode* fillRect = nullptr;
-    UiNode* handleRect = nullptr;
+    Ref<RectTransform> fillRect;
+    Ref<RectTransform> handleRect;
     float minValue = 0.0f;
     float maxValue = 1.0f;
     bool wholeNumbers = false;
-    Event<float> onValueChanged;
+    UiEvent<float> onValueChanged;
 
     [[nodiscard]] float Value() const { return value_; }
     [[nodiscard]] float NormalizedValue() const;

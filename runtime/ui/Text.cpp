@@ -26,7 +26,7 @@ Text::Text() {
 
 const TextLayoutResult& Text::Layout() {
     const ITextMetrics& used = metrics ? *metrics : fallbackMetrics;
-    const Rect& local = Node().LocalRectangle();
+    const Rect& local = rectTransform().LocalRectangle();
     settings.colour = colour; // the element's colour is the colour of untagged text
     if (cached_.size != local.Size() || cached_.metrics != &used || cached_.text != text ||
         !SameSettings(cached_.settings, settings)) {
@@ -48,8 +48,9 @@ void Text::Populate(UiDrawList& list, const DrawContext& context) {
     const auto& layout = Layout();
     if (layout.glyphs.empty())
         return;
-    const glm::mat3& world = Node().WorldMatrix();
-    const glm::vec2 origin = Node().LocalRectangle().min;
+    const RectTransform& rect = rectTransform();
+    const glm::mat3& world = rect.WorldMatrix();
+    const glm::vec2 origin = rect.LocalRectangle().min;
     const glm::vec2 axis(world[0][0], world[0][1]);
     const float scale = glm::length(axis);
     const float rotation = glm::degrees(std::atan2(axis.y, axis.x));

@@ -11,7 +11,7 @@ namespace Runtime::UI {
 // A text element: UTF-8 text, rich-text tags allowed, laid out in its node's rectangle. Fonts
 // come from the renderer as a font id and its metrics; without them the text is measured as
 // monospace, which is what headless runs and tests use.
-class Text : public Graphic {
+class Text final : public Cloneable<Text, Graphic> {
 public:
     Text();
 

@@ -11,17 +11,43 @@ namespace Runtime::UI {
 
 namespace {
 
-bool IsWithin(const UiNode* node, const UiNode& ancestor) {
-    for (; node; node = node->Parent())
-        if (node == &ancestor)
+bool IsWithin(const GameObject* object, const GameObject& ancestor) {
+    for (; object; object = object->parent())
+        if (object == &ancestor)
             return true;
     return false;
 }
 
-Text* FindText(const UiNode& node) {
-    if (auto* text = node.GetComponent<Text>())
+// The outermost canvas at or above the object: the one its paths start from.
+Canvas* RootCanvasOf(const GameObject& object) {
+    Canvas* root = nullptr;
+    for (const GameObject* at = &object; at; at = at->parent())
+        if (auto* canvas = at->GetComponent<Canvas>())
+            root = canvas;
+    return root;
+}
+
+std::string PathOf(const GameObject& object) {
+    const Canvas* canvas = RootCanvasOf(object);
+    std::string path = object.name();
+    for (const GameObject* at = &object; at != (canvas ? &canvas->gameObject() : nullptr) && at->parent();) {
+        at = at->parent();
+        path = at->name() + "/" + path;
+    }
+    return path;
+}
+
+GameObject* Child(const GameObject& object, std::string_view name) {
+    for (const Transform* child : object.transform().children())
+        if (GameObject& each = child->gameObject(); !each.IsDestroying() && each.name() == name)
+            return &each;
+    return nullptr;
+}
+
+Text* FindText(const GameObject& object) {
+    if (auto* text = object.GetComponent<Text>())
         return text;
-    const auto texts = node.GetComponentsInChildren<Text>();
+    const auto texts = object.GetComponentsInChildren<Text>();
     return texts.empty() ? nullptr : texts.front();
 }
 
@@ -32,24 +58,29 @@ void AppendNumber(std::string& out, float value) {
         out.append(buffer, end);
 }
 
-void Dump(UiNode& node, int depth, std::string& out) {
+void Dump(const GameObject& object, int depth, std::string& out) {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
-    out += node.Name();
+    out += object.name();
     out += " [";
     bool first = true;
-    for (const auto& component : node.Components()) {
+    for (const auto& component : object.components()) {
+        const auto* behaviour = dynamic_cast<const UiBehaviour*>(component.get());
+        if (!behaviour || behaviour->IsDestroying())
+            continue;
         if (!first)
             out += ',';
-        out += component->TypeName();
+        out += behaviour->TypeName();
         first = false;
     }
     out += "]";
-    if (!node.ActiveSelf())
+    if (!object.activeSelf())
         out += " inactive";
-    if (const auto* selectable = node.GetComponent<Selectable>(); selectable && !selectable->IsInteractable())
+    if (const auto* selectable = object.GetComponent<Selectable>();
+        selectable && !selectable->IsInteractable())
         out += " locked";
-    if (node.ActiveInHierarchy()) {
-        const Rect bounds = node.WorldBounds();
+    const auto* rect = object.GetComponent<RectTransform>();
+    if (object.activeInHierarchy() && rect) {
+        const Rect bounds = rect->WorldBounds();
         out += " (";
         AppendNumber(out, bounds.min.x);
         out += ',';
@@ -59,15 +90,16 @@ void Dump(UiNode& node, int depth, std::string& out) {
         out += 'x';
         AppendNumber(out, bounds.Height());
         out += ')';
-        if (auto* text = node.GetComponent<Text>()) {
+        if (auto* text = object.GetComponent<Text>()) {
             out += " \"";
             out += text->ShownText();
             out += '"';
         }
     }
     out += '\n';
-    for (const auto& child : node.Children())
-        Dump(*child, depth + 1, out);
+    for (const Transform* child : object.transform().children())
+        if (const GameObject& each = child->gameObject(); !each.IsDestroying())
+            Dump(each, depth + 1, out);
 }
 
 } // namespace
@@ -77,89 +109,99 @@ void UiDriver::LayOut() const {
         canvas->UpdateLayout();
 }
 
-UiNode* UiDriver::Find(std::string_view path) const {
+GameObject* UiDriver::Find(std::string_view path) const {
     const auto slash = path.find('/');
     const auto rootName = path.substr(0, slash);
     for (auto* canvas : events_.Canvases()) {
-        UiNode& root = canvas->Node();
-        if (root.Name() == rootName)
-            return slash == std::string_view::npos ? &root : root.Find(path.substr(slash + 1));
+        GameObject* object = &canvas->gameObject();
+        if (object->name() != rootName)
+            continue;
+        std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        while (!rest.empty() && object) {
+            const auto next = rest.find('/');
+            object = Child(*object, rest.substr(0, next));
+            rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next + 1);
+        }
+        return object;
     }
     return nullptr;
 }
 
-std::string UiDriver::Obstacle(UiNode& node) const {
-    if (!node.ActiveInHierarchy())
-        return node.Path() + " is not active";
-    const auto hits = events_.RaycastAll(node.WorldCenter());
-    if (hits.empty() || !IsWithin(hits.front(), node)) {
+std::string UiDriver::Obstacle(GameObject& object) const {
+    if (!object.activeInHierarchy())
+        return PathOf(object) + " is not active";
+    const auto* rect = object.GetComponent<RectTransform>();
+    if (!rect)
+        return PathOf(object) + " is not an interface object";
+    const auto hits = events_.RaycastAll(rect->WorldCenter());
+    if (hits.empty() || !IsWithin(hits.front(), object)) {
         for (auto* hit : hits)
-            if (IsWithin(hit, node))
-                return node.Path() + " is covered by " + hits.front()->Path();
+            if (IsWithin(hit, object))
+                return PathOf(object) + " is covered by " + PathOf(*hits.front());
         if (!hits.empty())
-            return node.Path() + " is not hit; " + hits.front()->Path() + " is";
-        return node.Path() + " is not hit (no raycast target there)";
+            return PathOf(object) + " is not hit; " + PathOf(*hits.front()) + " is";
+        return PathOf(object) + " is not hit (no raycast target there)";
     }
     return {};
 }
 
 UiDriverResult UiDriver::Click(std::string_view path) {
-    UiNode* node = Find(path);
-    if (!node)
-        return {false, "no node at " + std::string(path)};
+    GameObject* object = Find(path);
+    if (!object)
+        return {false, "no object at " + std::string(path)};
     LayOut();
-    std::string obstacle = Obstacle(*node);
-    const auto keep = node->shared_from_this();
-    const glm::vec2 point = node->WorldCenter();
-    if (obstacle.empty()) {
-        const auto* selectable = node->GetComponentInParent<Selectable>();
-        if (selectable && !selectable->IsInteractable())
-            obstacle = node->Path() + " is not interactable";
-    }
-    if (!node->ActiveInHierarchy())
+    std::string obstacle = Obstacle(*object);
+    if (!object->activeInHierarchy() || !object->GetComponent<RectTransform>())
         return {false, obstacle};
+    if (obstacle.empty()) {
+        const auto* selectable = object->GetComponentInParent<Selectable>();
+        if (selectable && !selectable->IsInteractable())
+            obstacle = PathOf(*object) + " is not interactable";
+    }
+    const glm::vec2 point = object->GetComponent<RectTransform>()->WorldCenter();
     events_.Pointer(PointerPhase::Down, pointerId, point);
     events_.Pointer(PointerPhase::Up, pointerId, point);
     return {obstacle.empty(), obstacle};
 }
 
 UiDriverResult UiDriver::Drag(std::string_view path, glm::vec2 delta, int steps) {
-    UiNode* node = Find(path);
-    if (!node)
-        return {false, "no node at " + std::string(path)};
+    GameObject* object = Find(path);
+    if (!object)
+        return {false, "no object at " + std::string(path)};
     LayOut();
-    const std::string obstacle = Obstacle(*node);
-    if (!node->ActiveInHierarchy())
+    const std::string obstacle = Obstacle(*object);
+    if (!object->activeInHierarchy() || !object->GetComponent<RectTransform>())
         return {false, obstacle};
-    const glm::vec2 start = node->WorldCenter();
+    const glm::vec2 start = object->GetComponent<RectTransform>()->WorldCenter();
     steps = std::max(steps, 1);
     events_.Pointer(PointerPhase::Down, pointerId, start);
-    for (int i = 1; i <= steps; ++i) {
-        LayOut(); // moved content is hit where it now is
+    for (int i = 1; i <= steps; ++i)
         events_.Pointer(PointerPhase::Move, pointerId, start + delta * (static_cast<float>(i) / steps));
-    }
     events_.Pointer(PointerPhase::Up, pointerId, start + delta);
     return {obstacle.empty(), obstacle};
 }
 
 std::optional<std::string> UiDriver::ShownText(std::string_view path) const {
-    UiNode* node = Find(path);
-    if (!node)
+    GameObject* object = Find(path);
+    if (!object)
         return std::nullopt;
     LayOut();
-    auto* text = FindText(*node);
+    auto* text = FindText(*object);
     if (!text)
         return std::nullopt;
     return text->ShownText();
 }
 
 bool UiDriver::IsVisible(std::string_view path) const {
-    UiNode* node = Find(path);
-    if (!node || !node->ActiveInHierarchy() || EffectiveGroupState(*node).alpha <= 0.0f)
+    GameObject* object = Find(path);
+    if (!object || !object->activeInHierarchy() || EffectiveGroupState(*object).alpha <= 0.0f)
+        return false;
+    const auto* rect = object->GetComponent<RectTransform>();
+    if (!rect)
         return false;
     LayOut();
-    const Rect bounds = node->WorldBounds();
-    const auto* canvas = node->Root().GetComponent<Canvas>();
+    const Rect bounds = rect->WorldBounds();
+    const auto* canvas = RootCanvasOf(*object);
     const glm::vec2 screen = canvas ? canvas->ScreenSize() : glm::vec2(INFINITY);
     return bounds.Width() > 0.0f && bounds.Height() > 0.0f && bounds.Overlaps(Rect{{0.0f, 0.0f}, screen});
 }
@@ -167,17 +209,17 @@ bool UiDriver::IsVisible(std::string_view path) const {
 bool UiDriver::IsInteractable(std::string_view path) const {
     if (!IsVisible(path))
         return false;
-    UiNode* node = Find(path);
-    if (const auto* selectable = node->GetComponentInParent<Selectable>())
+    GameObject* object = Find(path);
+    if (const auto* selectable = object->GetComponentInParent<Selectable>())
         return selectable->IsInteractable();
-    return EffectiveGroupState(*node).interactable;
+    return EffectiveGroupState(*object).interactable;
 }
 
 std::string UiDriver::DumpTree() const {
     LayOut();
     std::string out;
     for (auto* canvas : events_.Canvases())
-        Dump(canvas->Node(), 0, out);
+        Dump(canvas->gameObject(), 0, out);
     return out;
 }
 

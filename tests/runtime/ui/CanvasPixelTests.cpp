@@ -1,3 +1,4 @@
+#include "runtime/objects/World.h"
 #include "runtime/render/RendererFactory.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/Image.h"
@@ -6,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace {
@@ -32,23 +32,22 @@ protected:
     }
     void SetUp() override {
         ASSERT_NE(renderer_, nullptr);
-        canvas = &root->AddComponent<Canvas>();
+        canvas = &root.AddComponent<Canvas>();
         canvas->scaleMode = ScaleMode::ScaleWithScreenSize;
         canvas->referenceResolution = {400, 300};
         canvas->matchWidthOrHeight = 0.0f;
-        auto& badge = root->AddChild("Badge");
+        auto& badge = CreateUiObject(root, "Badge");
         // 100 x 60 reference units, 20 in from the top-right corner.
-        badge.rect.layout = {{1, 1}, {1, 1}, {1, 1}, {-20, -20}, {100, 60}};
+        RectOf(badge).layout = {{1, 1}, {1, 1}, {1, 1}, {-20, -20}, {100, 60}};
         image = &badge.AddComponent<Image>();
         image->colour = {1, 0, 0, 1};
     }
 
+    // The frame's interface as the loop's render hook gathers it.
     Runtime::Image Draw(glm::ivec2 size) {
         renderer_->SetSize(size);
-        canvas->SetScreen(glm::vec2(size));
-        canvas->UpdateLayout();
         UiDrawList list;
-        canvas->Draw(list);
+        Canvas::DrawAll(world, glm::vec2(size), list);
         Runtime::RenderFrame frame;
         frame.ui = &list;
         renderer_->Render(frame);
@@ -58,7 +57,8 @@ protected:
     }
 
     static Runtime::IRenderer* renderer_;
-    std::shared_ptr<UiNode> root = UiNode::Create("Canvas");
+    Runtime::World world;
+    Runtime::GameObject& root = CreateUiObject(world, "Canvas");
     Canvas* canvas = nullptr;
     Image* image = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "runtime/objects/World.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/EventSystem.h"
@@ -10,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 using namespace Runtime::UI;
+using Runtime::GameObject;
 
 Rect BoundsOf(const UiDrawList& list) {
     Rect bounds{glm::vec2(INFINITY), glm::vec2(-INFINITY)};
@@ -39,17 +42,18 @@ float TriangleArea(const UiDrawList& list) {
 // A canvas scaled to a 1080 x 1920 reference, matching width, with one image anchored to the
 // top-right corner: 200 x 100 reference units, 20 units in from each edge.
 struct CornerScene {
-    CornerScene() : root(UiNode::Create("Canvas")) {
-        canvas = &root->AddComponent<Canvas>();
+    CornerScene() {
+        canvas = &root.AddComponent<Canvas>();
         canvas->scaleMode = ScaleMode::ScaleWithScreenSize;
         canvas->referenceResolution = {1080, 1920};
         canvas->matchWidthOrHeight = 0.0f;
-        auto& badge = root->AddChild("Badge");
-        badge.rect.layout = {{1, 1}, {1, 1}, {1, 1}, {-20, -20}, {200, 100}};
+        auto& badge = CreateUiObject(root, "Badge");
+        RectOf(badge).layout = {{1, 1}, {1, 1}, {1, 1}, {-20, -20}, {200, 100}};
         image = &badge.AddComponent<Image>();
         image->colour = {1, 0, 0, 1};
     }
-    std::shared_ptr<UiNode> root;
+    Runtime::World world;
+    GameObject& root = CreateUiObject(world, "Canvas");
     Canvas* canvas = nullptr;
     Image* image = nullptr;
 };
@@ -100,10 +104,10 @@ TEST(Canvas, ARadialQuarterFillDrawsOneQuadrant) {
 TEST(Canvas, GroupsFadeMasksClipAndGreyscaleIsPassedOn) {
     CornerScene scene;
     scene.canvas->SetScreen({1080, 1920});
-    scene.root->AddComponent<CanvasGroup>().alpha = 0.5f;
+    scene.root.AddComponent<CanvasGroup>().alpha = 0.5f;
     scene.image->greyscale = true;
     scene.image->sprite = Sprite{"coin", 7, {{0.5f, 0.0f}, {1.0f, 0.5f}}, {64, 64}};
-    scene.root->Child("Badge")->AddComponent<RectMask2D>();
+    scene.image->gameObject().AddComponent<RectMask2D>();
     scene.canvas->UpdateLayout();
     UiDrawList list;
     scene.canvas->Draw(list);
@@ -118,58 +122,92 @@ TEST(Canvas, GroupsFadeMasksClipAndGreyscaleIsPassedOn) {
 
     scene.image->SetNativeSize();
     scene.canvas->UpdateLayout();
-    EXPECT_EQ(scene.root->Child("Badge")->LocalRectangle().Size(), glm::vec2(64, 64));
+    EXPECT_EQ(scene.image->rectTransform().LocalRectangle().Size(), glm::vec2(64, 64));
+}
+
+RectTransform& ChildRect(GameObject& parent, std::string_view path) {
+    return RectOf(parent.transform().Find(path)->gameObject());
 }
 
 TEST(Canvas, LayoutGroupsPlaceChildrenInARowOrAColumn) {
-    auto root = UiNode::Create("Canvas");
-    auto& canvas = root->AddComponent<Canvas>();
+    Runtime::World world;
+    auto& root = CreateUiObject(world, "Canvas");
+    auto& canvas = root.AddComponent<Canvas>();
     canvas.SetScreen({800, 600});
-    auto& row = root->AddChild("Row");
-    row.rect.layout.sizeDelta = {400, 100};
+    auto& row = CreateUiObject(root, "Row");
+    RectOf(row).layout.sizeDelta = {400, 100};
     auto& group = row.AddComponent<HorizontalLayoutGroup>();
     group.padding = {10, 10, 5, 5};
     group.spacing = 20;
     group.childAlignment = TextAnchor::MiddleLeft;
-    for (const char* name : {"A", "B", "Hidden", "C"}) {
-        auto& child = row.AddChild(name);
-        child.rect.layout.sizeDelta = {50, 40};
-    }
-    row.Child("Hidden")->SetActive(false);
+    for (const char* name : {"A", "B", "Hidden", "C"})
+        RectOf(CreateUiObject(row, name)).layout.sizeDelta = {50, 40};
+    row.transform().Find("Hidden")->gameObject().SetActive(false);
     canvas.UpdateLayout();
     // The row spans x 200..600 and y 250..350 on the screen.
-    EXPECT_EQ(row.Child("A")->WorldBounds(), (Rect{{210, 280}, {260, 320}}));
-    EXPECT_EQ(row.Child("B")->WorldBounds(), (Rect{{280, 280}, {330, 320}}));
-    EXPECT_EQ(row.Child("C")->WorldBounds(), (Rect{{350, 280}, {400, 320}}));
+    EXPECT_EQ(ChildRect(row, "A").WorldBounds(), (Rect{{210, 280}, {260, 320}}));
+    EXPECT_EQ(ChildRect(row, "B").WorldBounds(), (Rect{{280, 280}, {330, 320}}));
+    EXPECT_EQ(ChildRect(row, "C").WorldBounds(), (Rect{{350, 280}, {400, 320}}));
 
-    auto& column = root->AddChild("Column");
-    column.rect.layout.sizeDelta = {100, 300};
+    auto& column = CreateUiObject(root, "Column");
+    RectOf(column).layout.sizeDelta = {100, 300};
     auto& vertical = column.AddComponent<VerticalLayoutGroup>();
     vertical.childControlWidth = vertical.childForceExpandWidth = true;
-    column.AddChild("Top").rect.layout.sizeDelta = {10, 50};
-    column.AddChild("Next").rect.layout.sizeDelta = {10, 50};
+    RectOf(CreateUiObject(column, "Top")).layout.sizeDelta = {10, 50};
+    RectOf(CreateUiObject(column, "Next")).layout.sizeDelta = {10, 50};
     canvas.UpdateLayout();
-    EXPECT_EQ(column.Child("Top")->WorldBounds(), (Rect{{350, 400}, {450, 450}}));
-    EXPECT_EQ(column.Child("Next")->WorldBounds(), (Rect{{350, 350}, {450, 400}}));
+    EXPECT_EQ(ChildRect(column, "Top").WorldBounds(), (Rect{{350, 400}, {450, 450}}));
+    EXPECT_EQ(ChildRect(column, "Next").WorldBounds(), (Rect{{350, 350}, {450, 400}}));
+}
+
+// Visibility follows the objects: a deactivated or destroyed object draws nothing, and moving
+// an object among its siblings changes which one draws on top.
+TEST(Canvas, ActiveStateSiblingOrderAndDestructionDecideWhatIsDrawn) {
+    CornerScene scene;
+    scene.canvas->SetScreen({1080, 1920});
+    auto& cover = CreateUiObject(scene.root, "Cover");
+    cover.AddComponent<Image>().colour = {0, 0, 1, 1};
+    const auto colours = [&] {
+        scene.canvas->UpdateLayout();
+        UiDrawList list;
+        scene.canvas->Draw(list);
+        std::vector<glm::vec4> shown; // each simple image is one quad of four vertices
+        for (std::size_t i = 0; i < list.Vertices().size(); i += 4)
+            shown.push_back(list.Vertices()[i].colour);
+        return shown;
+    };
+    const glm::vec4 red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+    EXPECT_EQ(colours(), (std::vector<glm::vec4>{red, blue}));
+    RectOf(cover).SetAsFirstSibling();
+    EXPECT_EQ(colours(), (std::vector<glm::vec4>{blue, red}));
+    scene.image->gameObject().SetActive(false);
+    EXPECT_EQ(colours(), (std::vector<glm::vec4>{blue}));
+    scene.root.SetActive(false);
+    EXPECT_TRUE(colours().empty());
+    scene.root.SetActive(true);
+    scene.world.Destroy(cover);
+    EXPECT_TRUE(colours().empty()); // gone at once, though freed only at the end of the frame
+    scene.image->gameObject().SetActive(true);
+    EXPECT_EQ(colours(), (std::vector<glm::vec4>{red}));
 }
 
 TEST(UiDriver, ReadsTextVisibilityInteractabilityAndDumpsTheTree) {
-    auto root = UiNode::Create("Canvas");
-    auto& canvas = root->AddComponent<Canvas>();
+    Runtime::World world;
+    auto& root = CreateUiObject(world, "Canvas");
+    auto& canvas = root.AddComponent<Canvas>();
     canvas.SetScreen({800, 600});
-    auto& start = root->AddChild("Start");
-    start.rect.layout.sizeDelta = {200, 60};
+    auto& start = CreateUiObject(root, "Start");
+    RectOf(start).layout.sizeDelta = {200, 60};
     start.AddComponent<Image>();
     auto& button = start.AddComponent<Button>();
-    auto& label = start.AddChild("Label");
-    label.rect.layout = {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
+    auto& label = CreateUiObject(start, "Label");
+    RectOf(label).layout = {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
     label.AddComponent<Text>().text = "<color=red>Play</color> now";
-    auto& away = root->AddChild("Away");
-    away.rect.layout.anchoredPosition = {2000, 0};
-    root->AddChild("Off").SetActive(false);
+    auto& away = CreateUiObject(root, "Away");
+    RectOf(away).layout.anchoredPosition = {2000, 0};
+    CreateUiObject(root, "Off").SetActive(false);
 
-    EventSystem events;
-    events.AddCanvas(canvas);
+    auto& events = world.CreateGameObject("EventSystem").AddComponent<EventSystem>();
     UiDriver driver(events);
     EXPECT_EQ(driver.ShownText("Canvas/Start"), "Play now");
     EXPECT_EQ(driver.ShownText("Canvas/Away"), std::nullopt);
@@ -187,7 +225,7 @@ TEST(UiDriver, ReadsTextVisibilityInteractabilityAndDumpsTheTree) {
                                  "  Off [] inactive\n");
     const auto missing = driver.Click("Canvas/Nope");
     EXPECT_FALSE(missing);
-    EXPECT_EQ(missing.message, "no node at Canvas/Nope");
+    EXPECT_EQ(missing.message, "no object at Canvas/Nope");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "runtime/objects/World.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/EventSystem.h"
@@ -9,26 +10,27 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace Runtime::UI;
+using Runtime::GameObject;
+using Runtime::PointerPhase;
 
 // Writes every pointer event it receives into a shared log as "<node>:<event>".
-class Recorder : public UiComponent,
+class Recorder : public Runtime::Cloneable<Recorder, UiBehaviour>,
                  public IPointerEnterHandler,
                  public IPointerExitHandler,
                  public IPointerDownHandler,
                  public IPointerUpHandler {
 public:
     explicit Recorder(std::vector<std::string>& log) : log_(log) {}
-    void OnPointerEnter(PointerEventData&) override { log_.push_back(Node().Name() + ":enter"); }
-    void OnPointerExit(PointerEventData&) override { log_.push_back(Node().Name() + ":exit"); }
-    void OnPointerDown(PointerEventData&) override { log_.push_back(Node().Name() + ":down"); }
-    void OnPointerUp(PointerEventData&) override { log_.push_back(Node().Name() + ":up"); }
+    void OnPointerEnter(PointerEventData&) override { log_.push_back(name() + ":enter"); }
+    void OnPointerExit(PointerEventData&) override { log_.push_back(name() + ":exit"); }
+    void OnPointerDown(PointerEventData&) override { log_.push_back(name() + ":down"); }
+    void OnPointerUp(PointerEventData&) override { log_.push_back(name() + ":up"); }
     std::string_view TypeName() const override { return "Recorder"; }
 
 private:
@@ -37,34 +39,30 @@ private:
 
 // An 800 x 600 canvas with a 200 x 100 button in the middle ("Canvas/Menu/Start").
 struct MenuScene {
-    MenuScene() : root(UiNode::Create("Canvas")), driver(events) {
-        canvas = &root->AddComponent<Canvas>();
+    MenuScene() {
+        canvas = &root.AddComponent<Canvas>();
         canvas->SetScreen({800, 600});
-        menu = &root->AddChild("Menu");
-        menu->rect.layout = {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
-        start = &menu->AddChild("Start");
-        start->rect.layout.sizeDelta = {200, 100};
+        menu = &CreateUiObject(root, "Menu");
+        RectOf(*menu).layout = {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
+        start = &CreateUiObject(*menu, "Start");
+        RectOf(*start).layout.sizeDelta = {200, 100};
         start->AddComponent<Image>();
         button = &start->AddComponent<Button>();
         button->onClick.Add([this] { ++clicks; });
-        events.AddCanvas(*canvas);
-        canvas->UpdateLayout();
     }
 
     void Press(glm::vec2 p) { events.Pointer(PointerPhase::Down, 0, p); }
-    void Move(glm::vec2 p) {
-        canvas->UpdateLayout();
-        events.Pointer(PointerPhase::Move, 0, p);
-    }
+    void Move(glm::vec2 p) { events.Pointer(PointerPhase::Move, 0, p); }
     void Release(glm::vec2 p) { events.Pointer(PointerPhase::Up, 0, p); }
 
-    std::shared_ptr<UiNode> root;
+    Runtime::World world;
+    GameObject& root = CreateUiObject(world, "Canvas");
+    EventSystem& events = world.CreateGameObject("EventSystem").AddComponent<EventSystem>();
+    UiDriver driver{events};
     Canvas* canvas = nullptr;
-    UiNode* menu = nullptr;
-    UiNode* start = nullptr;
+    GameObject* menu = nullptr;
+    GameObject* start = nullptr;
     Button* button = nullptr;
-    EventSystem events;
-    UiDriver driver;
     int clicks = 0;
 };
 class EventSystemTest : public testing::Test, public MenuScene {};
@@ -75,7 +73,7 @@ TEST_F(EventSystemTest, AClickOnTheButtonRaisesItsClick) {
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(EventSystemTest, ClicksAreRefusedByFadedLockedOrCoveredNodes) {
+TEST_F(EventSystemTest, ClicksAreRefusedByFadedLockedOrCoveredObjects) {
     const struct {
         std::string name;
         std::function<void(MenuScene&)> arrange;
@@ -92,8 +90,8 @@ TEST_F(EventSystemTest, ClicksAreRefusedByFadedLockedOrCoveredNodes) {
          [](MenuScene& t) { t.menu->AddComponent<CanvasGroup>().blocksRaycasts = false; }, "not hit"},
         {"covered by a later sibling",
          [](MenuScene& t) {
-             auto& cover = t.menu->AddChild("Cover");
-             cover.rect.layout.sizeDelta = {300, 300};
+             auto& cover = CreateUiObject(*t.menu, "Cover");
+             RectOf(cover).layout.sizeDelta = {300, 300};
              cover.AddComponent<Image>().colour.a = 0.0f; // invisible, still swallows touches
          },
          "covered by Canvas/Menu/Cover"},
@@ -110,20 +108,20 @@ TEST_F(EventSystemTest, ClicksAreRefusedByFadedLockedOrCoveredNodes) {
 }
 
 TEST_F(EventSystemTest, AnEarlierSiblingDoesNotCoverALaterOne) {
-    auto& behind = menu->AddChild("Behind");
-    behind.rect.layout.sizeDelta = {300, 300};
+    auto& behind = CreateUiObject(*menu, "Behind");
+    RectOf(behind).layout.sizeDelta = {300, 300};
     behind.AddComponent<Image>();
-    behind.SetAsFirstSibling();
+    RectOf(behind).SetAsFirstSibling();
     EXPECT_TRUE(driver.Click("Canvas/Menu/Start"));
     EXPECT_EQ(clicks, 1);
-    behind.SetAsLastSibling();
+    RectOf(behind).SetAsLastSibling();
     EXPECT_FALSE(driver.Click("Canvas/Menu/Start"));
     EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(EventSystemTest, APressOnAChildImageGoesToTheParentsButton) {
-    auto& icon = start->AddChild("Icon");
-    icon.rect.layout.sizeDelta = {40, 40};
+    auto& icon = CreateUiObject(*start, "Icon");
+    RectOf(icon).layout.sizeDelta = {40, 40};
     icon.AddComponent<Image>();
     EXPECT_TRUE(driver.Click("Canvas/Menu/Start/Icon"));
     EXPECT_EQ(clicks, 1);
@@ -137,8 +135,7 @@ TEST_F(EventSystemTest, ReleasingOffTheButtonDoesNotClick) {
 }
 
 TEST_F(EventSystemTest, TurnedButtonsAreHitWhereTheyAreDrawn) {
-    start->rect.rotationZ = 90.0f; // now 100 wide and 200 high
-    canvas->UpdateLayout();
+    RectOf(*start).rotationZ = 90.0f; // now 100 wide and 200 high
     Press({400, 380});
     Release({400, 380});
     Press({480, 300});
@@ -149,8 +146,8 @@ TEST_F(EventSystemTest, TurnedButtonsAreHitWhereTheyAreDrawn) {
 TEST_F(EventSystemTest, EnterAndExitFollowTheFingerWhileHeld) {
     std::vector<std::string> log;
     start->AddComponent<Recorder>(log);
-    auto& other = menu->AddChild("Other");
-    other.rect.layout.anchoredPosition = {0, 200};
+    auto& other = CreateUiObject(*menu, "Other");
+    RectOf(other).layout.anchoredPosition = {0, 200};
     other.AddComponent<Image>();
     other.AddComponent<Recorder>(log);
 
@@ -167,21 +164,21 @@ TEST_F(EventSystemTest, EnterAndExitFollowTheFingerWhileHeld) {
 // The button sits in the content of a vertical scroll view that drags.
 struct ListScene : MenuScene {
     ListScene() {
-        auto& view = root->AddChild("List");
-        view.rect.layout.sizeDelta = {400, 400};
+        auto& view = CreateUiObject(root, "List");
+        RectOf(view).layout.sizeDelta = {400, 400};
         view.AddComponent<Image>();
         view.AddComponent<RectMask2D>();
         scroll = &view.AddComponent<ScrollRect>();
-        auto& content = view.AddChild("Content");
-        content.rect.layout = {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1000}};
-        scroll->content = &content;
+        auto& content = CreateUiObject(view, "Content");
+        RectOf(content).layout = {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1000}};
+        scroll->content = &RectOf(content);
         scroll->horizontal = false;
-        auto& entry = content.AddChild("Entry");
-        entry.rect.layout = {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -150}, {200, 100}};
+        auto& entry = CreateUiObject(content, "Entry");
+        RectOf(entry).layout = {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -150}, {200, 100}};
         entry.AddComponent<Image>();
         entry.AddComponent<Button>().onClick.Add([this] { ++entryClicks; });
-        canvas->UpdateLayout();
     }
+    [[nodiscard]] float ContentY() const { return scroll->content->layout.anchoredPosition.y; }
     ScrollRect* scroll = nullptr;
     int entryClicks = 0;
 };
@@ -200,17 +197,16 @@ TEST_F(ScrollingTest, ADragPastTheThresholdScrollsAndCancelsTheClick) {
         const auto result = fresh.driver.Drag("Canvas/List/Content/Entry", {0, c.distance}, 3);
         EXPECT_TRUE(result) << result.message;
         EXPECT_EQ(fresh.entryClicks, c.clicks);
-        EXPECT_NEAR(fresh.scroll->content->rect.layout.anchoredPosition.y, c.moved, 1e-3f);
+        EXPECT_NEAR(fresh.ContentY(), c.moved, 1e-3f);
     }
 }
 
 TEST_F(ScrollingTest, ContentStopsAtItsEnds) {
     EXPECT_TRUE(driver.Drag("Canvas/List/Content/Entry", {0, -200}));
-    EXPECT_FLOAT_EQ(scroll->content->rect.layout.anchoredPosition.y, 0.0f); // the top cannot come down
+    EXPECT_FLOAT_EQ(ContentY(), 0.0f); // the top cannot come down
     EXPECT_FLOAT_EQ(scroll->VerticalNormalizedPosition(), 1.0f);
     scroll->SetVerticalNormalizedPosition(0.0f);
-    EXPECT_FLOAT_EQ(scroll->content->rect.layout.anchoredPosition.y, 600.0f);
-    canvas->UpdateLayout();
+    EXPECT_FLOAT_EQ(ContentY(), 600.0f);
     EXPECT_FALSE(driver.IsVisible("Canvas/List/Content/Entry") && driver.Click("Canvas/List/Content/Entry"));
     EXPECT_EQ(entryClicks, 0); // scrolled out of the mask: nothing there to hit
 }
@@ -219,50 +215,50 @@ TEST_F(ScrollingTest, ReleasedScrollKeepsMovingAndSlowsDown) {
     Press({400, 300});
     for (int i = 1; i <= 5; ++i) {
         Move({400, 300.0f + 20.0f * static_cast<float>(i)});
-        canvas->Tick(1.0f / 60.0f);
+        scroll->Advance(1.0f / 60.0f);
     }
     Release({400, 400});
-    const float released = scroll->content->rect.layout.anchoredPosition.y;
+    const float released = ContentY();
     const float speed = scroll->Velocity().y;
     EXPECT_GT(speed, 0.0f);
-    canvas->Tick(1.0f / 60.0f);
-    EXPECT_GT(scroll->content->rect.layout.anchoredPosition.y, released);
+    scroll->Advance(1.0f / 60.0f);
+    EXPECT_GT(ContentY(), released);
     EXPECT_LT(scroll->Velocity().y, speed);
 }
 
-TEST_F(EventSystemTest, ANodeDestroyedByItsClickGetsNoMoreEvents) {
-    button->onClick.Add([this] { start->Destroy(); });
+TEST_F(EventSystemTest, AnObjectDestroyedByItsClickGetsNoMoreEvents) {
+    button->onClick.Add([this] { world.Destroy(*start); });
     EXPECT_TRUE(driver.Click("Canvas/Menu/Start"));
     EXPECT_EQ(driver.Find("Canvas/Menu/Start"), nullptr);
     EXPECT_FALSE(driver.Click("Canvas/Menu/Start"));
 }
 
 TEST_F(EventSystemTest, TogglesFlipAndSlidersFollowTheFinger) {
-    auto& toggleNode = menu->AddChild("Sound");
-    toggleNode.rect.layout.anchoredPosition = {0, 200};
-    toggleNode.AddComponent<Image>();
-    auto& toggle = toggleNode.AddComponent<Toggle>();
-    auto& check = toggleNode.AddChild("Check");
+    auto& toggleObject = CreateUiObject(*menu, "Sound");
+    RectOf(toggleObject).layout.anchoredPosition = {0, 200};
+    toggleObject.AddComponent<Image>();
+    auto& toggle = toggleObject.AddComponent<Toggle>();
+    auto& check = CreateUiObject(toggleObject, "Check");
     toggle.graphic = &check;
     std::vector<bool> changes;
     toggle.onValueChanged.Add([&](bool on) { changes.push_back(on); });
     EXPECT_TRUE(driver.Click("Canvas/Menu/Sound"));
     EXPECT_TRUE(driver.Click("Canvas/Menu/Sound"));
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
-    EXPECT_FALSE(check.ActiveSelf());
+    EXPECT_FALSE(check.activeSelf());
 
-    auto& sliderNode = menu->AddChild("Volume");
-    sliderNode.rect.layout = {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -200}, {200, 20}};
-    sliderNode.AddComponent<Image>();
-    auto& slider = sliderNode.AddComponent<Slider>();
-    auto& fill = sliderNode.AddChild("Fill");
-    fill.rect.layout = {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
+    auto& sliderObject = CreateUiObject(*menu, "Volume");
+    RectOf(sliderObject).layout = {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -200}, {200, 20}};
+    sliderObject.AddComponent<Image>();
+    auto& slider = sliderObject.AddComponent<Slider>();
+    auto& fill = RectOf(CreateUiObject(sliderObject, "Fill"));
+    fill.layout = {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
     slider.fillRect = &fill;
     slider.maxValue = 10.0f;
     slider.wholeNumbers = true;
     EXPECT_TRUE(driver.Drag("Canvas/Menu/Volume", {50, 0})); // from the middle to three quarters
     EXPECT_FLOAT_EQ(slider.Value(), 8.0f);                   // 7.5 to the even neighbour
-    EXPECT_FLOAT_EQ(fill.rect.layout.anchorMax.x, 0.8f);
+    EXPECT_FLOAT_EQ(fill.layout.anchorMax.x, 0.8f);
 }
 
 } // namespace
