@@ -88,4 +88,44 @@ TEST(UiLoop, APressThatCannotEndInAClickDoesNot) {
     }
 }
 
+// Windows are made once and kept: a canvas kept across a scene load still hears the pointer,
+// while the scene's own interface goes away with the scene.
+TEST(UiLoop, AKeptCanvasStillClicksAfterASceneLoad) {
+    LoopScene scene;
+    int sceneClicks = 0;
+    const int level = scene.host.scenes().AddScene("Level", [&](Runtime::World& world) {
+        auto& hud = CreateUiObject(world, "Hud");
+        hud.AddComponent<Canvas>().SetScreen({800, 600});
+        auto& pause = CreateUiObject(hud, "Pause");
+        RectOf(pause).layout.anchoredPosition = {0, 200};
+        pause.AddComponent<Image>();
+        pause.AddComponent<Button>().onClick.Add([&] { ++sceneClicks; });
+    });
+    Runtime::DontDestroyOnLoad(scene.root);
+    Runtime::DontDestroyOnLoad(scene.events.gameObject());
+    for (int load = 0; load < 2; ++load) {
+        scene.host.scenes().LoadScene(level);
+        scene.host.RunFrames(1);
+        ASSERT_NE(scene.world.Find("Hud/Pause"), nullptr);
+        for (const glm::vec2 at : {glm::vec2(400, 300), glm::vec2(400, 500)}) {
+            scene.host.PointerDown(at);
+            scene.host.PointerUp(at);
+            scene.host.RunFrames(1);
+        }
+    }
+    EXPECT_EQ(scene.clicks, 2);
+    EXPECT_EQ(sceneClicks, 2); // one per loaded copy of the scene, none to the unloaded one
+}
+
+// A copy of a control gets its settings, not the listeners code attached to the original.
+TEST(UiLoop, AnInstantiatedButtonHasItsOwnListeners) {
+    LoopScene scene;
+    scene.button.interactable = false;
+    Button& copy = Runtime::Instantiate(scene.button, &scene.root.transform());
+    EXPECT_FALSE(copy.interactable);
+    EXPECT_EQ(copy.onClick.Count(), 0u);
+    EXPECT_EQ(scene.button.onClick.Count(), 1u);
+    EXPECT_EQ(copy.rectTransform().layout, RectOf(scene.start).layout);
+}
+
 } // namespace
