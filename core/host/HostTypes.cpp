@@ -2,6 +2,9 @@
 
 #include "core/config/ConfigNode.h"
 #include "core/host/BehaviourHostService.h"
+#include "core/logging/configurator/LoggerConfiguratorConfigNode.h"
+#include "core/logging/configurator/LoggerConfiguratorOutputLoader.h"
+#include "core/logging/configurator/LoggerConfiguratorService.h"
 #include "core/metadata/ApplicationMetadataService.h"
 #include "core/reflection/TypeRegistry.h"
 #include "core/services/ServiceAttributes.h"
@@ -36,12 +39,71 @@ void RegisterMetadataTypes(TypeRegistry& types) {
         .With(ServiceInitializationConfigurationAttribute(false));
 }
 
+void RegisterLoggerTypes(TypeRegistry& types) {
+    using namespace FilteredLogger;
+    using namespace FilteredLoggerConfigurator;
+    using FilteredLogger::Config::CategoryConfig;
+    types.Enum<Severity>("Velmora.FilteredLogger.Severity", Module)
+        .Flags()
+        .Member("None", Severity::None)
+        .Member("Info", Severity::Info)
+        .Member("Warning", Severity::Warning)
+        .Member("Error", Severity::Error)
+        .Member("All", Severity::All);
+    types.Record<CategoryConfig>("Velmora.FilteredLogger.Config.CategoryConfig", Module)
+        .Field("category", &CategoryConfig::category)
+        .Field("logTypeFilter", &CategoryConfig::logTypeFilter)
+        .Field("minimumPriority", &CategoryConfig::minimumPriority)
+        .Field("readOnlyCategory", &CategoryConfig::readOnlyCategory);
+    types.Record<ILoggerOutput>("Velmora.FilteredLogger.ILoggerOutput", Module).Interface();
+    types.Record<Output::EngineOutput>("Velmora.FilteredLogger.Output.EngineOutput", Module)
+        .Implements<ILoggerOutput>();
+    types.Record<Output::ConsoleOutput>("Velmora.FilteredLogger.Output.ConsoleOutput", Module)
+        .Implements<ILoggerOutput>();
+    types.Record<ILoggerOutputConfig>("Velmora.FilteredLogger.ILoggerOutputConfig", Module).Interface();
+    types.Record<ILoggerOutputConfigLoader>("Velmora.FilteredLogger.ILoggerOutputConfigLoader", Module)
+        .Interface();
+
+    types.Record<BuildFilterSettings>("Velmora.FilteredLoggerConfigurator.BuildFilterSettings", Module)
+        .Field("outputType", &BuildFilterSettings::outputType)
+        .Field("typeFilter", &BuildFilterSettings::typeFilter)
+        .Field("autogenerateCategories", &BuildFilterSettings::autogenerateCategories);
+    types.Record<CategoryGroup>("Velmora.FilteredLoggerConfigurator.CategoryGroup", Module)
+        .Field("disableNameChanges", &CategoryGroup::disableNameChanges)
+        .Field("disableCategoriesChanges", &CategoryGroup::disableCategoriesChanges)
+        .Field("name", &CategoryGroup::name)
+        .Field("categories", &CategoryGroup::categories);
+    types
+        .Record<LoggerConfiguratorConfigNode>(
+            "Velmora.FilteredLoggerConfigurator.LoggerConfiguratorConfigNode", Module)
+        .Base<Velmora::Config::JsonConfigNode>()
+        .Implements<ILoggerOutputConfig>()
+        .Field("releaseBuildFilterSettings", &LoggerConfiguratorConfigNode::releaseBuildFilterSettings)
+        .Field("devBuildFilterSettings", &LoggerConfiguratorConfigNode::devBuildFilterSettings)
+        .Field("editorFilterSettings", &LoggerConfiguratorConfigNode::editorFilterSettings)
+        .Field("predefinedCategories", &LoggerConfiguratorConfigNode::predefinedCategories)
+        .Field("customCategories", &LoggerConfiguratorConfigNode::customCategories)
+        .Field("groupedCategories", &LoggerConfiguratorConfigNode::groupedCategories);
+    types.Record<LoggerOutputConfig>("Velmora.FilteredLoggerConfigurator.LoggerOutputConfig", Module)
+        .Base<LoggerConfiguratorConfigNode>();
+    types
+        .Record<LoggerConfiguratorOutputLoader>(
+            "Velmora.FilteredLoggerConfigurator.LoggerConfiguratorOutputLoader", Module)
+        .Implements<ILoggerOutputConfigLoader>();
+    types
+        .Record<LoggerConfiguratorService>("Velmora.FilteredLoggerConfigurator.LoggerConfiguratorService",
+                                           Module)
+        .Base<AsyncCoreService>()
+        .Implements<ILoggerConfiguratorService>();
+}
+
 } // namespace
 
 void RegisterHostTypes(TypeRegistry& types) {
     types.Record<Engine::BehaviourHostService>("Velmora.Engine.BehaviourHostService", Module)
         .Base<CoreService>()
         .Implements<Engine::IBehaviourHostService>();
+    RegisterLoggerTypes(types);
     RegisterMetadataTypes(types);
 }
 

@@ -103,6 +103,7 @@ TEST_F(TemplateObjectPoolTest, TemplatesLoadByResourcePathAndAMissingOneIsReport
     EXPECT_EQ(copy->value, 7);
     EXPECT_TRUE(copy->gameObject().activeInHierarchy());
 
+    Exceptions::Initialize(std::make_shared<SmartProperty<std::string>>("false")); // errors are logged
     Testing::LogCapture log;
     TemplateObjectPool<> missing("Props/Nothing", false);
     EXPECT_EQ(log.Count("Resource Load Exception. The resource under Props/Nothing can't be found!"), 1u);
