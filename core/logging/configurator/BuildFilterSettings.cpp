@@ -9,15 +9,18 @@ namespace Velmora::FilteredLoggerConfigurator {
 FilteredLogger::LoggerOutputType BuildFilterSettings::OutputProviderType() const {
     static const std::array known{FilteredLogger::Output::EngineOutput::Type,
                                   FilteredLogger::Output::ConsoleOutput::Type};
+    const auto byName = [](std::string_view name) -> FilteredLogger::LoggerOutputType {
+        for (const auto& output : known)
+            if (output.name == name)
+                return output;
+        return {};
+    };
     if (outputType.empty())
         return {};
+    if (const auto current = byName(outputType); current.create != nullptr)
+        return current;
     const TypeInfo* type = TypeRegistry::Global().GetTypeIncludingFormerNames(outputType);
-    if (type == nullptr)
-        return {};
-    for (const auto& output : known)
-        if (output.name == type->FullName())
-            return output;
-    return {};
+    return type != nullptr ? byName(type->FullName()) : FilteredLogger::LoggerOutputType{};
 }
 
 } // namespace Velmora::FilteredLoggerConfigurator

@@ -72,8 +72,12 @@ protected:
             facade.insert(1, facade == "{}" ? R"("initializeCoreAutomatically":false)"
                                             : R"("initializeCoreAutomatically":false,)");
         std::filesystem::create_directories(dir / "Core");
+        // The logger node passes every severity, so that the start-up's info lines reach the log.
         std::ofstream(dir / "Core" / "config.json")
-            << R"({"diagnostics":{"throwExceptions":false},"servicesFacade":)" << facade << "}";
+            << R"({"diagnostics":{"throwExceptions":false},)"
+            << R"("Velmora.FilteredLoggerConfigurator.LoggerConfiguratorConfigNode, Core":)"
+            << R"({"releaseBuildFilterSettings":{"typeFilter":2147483647}},"servicesFacade":)" << facade
+            << "}";
         Runtime::SetCurrentResources(Runtime::Resources(dir.Path()));
         Core::Reset(types);
     }
