@@ -40,9 +40,19 @@ std::vector<std::uint8_t> BinaryMemberWriter::Write(Member& root) {
 }
 
 std::int32_t BinaryMemberWriter::NameIndex(std::string_view name) {
+    if (name.empty() && emptyName_ >= 0)
+        return emptyName_;
+    if (const auto known = nameByAddress_.find(name.data());
+        known != nameByAddress_.end() &&
+        names_[static_cast<std::size_t>(known->second)].size() == name.size())
+        return known->second;
     const auto [at, added] = nameIndex_.try_emplace(name, static_cast<std::int32_t>(names_.size()));
     if (added)
         names_.push_back(name);
+    if (name.empty())
+        emptyName_ = at->second;
+    else
+        nameByAddress_[name.data()] = at->second;
     return at->second;
 }
 

@@ -29,6 +29,10 @@ private:
     ByteWriter out_{body_};
     std::vector<std::string_view> names_;
     std::unordered_map<std::string_view, std::int32_t> nameIndex_;
+    // Field names come from the registry, so the same text nearly always has the same address:
+    // a lookup by address first spares hashing the text.
+    std::unordered_map<const char*, std::int32_t> nameByAddress_;
+    std::int32_t emptyName_ = -1;
     std::vector<const TypeInfo*> types_;
     std::unordered_map<const TypeInfo*, std::int32_t> typeIndex_;
 };
