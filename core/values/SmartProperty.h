@@ -111,6 +111,11 @@ public:
 
     operator const T&() const { return storedValue_; } // NOLINT(google-explicit-constructor)
 
+    // The stored value as a field, for registering the cell with the serializers ("storedValue").
+    [[nodiscard]] static constexpr T SmartProperty::*StoredValueField() {
+        return &SmartProperty::storedValue_;
+    }
+
     [[nodiscard]] std::string ToString() const override {
         if constexpr (Detail::IsSharedPtr<T>::value || std::is_pointer_v<T>) {
             if (!storedValue_)

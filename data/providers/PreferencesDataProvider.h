@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/providers/KeysStoringDictionaryDataProvider.h"
+
+namespace Runtime {
+class PreferencesStore;
+}
+
+namespace Velmora::Data {
+
+// The provider over the engine's preferences store. Every persist writes the whole store in one
+// transaction; a failed write is logged and reported to the caller as false, and the store keeps
+// the changes for its next write.
+class PreferencesDataProvider : public KeysStoringDictionaryDataProvider {
+public:
+    // The process's store unless one is given.
+    explicit PreferencesDataProvider(Runtime::PreferencesStore* store = nullptr);
+
+    [[nodiscard]] bool IsAvailable() const override { return true; }
+    void CanSave(Callback callback) override {
+        if (callback)
+            callback(true);
+    }
+
+protected:
+    [[nodiscard]] std::string GetString(std::string_view key) const override;
+    void SetString(std::string_view key, std::string_view value) override;
+    void DeleteKey(std::string_view key) override;
+    void PersistAll(Callback callback) override;
+    void PersistSelectedKeys(const std::vector<std::string>&, Callback callback) override {
+        PersistAll(std::move(callback));
+    }
+    void PersistKey(std::string_view, Callback callback) override { PersistAll(std::move(callback)); }
+
+private:
+    Runtime::PreferencesStore& store_;
+};
+
+} // namespace Velmora::Data
