@@ -22,7 +22,7 @@ AudioOutput::Create(bool useDevice, const std::optional<std::filesystem::path>& 
         std::string deviceError;
         sink = DeviceAudioSink::Open(deviceError);
         if (!sink)
-            WriteLog(LogLevel::Warning, deviceError + " Sound is mixed but not heard.");
+            WriteLog(LogLevel::Warning, deviceError + "; sound is mixed but not heard.");
     }
     if (!sink)
         sink = std::make_unique<NullAudioSink>();
