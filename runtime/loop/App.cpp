@@ -3,6 +3,7 @@
 #include "runtime/input/Input.h"
 #include "runtime/loop/DesktopBackend.h"
 #include "runtime/loop/QuitSignals.h"
+#include "runtime/time/Delay.h"
 #include "runtime/time/Time.h"
 
 #include <cstdlib>
@@ -17,6 +18,7 @@ App* currentApp = nullptr;
 App::App(std::unique_ptr<AppBackend> backend) : backend_(std::move(backend)), previous_(currentApp) {
     currentApp = this;
     Time::Reset();
+    Delay::Reset();
     Input::Reset();
     AppBackend* source = backend_.get();
     Time::SetRealtimeSource([source] { return source->Realtime(); });
@@ -28,6 +30,7 @@ App::App(std::unique_ptr<AppBackend> backend) : backend_(std::move(backend)), pr
 
 App::~App() {
     Shutdown();
+    Delay::Reset();
     Time::SetRealtimeSource(nullptr);
     if (virtualClock_)
         SetCurrentClock(nullptr);
@@ -93,6 +96,7 @@ void App::RunFrame() {
 
     world_.Update();
     world_.routines().ResumeAfterUpdate();
+    Delay::ResumeDue();
 
     world_.LateUpdate();
 

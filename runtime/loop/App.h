@@ -20,7 +20,7 @@ class Window;
 //      focus, pause, quit (window closed, SIGINT, SIGTERM).
 //   2. Fixed steps, as many as game time needs: FixedUpdate of every component, then `fixedStep`.
 //   3. Update of every component in creation order, then routines waiting for the next frame,
-//      game or real time, or a condition.
+//      game or real time, or a condition, then due millisecond waits (`Delay`).
 //   4. LateUpdate.
 //   5. Render: the backend clears, `render` runs, the backend presents (headless: only `render`).
 //   6. Routines waiting for the end of the frame.
