@@ -15,6 +15,8 @@
 #include "runtime/prefs/PreferencesStore.h"
 #include "runtime/random/Random.h"
 #include "runtime/render/NullRenderer.h"
+#include "runtime/render/ParticleRunner.h"
+#include "runtime/render/RenderTestScene.h"
 #include "runtime/render/RendererFactory.h"
 #include "runtime/render/SceneRenderer.h"
 #include "runtime/render/Screenshot.h"
@@ -89,8 +91,11 @@ int main(int argc, char** argv) {
         Runtime::WriteLog(Runtime::LogLevel::Warning, "Drawing nothing: " + renderError);
         renderer = std::make_unique<Runtime::NullRenderer>(screen);
     }
-    // The interface canvases are drawn over the scene, at the size of the frame.
     Runtime::SceneRenderer scene(*renderer);
+    (void)Runtime::CreateParticleRunner(app->world());
+    if (options.testScene)
+        Runtime::BuildRenderTestScene(app->world(), scene.settings);
+    // The interface canvases are drawn over the scene, at the size of the frame.
     Runtime::UI::UiDrawList ui;
     auto renderConnection = app->render.Add([&] {
         if (auto* window = app->window())

@@ -14,9 +14,10 @@ enum class OutlineMode : int {
     SilhouetteOnly = 4,
 };
 
-// An outline highlight around the renderers of a game object while the component is enabled.
-// This build draws no outline: the component keeps its settings and counts how often it was
-// switched on, which tests read.
+// An outline highlight around the mesh renderers of a game object and of its children while the
+// component is shown. The scene renderer draws it as a band of `width` pixels around their
+// silhouettes, seen through other geometry whatever the mode. It counts how often it was switched
+// on, which tests read.
 class Outline final : public Cloneable<Outline> {
 public:
     Outline() = default;

@@ -44,10 +44,12 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args, std::
             value = flag.substr(equals + 1);
             flag = flag.substr(0, equals);
         }
-        if (flag == "--help" || flag == "--headless") {
+        if (flag == "--help" || flag == "--headless" || flag == "--test-scene") {
             if (value)
                 return fail(Concat({"'", flag, "' takes no value."}));
-            (flag == "--help" ? options.help : options.headless) = true;
+            (flag == "--help"       ? options.help
+             : flag == "--headless" ? options.headless
+                                    : options.testScene) = true;
             continue;
         }
         if (!TakesValue(flag))
@@ -117,6 +119,7 @@ std::string CommandLineHelp() {
            "  --log-level LEVEL    info, warning, error or none\n"
            "  --screenshot FILE    write the last frame as a PNG file\n"
            "  --audio-capture FILE write everything the mixer played as a WAV file\n"
+           "  --test-scene         show a still scene of primitives instead of the game\n"
            "  --locale NAME        device locale, e.g. de_DE\n"
            "  --screen WxH         device screen in pixels\n"
            "  --dpi N              device screen density\n"

@@ -18,6 +18,7 @@ namespace Runtime {
 struct AppOptions {
     bool help = false;
     bool headless = false;
+    bool testScene = false; // a still scene for comparing the window with headless frames
     std::optional<std::int64_t> frames;
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::filesystem::path> resourcesDir;

@@ -1,5 +1,6 @@
 #include "runtime/render/SceneRenderer.h"
 
+#include "runtime/fx/Outline.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/Transform.h"
 #include "runtime/objects/World.h"
@@ -12,6 +13,19 @@
 #include <algorithm>
 
 namespace Runtime {
+namespace {
+
+// An Outline shown on an object highlights its mesh renderers and those of the objects below it;
+// the nearest shown one wins.
+const Outline* ShownOutlineAbove(const GameObject& object) {
+    for (const GameObject* at = &object; at != nullptr; at = at->parent())
+        for (const auto* outline : at->GetComponents<Outline>())
+            if (outline->IsShown())
+                return outline;
+    return nullptr;
+}
+
+} // namespace
 
 void SceneRenderer::SimulateParticles(const World& world, float deltaTime) {
     for (auto* system : world.FindObjectsOfType<ParticleSystem>())
@@ -41,6 +55,9 @@ RenderFrame SceneRenderer::Collect(const World& world) const {
         frame.settings.lightEnabled = false;
     }
 
+    const auto outlines = world.FindObjectsOfType<Outline>();
+    const bool anyOutlineShown = std::any_of(outlines.begin(), outlines.end(),
+                                             [](const Outline* outline) { return outline->IsShown(); });
     for (auto* renderer : world.FindObjectsOfType<MeshRenderer>()) {
         if (!renderer->isActiveAndEnabled() || !renderer->mesh)
             continue;
@@ -54,6 +71,11 @@ RenderFrame SceneRenderer::Collect(const World& world) const {
         draw.outline = renderer->outline;
         draw.outlineColor = renderer->outlineColor;
         draw.outlineWidth = renderer->outlineWidth;
+        if (const Outline* outline = anyOutlineShown ? ShownOutlineAbove(renderer->gameObject()) : nullptr) {
+            draw.outline = true;
+            draw.outlineColor = outline->color();
+            draw.outlineWidth = outline->width();
+        }
         frame.meshes.push_back(std::move(draw));
     }
 

@@ -14,11 +14,12 @@ Runtime::CommandLineResult Parse(std::vector<std::string_view> args) {
 TEST(CommandLineTest, AcceptsEveryFlagInBothForms) {
     const auto result = Parse({"--headless", "--frames", "600", "--data-dir=/tmp/d", "--seed",
                                "18446744073709551615", "--log-level", "warning", "--resources", "res",
-                               "--screen", "720x1280", "--screenshot=out.png"});
+                               "--screen", "720x1280", "--screenshot=out.png", "--test-scene"});
     ASSERT_TRUE(result.options) << result.error;
     const auto& options = *result.options;
     EXPECT_TRUE(options.headless);
     EXPECT_FALSE(options.help);
+    EXPECT_TRUE(options.testScene);
     EXPECT_EQ(options.frames, 600);
     EXPECT_EQ(options.dataDir, std::filesystem::path("/tmp/d"));
     EXPECT_EQ(options.resourcesDir, std::filesystem::path("res"));
@@ -35,6 +36,7 @@ TEST(CommandLineTest, DefaultsWithoutFlags) {
     const auto result = Parse({});
     ASSERT_TRUE(result.options);
     EXPECT_FALSE(result.options->headless);
+    EXPECT_FALSE(result.options->testScene);
     EXPECT_FALSE(result.options->frames);
     EXPECT_EQ(result.options->seed, 7u);
     EXPECT_EQ(result.options->minimumLogLevel, 0);

@@ -1,5 +1,6 @@
 #include "runtime/render/SceneRenderer.h"
 
+#include "runtime/fx/Outline.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/Transform.h"
 #include "runtime/objects/World.h"
@@ -112,6 +113,39 @@ TEST_F(SceneRendererTests, CollectGathersActiveComponentsInDepthOrder) {
 
     scene.Render(world_);
     EXPECT_EQ(null.LastFrameStats().meshes, 2); // one cube, seen by two cameras
+}
+
+// An Outline shown on an object highlights its renderers and its children's with its own colour
+// and width; the nearest shown one wins, and a hidden one highlights nothing.
+TEST_F(SceneRendererTests, OutlineHighlightsTheRenderersBelowIt) {
+    GameObject& car = CreatePrimitive(world_, PrimitiveType::Cube, "Car");
+    GameObject& wheel = CreatePrimitive(world_, PrimitiveType::Cylinder, "Wheel");
+    wheel.transform().SetParent(&car.transform());
+    GameObject& turret = CreatePrimitive(world_, PrimitiveType::Sphere, "Turret");
+    turret.transform().SetParent(&car.transform());
+    CreatePrimitive(world_, PrimitiveType::Cube, "Crate");
+    Outline& carOutline = car.AddComponent<Outline>();
+    carOutline.SetColor({1, 0, 0, 1});
+    carOutline.SetWidth(5.0f);
+    Outline& turretOutline = turret.AddComponent<Outline>();
+    turretOutline.SetColor({0, 1, 0, 1});
+
+    NullRenderer null;
+    SceneRenderer scene(null);
+    const auto outlineColors = [&] {
+        std::vector<glm::vec4> colors;
+        for (const auto& draw : scene.Collect(world_).meshes)
+            colors.push_back(draw.outline ? draw.outlineColor : glm::vec4(0));
+        return colors;
+    };
+    const glm::vec4 none(0), red(1, 0, 0, 1), green(0, 1, 0, 1);
+    EXPECT_EQ(outlineColors(), (std::vector<glm::vec4>{red, red, green, none}));
+    EXPECT_EQ(scene.Collect(world_).meshes[1].outlineWidth, 5.0f);
+
+    turretOutline.SetEnabled(false);
+    EXPECT_EQ(outlineColors(), (std::vector<glm::vec4>{red, red, red, none}));
+    carOutline.SetEnabled(false);
+    EXPECT_EQ(outlineColors(), (std::vector<glm::vec4>{none, none, none, none}));
 }
 
 TEST_F(SceneRendererTests, BoxFromTheSceneIsWhereItsCameraSaysItIs) {
