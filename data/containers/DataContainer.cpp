@@ -1,0 +1,242 @@
+#include "data/containers/DataContainer.h"
+
+#include "core/diagnostics/Exceptions.h"
+#include "core/files/FileUtility.h"
+#include "core/text/Format.h"
+#include "core/time/DateTime.h"
+#include "data/DataTypes.h"
+#include "runtime/time/Clock.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace Velmora::Data {
+
+namespace {
+
+// A container key as part of a file name: letters, digits, "-" and "." stay, the rest becomes "_".
+std::string FileNamePart(std::string_view text) {
+    std::string part;
+    for (const char c : text) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '.';
+        part.push_back(keep ? c : '_');
+    }
+    return part;
+}
+
+std::string LocalTimeText() {
+    const DateTime::Parts parts = DateTime{Runtime::CurrentClock().LocalNow()}.ToParts();
+    return Format("{0:D4}-{1:D2}-{2:D2}T{3:D2}:{4:D2}:{5:D2}", parts.year, parts.month, parts.day, parts.hour,
+                  parts.minute, parts.second);
+}
+
+// Keeps the newest dumps: removes the oldest until fewer than `limit` remain.
+void PruneDumps(const std::filesystem::path& folder, std::size_t limit) {
+    std::error_code error;
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file(error))
+            files.emplace_back(entry.last_write_time(error), entry.path());
+    std::sort(files.begin(), files.end());
+    for (std::size_t i = 0; i + limit <= files.size(); ++i)
+        std::filesystem::remove(files[i].second, error);
+}
+
+} // namespace
+
+DataContainer::DataContainer(TypeRegistry& types)
+    : types_(types), self_(std::make_shared<DataContainer*>(this)) {}
+
+DataContainer::~DataContainer() = default;
+
+void DataContainer::SetupProvider(const std::string& uniqueDataIdentifier,
+                                  const std::string& profileIdentifier,
+                                  const DataContainerDefinition* dataContainerDefinition) {
+    if (dataContainerDefinition == nullptr) {
+        Exceptions::Throw(ArgumentNullException("dataContainerDefinition"));
+        return;
+    }
+    auto provider = InstanceAs<IDataProvider>(
+        types_.CreateInstance(types_.GetType(dataContainerDefinition->providerTypeName)));
+    if (!provider) {
+        Exceptions::Throw(
+            CoreException(Format("Could not load provider type '{0}'. Check configuration of Data "
+                                 "Containers in Data Config to fix the issue.",
+                                 dataContainerDefinition->providerTypeName)));
+        return;
+    }
+    provider->DataIdentifier(uniqueDataIdentifier);
+    provider->ProfileIdentifier(dataContainerDefinition->enableProfileSupport ? profileIdentifier
+                                                                              : std::string());
+    SetupProvider(std::move(provider), dataContainerDefinition->formatterTypeName,
+                  dataContainerDefinition->serializationFormat);
+}
+
+void DataContainer::SetupProvider(std::shared_ptr<IDataProvider> providerInstance,
+                                  const std::string& formatterTypeName,
+                                  SerializationFormat serializationFormat) {
+    if (formatterTypeName.empty()) {
+        Exceptions::Throw(ArgumentNullException("formatterTypeName"));
+        return;
+    }
+    provider_ = std::move(providerInstance);
+    provider_->SerializationFormat(serializationFormat);
+    provider_->FormatterObject(types_.CreateInstance(types_.GetType(formatterTypeName)));
+    serializer_ = MakeContainerSerializer(serializationFormat, types_);
+    SetupFormatter(formatterTypeName);
+}
+
+void DataContainer::Initialize(bool readOnly, IDataProvider::Callback callback) {
+    if (!provider_) {
+        if (callback)
+            callback(false);
+        return;
+    }
+    provider_->Initialize(readOnly, std::move(callback));
+}
+
+void DataContainer::Deinitialize() {
+    if (provider_)
+        provider_->Deinitialize();
+}
+
+void DataContainer::IsProfileEmpty(std::string_view profileIdentifier,
+                                   IDataProvider::ProfileEmptyCallback callback) {
+    if (provider_)
+        provider_->IsProfileEmpty(profileIdentifier, std::move(callback));
+    else if (callback)
+        callback(false, false);
+}
+
+void DataContainer::ClearProfileData(std::string_view profileIdentifier, IDataProvider::Callback callback) {
+    if (provider_)
+        provider_->DeleteProfileData(profileIdentifier, std::move(callback));
+    else if (callback)
+        callback(false);
+}
+
+void DataContainer::CanSave(IDataProvider::Callback callback) {
+    if (provider_)
+        provider_->CanSave(std::move(callback));
+    else if (callback)
+        callback(false);
+}
+
+void DataContainer::DeleteAll(IDataProvider::Callback callback) {
+    if (provider_)
+        provider_->DeleteAll(std::move(callback));
+    else if (callback)
+        callback(false);
+}
+
+void DataContainer::TrySerialize(const void* value, const TypeInfo& type, bool forceSynchronousSerialization,
+                                 SerializeCallback callback) {
+    if (!callback)
+        throw ArgumentNullException("callback");
+    if (!serializer_) {
+        callback(false, "No serializer for the container's serialization format.");
+        return;
+    }
+    if (!serializer_->SupportsThreads() || !SerializeOnThread || forceSynchronousSerialization) {
+        if (SerializeOnThread && !forceSynchronousSerialization && !serializer_->SupportsThreads())
+            Log::Warning("Serialization on thread is not supported by JSON serializer.");
+        IContainerSerializer::Result result = serializer_->Serialize(value, type);
+        callback(result.success, result.success ? std::move(result.text) : std::move(result.error));
+        return;
+    }
+    serializer_->SerializeAsync(
+        value, type,
+        [alive = std::weak_ptr<DataContainer*>(self_),
+         callback = std::move(callback)](IContainerSerializer::Result result) {
+            if (alive.expired()) {
+                callback(false, "The data container was deinitialized during the save.");
+                return;
+            }
+            callback(result.success, result.success ? std::move(result.text) : std::move(result.error));
+        });
+}
+
+Instance DataContainer::TryDeserialize(std::string_view serializedData, const TypeInfo& type,
+                                       const DeserializationExceptionHandler& handler) {
+    if (serializedData.empty())
+        return {};
+    std::string error = "No serializer for the container's serialization format.";
+    if (serializer_)
+        if (Instance read = serializer_->Deserialize(serializedData, type, error))
+            return read;
+    if (handler) {
+        const std::string text(serializedData);
+        handler(error, [this, error, text](bool signal) {
+            if (signal)
+                SignalSerialziationError(error, text);
+        });
+    } else {
+        SignalSerialziationError(error, serializedData);
+    }
+    return {};
+}
+
+void DataContainer::SignalSerialziationError(const std::string& error, std::string_view serializedData) {
+    Log::Error(error);
+    DumpInvalidData(serializedData);
+}
+
+void DataContainer::DumpInvalidData(std::string_view data) {
+    std::error_code error;
+    const std::filesystem::path folder =
+        Utility::FileUtility::GetGlobalPathToFile(DumpFolder, Utility::TargetDirectory::PersistentDataPath);
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        Log::Error("Unable to save data dump. Exception:\n" + error.message());
+        return;
+    }
+    PruneDumps(folder, MaxDumpFiles);
+    const std::string stem = std::string(ClassName()) + "_" + FileNamePart(Key) + "_" + LocalTimeText();
+    for (int suffix = 1; suffix < 1000; ++suffix) {
+        const std::string name = Format("{0}_{1}.txt", stem, suffix);
+        const std::filesystem::path path = folder / name;
+        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (file < 0 && errno == EEXIST)
+            continue;
+        bool written = file >= 0;
+        std::string reason = written ? std::string() : std::strerror(errno);
+        for (std::size_t done = 0; written && done < data.size();) {
+            const ssize_t wrote = ::write(file, data.data() + done, data.size() - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                written = false;
+                reason = std::strerror(errno);
+                break;
+            }
+            done += static_cast<std::size_t>(wrote);
+        }
+        if (file >= 0 && ::close(file) != 0 && written) {
+            written = false;
+            reason = std::strerror(errno);
+        }
+        if (!written) {
+            Log::Error("Unable to save data dump. Exception:\n" + reason);
+            return;
+        }
+        Log::ErrorFormat("Saved invalid data dump at '{0}'", path.string());
+        return;
+    }
+    Log::Error("Unable to save data dump. Exception:\nno free file name for " + stem);
+}
+
+bool DataContainer::ClaimWrite(const std::string& entry, std::uint64_t generation) {
+    std::uint64_t& written = writtenGenerations_[entry];
+    if (written > generation)
+        return false;
+    written = generation;
+    return true;
+}
+
+} // namespace Velmora::Data
