@@ -29,12 +29,6 @@ void ByteWriter::Number(std::size_t count) {
     Number(static_cast<std::int32_t>(count));
 }
 
-void ByteWriter::NumberList(std::span<const std::int32_t> values) {
-    Number(values.size());
-    for (const std::int32_t value : values)
-        Number(value);
-}
-
 void ByteWriter::String(std::string_view text) {
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw OverflowException();

@@ -31,7 +31,6 @@ public:
     }
     void Number(std::int32_t value);
     void Number(std::size_t count);
-    void NumberList(std::span<const std::int32_t> values);
     // Length-prefixed UTF-8.
     void String(std::string_view text);
     // 0 for an empty text, else 1 and the length-prefixed text.

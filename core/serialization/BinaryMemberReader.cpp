@@ -371,6 +371,13 @@ Instance BinaryMemberReader::InstanceFor(const Member& member, const TypeInfo& p
 }
 
 void BinaryMemberReader::FillObject(const Member& member, void* object, const TypeInfo& type) {
+    struct Nesting {
+        int& depth;
+        explicit Nesting(int& d) : depth(++d) {}
+        ~Nesting() { --depth; }
+    } nesting(filling_);
+    if (filling_ > 2 * MaxNestingDepth)
+        Fail(Format("The stream is nested deeper than {0} levels.", 2 * MaxNestingDepth));
     for (std::size_t i = 0; i < member.members.size(); ++i) {
         const Member& stored = member.members[i];
         const FieldRef* field = fields_.Find(type, stored.name, i);

@@ -60,6 +60,9 @@ private:
     std::vector<StoredType> storedTypes_;
     std::unordered_map<std::int32_t, const Member*> byId_;
     std::unordered_map<const Member*, Instance> instances_;
+    // Objects being filled right now. A reference to a shared object that was skipped where it
+    // first occurred builds it at the reference, so chains of those nest beyond the stream's depth.
+    int filling_ = 0;
 };
 
 } // namespace Velmora::Serialization

@@ -2,6 +2,7 @@
 
 #include "core/diagnostics/Exceptions.h"
 #include "core/json/JsonAttributes.h"
+#include "core/serialization/BinaryEncoding.h"
 #include "core/serialization/SerializationException.h"
 #include "core/utility/ThreadUtility.h"
 
@@ -189,8 +190,8 @@ TEST_F(BinarySerializerTest, ListStoresItsElementTypeOnceAndItemsWithoutType) {
                 0x01, 0x02,                                                 // element type 2
                 0x00,                                                       // no members
                 0x01, 0x02,                                                 // two items
-                0x06, 0x01, 0x02, 0x01, 0x01, 0x01, 0x03, 0x00, 0x00, 0x00, 0x06,
-                0x01, 0x02, 0x01, 0x01, 0x01, 0x2C, 0x01, 0x00, 0x00});
+                0x06, 0x01, 0x02, 0x01, 0x01, 0x01, 0x03, 0x00, 0x00, 0x00, 0x06, 0x01, 0x02, 0x01, 0x01,
+                0x01, 0x2C, 0x01, 0x00, 0x00});
     EXPECT_EQ(serializer.Serialize(Bag{{3, 300}}), expected);
     EXPECT_EQ(serializer.Deserialize<Bag>(std::span<const std::uint8_t>(expected)).items,
               (std::vector<std::int32_t>{3, 300}));
@@ -204,8 +205,8 @@ TEST_F(BinarySerializerTest, DictionaryStoresKeyAndValueTypesThenPairs) {
                                                                             // missing type
                 0x01, 0x02, 0x01, 0x03,                                     // key type 2, value type 3
                 0x00, 0x01, 0x01,                                           // no members, one pair
-                0x06, 0x01, 0x02, 0x01, 0x01, 0x01, 0x01, 'a',  0x06, 0x01, 0x02,
-                0x01, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00});
+                0x06, 0x01, 0x02, 0x01, 0x01, 0x01, 0x01, 'a', 0x06, 0x01, 0x02, 0x01, 0x01, 0x01, 0x01, 0x00,
+                0x00, 0x00});
     EXPECT_EQ(serializer.Serialize(Scores{{{"a", 1}}}), expected);
     EXPECT_EQ(serializer.Deserialize<Scores>(std::span<const std::uint8_t>(expected)).byName,
               (std::map<std::string, std::int32_t>{{"a", 1}}));
@@ -503,6 +504,46 @@ TEST_F(BinarySerializerTest, EveryTruncationAndCorruptionFailsCleanly) {
     longer.push_back(0);
     EXPECT_FALSE(serializer.TryDeserialize(std::span<const std::uint8_t>(longer), read, error));
     EXPECT_EQ(error, "1 bytes follow the end of the stored graph.");
+}
+
+struct Chain {
+    std::shared_ptr<Linked> keep;
+};
+
+// A removed field holding `length` linked objects, each referring to the one before; a kept field
+// refers to the last, so reading builds the whole chain from that one reference.
+Bytes ChainStream(int length) {
+    Bytes body;
+    Velmora::Serialization::ByteWriter out(body);
+    out.Byte(0x02), out.Number(0), out.Number(0), out.Number(2);
+    out.Byte(0x01), out.Number(1), out.Number(1), out.Number(2), out.Number(0), out.Number(length);
+    for (int id = 1; id <= length; ++id) {
+        out.Byte(0x08), out.Number(2), out.Number(1), out.Number(id), out.Number(2);
+        out.Byte(0x06), out.Number(3), out.Number(1), out.Byte(1), out.Fixed(std::int32_t{id});
+        if (id == 1)
+            out.Byte(0x05), out.Number(4), out.Number(1);
+        else
+            out.Byte(0x09), out.Number(4), out.Number(1), out.Number(id - 1);
+    }
+    out.Byte(0x09), out.Number(5), out.Number(1), out.Number(length);
+    return Stream({"Root", "gone", "", "value", "next", "keep"},
+                  {"Demo.Chain, Tests", "", "Demo.Linked, Tests"}, body);
+}
+
+TEST_F(BinarySerializerTest, SharedObjectsSkippedWhereTheyFirstOccurAreBuiltAtTheirReference) {
+    types.Record<Chain>("Demo.Chain", "Tests").Field("keep", &Chain::keep);
+    const Bytes shortChain = ChainStream(100);
+    Chain read = serializer.Deserialize<Chain>(std::span<const std::uint8_t>(shortChain));
+    int length = 0;
+    for (auto at = read.keep; at != nullptr; at = at->next)
+        ++length;
+    EXPECT_EQ(length, 100);
+    EXPECT_EQ(read.keep->value, 100);
+
+    const Bytes longChain = ChainStream(5000);
+    std::string error;
+    EXPECT_FALSE(serializer.TryDeserialize(std::span<const std::uint8_t>(longChain), read, error));
+    EXPECT_EQ(error, "The stream is nested deeper than 1024 levels.");
 }
 
 TEST_F(BinarySerializerTest, UnknownTypeNameFailsTheRead) {
