@@ -3,10 +3,9 @@
 #include "core/logging/Log.h"
 #include "core/reflection/TypeRegistry.h"
 #include "core/serialization/MemberTreeBuilder.h"
+#include "core/serialization/ScalarBits.h"
 #include "core/serialization/SerializationException.h"
 #include "core/text/Format.h"
-
-#include <bit>
 
 namespace Velmora::Serialization {
 namespace {
@@ -39,44 +38,11 @@ Decimal ReadDecimal(ByteReader& in) {
 }
 
 void StoreSimple(void* target, const TypeInfo& type, const SimpleValue& value) {
-    const std::uint64_t bits = value.bits;
+    if (VisitFixedScalar(type.Kind(), [&]<typename T>(std::type_identity<T>) {
+            *static_cast<T*>(target) = FromBits<T>(value.bits);
+        }))
+        return;
     switch (type.Kind()) {
-    case TypeKind::Boolean:
-        *static_cast<bool*>(target) = bits != 0;
-        break;
-    case TypeKind::Char:
-        *static_cast<char16_t*>(target) = static_cast<char16_t>(bits);
-        break;
-    case TypeKind::SByte:
-        *static_cast<std::int8_t*>(target) = static_cast<std::int8_t>(bits);
-        break;
-    case TypeKind::Byte:
-        *static_cast<std::uint8_t*>(target) = static_cast<std::uint8_t>(bits);
-        break;
-    case TypeKind::Int16:
-        *static_cast<std::int16_t*>(target) = static_cast<std::int16_t>(bits);
-        break;
-    case TypeKind::UInt16:
-        *static_cast<std::uint16_t*>(target) = static_cast<std::uint16_t>(bits);
-        break;
-    case TypeKind::Int32:
-        *static_cast<std::int32_t*>(target) = static_cast<std::int32_t>(bits);
-        break;
-    case TypeKind::UInt32:
-        *static_cast<std::uint32_t*>(target) = static_cast<std::uint32_t>(bits);
-        break;
-    case TypeKind::Int64:
-        *static_cast<std::int64_t*>(target) = static_cast<std::int64_t>(bits);
-        break;
-    case TypeKind::UInt64:
-        *static_cast<std::uint64_t*>(target) = bits;
-        break;
-    case TypeKind::Single:
-        *static_cast<float*>(target) = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-        break;
-    case TypeKind::Double:
-        *static_cast<double*>(target) = std::bit_cast<double>(bits);
-        break;
     case TypeKind::Decimal:
         *static_cast<Decimal*>(target) = value.decimal;
         break;
@@ -84,13 +50,13 @@ void StoreSimple(void* target, const TypeInfo& type, const SimpleValue& value) {
         *static_cast<std::string*>(target) = value.text;
         break;
     case TypeKind::DateTime:
-        static_cast<DateTime*>(target)->ticks = static_cast<std::int64_t>(bits);
+        static_cast<DateTime*>(target)->ticks = static_cast<std::int64_t>(value.bits);
         break;
     case TypeKind::TimeSpan:
-        static_cast<TimeSpan*>(target)->ticks = static_cast<std::int64_t>(bits);
+        static_cast<TimeSpan*>(target)->ticks = static_cast<std::int64_t>(value.bits);
         break;
     default: // enumerations; the stream holds their 32-bit value
-        type.WriteEnum(target, static_cast<std::int32_t>(bits));
+        type.WriteEnum(target, static_cast<std::int32_t>(value.bits));
         break;
     }
 }
@@ -275,28 +241,13 @@ void BinaryMemberReader::ReadValue(Member& member) {
         Fail(Format("Invalid value marker {0} in the stream.", int{present}));
     }
     SimpleValue& value = member.value;
+    if (VisitFixedScalar(member.type->Kind(),
+                         [&]<typename T>(std::type_identity<T>) { value.bits = in_.Fixed<StoredBits<T>>(); }))
+        return;
     switch (member.type->Kind()) {
-    case TypeKind::Boolean:
-        value.bits = in_.Byte() != 0 ? 1 : 0;
-        break;
-    case TypeKind::SByte:
-    case TypeKind::Byte:
-        value.bits = in_.Byte();
-        break;
-    case TypeKind::Char:
-    case TypeKind::Int16:
-    case TypeKind::UInt16:
-        value.bits = in_.Fixed<std::uint16_t>();
-        break;
-    case TypeKind::Int32:
-    case TypeKind::UInt32:
-    case TypeKind::Single:
     case TypeKind::Enumeration:
         value.bits = in_.Fixed<std::uint32_t>();
         break;
-    case TypeKind::Int64:
-    case TypeKind::UInt64:
-    case TypeKind::Double:
     case TypeKind::TimeSpan:
         value.bits = in_.Fixed<std::uint64_t>();
         break;

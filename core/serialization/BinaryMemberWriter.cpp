@@ -1,6 +1,7 @@
 #include "core/serialization/BinaryMemberWriter.h"
 
 #include "core/reflection/TypeInfo.h"
+#include "core/serialization/ScalarBits.h"
 #include "core/serialization/SerializationException.h"
 #include "core/text/Format.h"
 
@@ -138,26 +139,14 @@ void BinaryMemberWriter::WriteMembersBlock(std::vector<Member>& members) {
 void BinaryMemberWriter::WriteValue(const Member& member) {
     out_.Byte(1);
     const std::uint64_t bits = member.value.bits;
+    if (VisitFixedScalar(member.type->Kind(), [&]<typename T>(std::type_identity<T>) {
+            out_.Fixed(static_cast<StoredBits<T>>(bits));
+        }))
+        return;
     switch (member.type->Kind()) {
-    case TypeKind::Boolean:
-    case TypeKind::SByte:
-    case TypeKind::Byte:
-        out_.Byte(static_cast<std::uint8_t>(bits));
-        break;
-    case TypeKind::Char:
-    case TypeKind::Int16:
-    case TypeKind::UInt16:
-        out_.Fixed(static_cast<std::uint16_t>(bits));
-        break;
-    case TypeKind::Int32:
-    case TypeKind::UInt32:
-    case TypeKind::Single:
     case TypeKind::Enumeration:
         out_.Fixed(static_cast<std::uint32_t>(bits));
         break;
-    case TypeKind::Int64:
-    case TypeKind::UInt64:
-    case TypeKind::Double:
     case TypeKind::DateTime:
     case TypeKind::TimeSpan:
         out_.Fixed(bits);

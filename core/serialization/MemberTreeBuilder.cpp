@@ -1,63 +1,21 @@
 #include "core/serialization/MemberTreeBuilder.h"
 
 #include "core/reflection/TypeRegistry.h"
+#include "core/serialization/ScalarBits.h"
 #include "core/serialization/SerializationException.h"
 #include "core/text/Format.h"
 
-#include <bit>
 #include <limits>
 
 namespace Velmora::Serialization {
 namespace {
 
-template <typename T> std::uint64_t BitsOf(const void* value) {
-    const T scalar = *static_cast<const T*>(value);
-    if constexpr (std::is_same_v<T, float>)
-        return std::bit_cast<std::uint32_t>(scalar);
-    else if constexpr (std::is_same_v<T, double>)
-        return std::bit_cast<std::uint64_t>(scalar);
-    else
-        return static_cast<std::uint64_t>(scalar);
-}
-
 void ReadSimple(SimpleValue& out, const void* value, const TypeInfo& type) {
+    if (VisitFixedScalar(type.Kind(), [&]<typename T>(std::type_identity<T>) {
+            out.bits = ToBits(*static_cast<const T*>(value));
+        }))
+        return;
     switch (type.Kind()) {
-    case TypeKind::Boolean:
-        out.bits = *static_cast<const bool*>(value) ? 1 : 0;
-        break;
-    case TypeKind::Char:
-        out.bits = BitsOf<char16_t>(value);
-        break;
-    case TypeKind::SByte:
-        out.bits = BitsOf<std::int8_t>(value);
-        break;
-    case TypeKind::Byte:
-        out.bits = BitsOf<std::uint8_t>(value);
-        break;
-    case TypeKind::Int16:
-        out.bits = BitsOf<std::int16_t>(value);
-        break;
-    case TypeKind::UInt16:
-        out.bits = BitsOf<std::uint16_t>(value);
-        break;
-    case TypeKind::Int32:
-        out.bits = BitsOf<std::int32_t>(value);
-        break;
-    case TypeKind::UInt32:
-        out.bits = BitsOf<std::uint32_t>(value);
-        break;
-    case TypeKind::Int64:
-        out.bits = BitsOf<std::int64_t>(value);
-        break;
-    case TypeKind::UInt64:
-        out.bits = BitsOf<std::uint64_t>(value);
-        break;
-    case TypeKind::Single:
-        out.bits = BitsOf<float>(value);
-        break;
-    case TypeKind::Double:
-        out.bits = BitsOf<double>(value);
-        break;
     case TypeKind::Decimal:
         out.decimal = *static_cast<const Decimal*>(value);
         break;
