@@ -1,6 +1,18 @@
 # One library per top-level folder, one test program per tested folder.
 # Sources are found by glob so that adding a file needs no edit here.
 
+# clang 14 cannot emit coroutine frames with both fuzzer coverage and UBSan ("Cannot represent a
+# difference across sections"). Coroutine code (routines, the behaviour host) is not what the
+# fuzzers explore, so in fuzz builds it goes without coverage and keeps ASan and UBSan.
+function(rovanto_skip_coverage_on_coroutines sources)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} awaits REGEX "co_await|co_return|co_yield" LIMIT_COUNT 1)
+    if(awaits)
+      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+    endif()
+  endforeach()
+endfunction()
+
 # rovanto_library(<folder> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Builds target rovanto_<folder> from every .cpp below <folder>/; includes are rooted at the
 # repository ("runtime/objects/GameObject.h").
@@ -10,6 +22,9 @@ function(rovanto_library folder)
        ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
   if(NOT sources)
     return() # a layer with no code yet has no target
+  endif()
+  if(ROVANTO_FUZZ)
+    rovanto_skip_coverage_on_coroutines("${sources}")
   endif()
   add_library(rovanto_${folder} STATIC ${sources})
   target_include_directories(rovanto_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
