@@ -6,6 +6,7 @@
 #include "core/web/FileDownloaderStatusCode.h"
 #include "core/web/WebEvents.h"
 #include "runtime/net/HttpClient.h"
+#include "runtime/net/HttpHeaderParser.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,7 +44,8 @@ struct FileDownloadRequest::State : std::enable_shared_from_this<State> {
     std::atomic<bool> dispatchEventsInMainThread{false};
     std::atomic<bool> completed{false};
     std::atomic<std::int32_t> statusCode{0};
-    std::string error; // published by the release store to `completed`
+    std::string error;                         // published by the release store to `completed`
+    Runtime::Net::HttpHeaders responseHeaders; // likewise
     // Network thread only: the last whole percentage raised, so equal reports raise nothing.
     int lastPercent = -1;
 
@@ -96,6 +98,8 @@ struct FileDownloadRequest::State : std::enable_shared_from_this<State> {
 
     void OnCompleted(const Runtime::Net::TransferResult& result) {
         using Runtime::Net::TransferStatus;
+        if (!finishing.load())
+            responseHeaders = result.headers;
         const auto httpStatusOrBadRequest = result.httpStatus != 0 ? result.httpStatus : 400;
         switch (result.status) {
         case TransferStatus::Completed:
@@ -237,6 +241,12 @@ void FileDownloadRequest::SetOverwriteIfExists(bool value) {
 bool FileDownloadRequest::Completed() const {
     return state_->completed.load();
 }
+std::optional<std::string> FileDownloadRequest::GetResponseHeader(std::string_view name) const {
+    if (!state_->completed.load())
+        return std::nullopt;
+    return Runtime::Net::FindHeader(state_->responseHeaders, name);
+}
+
 const std::string& FileDownloadRequest::Error() const {
     return state_->error;
 }

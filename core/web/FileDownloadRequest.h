@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,9 @@ public:
     // Empty until the download has failed; read it once Completed is true.
     [[nodiscard]] const std::string& Error() const;
     [[nodiscard]] std::int32_t StatusCode() const;
+    // A header of the server's answer (names compared ignoring case); none before the download
+    // has completed or when the answer did not carry it.
+    [[nodiscard]] std::optional<std::string> GetResponseHeader(std::string_view name) const;
     [[nodiscard]] bool DispatchEventsInMainThread() const;
     void SetDispatchEventsInMainThread(bool value);
 

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace Runtime {
 
@@ -42,24 +43,44 @@ bool WritePng(const Image& image, const std::filesystem::path& path, std::string
     return true;
 }
 
+std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::string* error) {
+    // Only the two formats the asset cache serves; stb would also take BMP, GIF, TGA and others.
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        SetError(error, "too large");
+        return std::nullopt;
+    }
+    const bool png =
+        bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+    const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    if (!png && !jpeg) {
+        SetError(error, "neither PNG nor JPEG");
+        return std::nullopt;
+    }
+    int width = 0, height = 0, channels = 0;
+    unsigned char* decoded =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    if (!decoded) {
+        SetError(error, stbi_failure_reason());
+        return std::nullopt;
+    }
+    Image image(width, height);
+    std::copy(decoded, decoded + image.pixels.size(), image.pixels.begin());
+    stbi_image_free(decoded);
+    return image;
+}
+
 std::optional<Image> ReadImage(const std::filesystem::path& path, std::string* error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         SetError(error, "cannot open " + path.string());
         return std::nullopt;
     }
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
-                                           std::istreambuf_iterator<char>()};
-    int width = 0, height = 0, channels = 0;
-    unsigned char* decoded =
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
-    if (!decoded) {
-        SetError(error, path.string() + ": " + stbi_failure_reason());
-        return std::nullopt;
-    }
-    Image image(width, height);
-    std::copy(decoded, decoded + image.pixels.size(), image.pixels.begin());
-    stbi_image_free(decoded);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
+    std::string reason;
+    auto image = DecodeImage(bytes, &reason);
+    if (!image)
+        SetError(error, path.string() + ": " + reason);
     return image;
 }
 

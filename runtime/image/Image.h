@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct Image {
 // Writes `image` as a PNG file; on failure returns false and says why in `error`.
 [[nodiscard]] bool WritePng(const Image& image, const std::filesystem::path& path,
                             std::string* error = nullptr);
+
+// Decodes PNG or JPEG bytes as RGBA; empty when they are not a whole picture of either kind.
+[[nodiscard]] std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes,
+                                               std::string* error = nullptr);
 
 // Reads a PNG or JPEG file as RGBA; empty when the file is missing or not a picture.
 [[nodiscard]] std::optional<Image> ReadImage(const std::filesystem::path& path, std::string* error = nullptr);
