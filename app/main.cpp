@@ -1,3 +1,4 @@
+#include "assets/AssetsTypes.h"
 #include "core/Core.h"
 #include "core/engine/Application.h"
 #include "core/reflection/CoreTypes.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
     // The framework starts the way the boot scene starts it, and stops at quit, services in
     // reverse order.
     Velmora::RegisterCoreTypes(Velmora::TypeRegistry::Global());
+    Velmora::Assets::RegisterAssetsTypes(Velmora::TypeRegistry::Global());
     Velmora::Utility::ThreadUtility::SetMainThreadId();
     Velmora::Engine::Application::IsBatchMode = app->headless();
     Velmora::Engine::Application::CacheRuntimeValues();
