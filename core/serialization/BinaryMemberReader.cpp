@@ -17,34 +17,14 @@ constexpr std::size_t MinElementBytes = 3;
     throw SerializationException(message);
 }
 
-Decimal ReadDecimal(ByteReader& in) {
-    const std::uint32_t low = in.Fixed<std::uint32_t>();
-    const std::uint32_t middle = in.Fixed<std::uint32_t>();
-    const std::uint32_t high = in.Fixed<std::uint32_t>();
-    const std::uint32_t flags = in.Fixed<std::uint32_t>();
-    const int scale = static_cast<int>((flags >> 16) & 0xFF);
-    if ((flags & 0x7F00FFFFU) != 0 || scale > Decimal::MaxScale)
-        Fail("Decimal byte array constructor requires an array of length four containing valid decimal "
-             "bytes.");
-    auto mantissa = static_cast<Decimal::Mantissa>((static_cast<Decimal::Mantissa>(high) << 64) |
-                                                   (static_cast<Decimal::Mantissa>(middle) << 32) | low);
-    if ((flags & 0x80000000U) != 0)
-        mantissa = -mantissa;
-    const auto value = Decimal::FromParts(mantissa, scale);
-    if (!value)
-        Fail("Decimal byte array constructor requires an array of length four containing valid decimal "
-             "bytes.");
-    return *value;
-}
-
 void StoreSimple(void* target, const TypeInfo& type, const SimpleValue& value) {
     if (VisitFixedScalar(type.Kind(), [&]<typename T>(std::type_identity<T>) {
             *static_cast<T*>(target) = FromBits<T>(value.bits);
         }))
         return;
     switch (type.Kind()) {
-    case TypeKind::Decimal:
-        *static_cast<Decimal*>(target) = value.decimal;
+    case TypeKind::Decimal: // checked when read
+        *static_cast<Decimal*>(target) = FromBits(DecimalBits{value.bits, value.high}).value_or(Decimal());
         break;
     case TypeKind::String:
         *static_cast<std::string*>(target) = value.text;
@@ -259,7 +239,11 @@ void BinaryMemberReader::ReadValue(Member& member) {
         break;
     }
     case TypeKind::Decimal:
-        value.decimal = ReadDecimal(in_);
+        value.bits = in_.Fixed<std::uint64_t>();
+        value.high = in_.Fixed<std::uint64_t>();
+        if (!FromBits(DecimalBits{value.bits, value.high}))
+            Fail("Decimal byte array constructor requires an array of length four containing valid decimal "
+                 "bytes.");
         break;
     case TypeKind::String:
         value.text = std::string(in_.String());

@@ -10,19 +10,6 @@ namespace {
 
 constexpr std::size_t MaxMembers = 32767;
 
-// The 96-bit magnitude as three words, then scale and sign.
-void WriteDecimal(ByteWriter& out, const Decimal& value) {
-    const Decimal::Mantissa units = value.Units();
-    const auto magnitude = static_cast<Decimal::Mantissa>(units < 0 ? -units : units);
-    out.Fixed(static_cast<std::uint32_t>(magnitude));
-    out.Fixed(static_cast<std::uint32_t>(magnitude >> 32));
-    out.Fixed(static_cast<std::uint32_t>(magnitude >> 64));
-    std::uint32_t flags = static_cast<std::uint32_t>(value.Scale()) << 16;
-    if (units < 0)
-        flags |= 0x80000000U;
-    out.Fixed(flags);
-}
-
 } // namespace
 
 std::vector<std::uint8_t> BinaryMemberWriter::Write(Member& root) {
@@ -152,7 +139,8 @@ void BinaryMemberWriter::WriteValue(const Member& member) {
         out_.Fixed(bits);
         break;
     case TypeKind::Decimal:
-        WriteDecimal(out_, member.value.decimal);
+        out_.Fixed(bits);
+        out_.Fixed(member.value.high);
         break;
     case TypeKind::String:
         out_.String(member.value.text);

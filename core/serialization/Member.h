@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/numbers/Decimal.h"
 #include "core/serialization/MemberArt.h"
 
 #include <cstdint>
@@ -23,11 +22,12 @@ struct ReferenceInfo {
 };
 
 // A scalar snapshot: fixed-width kinds as their bits (floats by bit pattern, dates and spans as
-// ticks, enumerations as their 32-bit value), texts and decimals beside them.
+// ticks, enumerations as their 32-bit value), decimals as their stored 16 bytes in `bits` and
+// `high` (see DecimalBits), texts beside them.
 struct SimpleValue {
     std::uint64_t bits = 0;
+    std::uint64_t high = 0;
     std::string text;
-    Decimal decimal;
 };
 
 // One node of the member tree: the graph as it is written, independent of the live objects, so

@@ -16,9 +16,12 @@ void ReadSimple(SimpleValue& out, const void* value, const TypeInfo& type) {
         }))
         return;
     switch (type.Kind()) {
-    case TypeKind::Decimal:
-        out.decimal = *static_cast<const Decimal*>(value);
+    case TypeKind::Decimal: {
+        const DecimalBits stored = ToBits(*static_cast<const Decimal*>(value));
+        out.bits = stored.low;
+        out.high = stored.high;
         break;
+    }
     case TypeKind::String:
         out.text = *static_cast<const std::string*>(value);
         break;

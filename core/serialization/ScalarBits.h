@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/numbers/Decimal.h"
 #include "core/reflection/TypeInfo.h"
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 namespace Velmora::Serialization {
@@ -62,6 +64,37 @@ template <typename T> [[nodiscard]] T FromBits(std::uint64_t bits) {
         return std::bit_cast<T>(static_cast<StoredBits<T>>(bits));
     else
         return static_cast<T>(bits);
+}
+
+// A decimal's 16 stored bytes as two little-endian 64-bit halves: the low and middle 32-bit words
+// of its 96-bit magnitude, then the high word and the flags word (scale in bits 16 to 23, sign in
+// bit 31).
+struct DecimalBits {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+};
+
+[[nodiscard]] inline DecimalBits ToBits(const Decimal& value) {
+    const Decimal::Mantissa units = value.Units();
+    const Decimal::Mantissa magnitude = units < 0 ? -units : units;
+    std::uint64_t flags = static_cast<std::uint64_t>(value.Scale()) << 16;
+    if (units < 0)
+        flags |= 0x80000000U;
+    return {static_cast<std::uint64_t>(magnitude),
+            static_cast<std::uint64_t>(magnitude >> 64 & 0xFFFFFFFFU) | flags << 32};
+}
+
+// Empty when the flags word holds other bits or a scale beyond the decimal's.
+[[nodiscard]] inline std::optional<Decimal> FromBits(DecimalBits bits) {
+    const auto flags = static_cast<std::uint32_t>(bits.high >> 32);
+    const int scale = static_cast<int>((flags >> 16) & 0xFF);
+    if ((flags & 0x7F00FFFFU) != 0 || scale > Decimal::MaxScale)
+        return std::nullopt;
+    Decimal::Mantissa mantissa = (static_cast<Decimal::Mantissa>(bits.high & 0xFFFFFFFFU) << 64) |
+                                 static_cast<Decimal::Mantissa>(bits.low);
+    if ((flags & 0x80000000U) != 0)
+        mantissa = -mantissa;
+    return Decimal::FromParts(mantissa, scale);
 }
 
 } // namespace Velmora::Serialization

@@ -245,6 +245,32 @@ TEST_F(BinarySerializerTest, NullIsOneElementWithoutType) {
 
 // --- values and round trips ------------------------------------------------------------------
 
+// A simple root: its type is named, then the presence byte and the value in its stored width.
+Bytes RootValue(const std::string& typeName, Bytes value) {
+    Bytes body{0x06, 0x00, 0x00, 0x01};
+    body.insert(body.end(), value.begin(), value.end());
+    return Stream({"Root"}, {typeName}, body);
+}
+
+TEST_F(BinarySerializerTest, SimpleValuesTakeTheirStoredWidths) {
+    EXPECT_EQ(serializer.Serialize(true), RootValue("System.Boolean, mscorlib", {0x01}));
+    EXPECT_EQ(serializer.Serialize(u'A'), RootValue("System.Char, mscorlib", {0x41, 0x00}));
+    EXPECT_EQ(serializer.Serialize(std::int16_t{-2}), RootValue("System.Int16, mscorlib", {0xFE, 0xFF}));
+    EXPECT_EQ(serializer.Serialize(1.0),
+              RootValue("System.Double, mscorlib", {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
+    EXPECT_EQ(serializer.Serialize(std::string("hi")), RootValue("System.String, mscorlib", {2, 'h', 'i'}));
+    EXPECT_EQ(serializer.Serialize(Mood::Angry), RootValue("Demo.Mood, Tests", {0x02, 0, 0, 0}));
+    EXPECT_EQ(serializer.Serialize(Velmora::DateTime{1}),
+              RootValue("System.DateTime, mscorlib", {1, 0, 0, 0, 0, 0, 0, 0}));
+    // Magnitude words, then the flags word with the scale in its third byte and the sign on top.
+    EXPECT_EQ(
+        serializer.Serialize(*Velmora::Decimal::Parse("-12.50")),
+        RootValue("System.Decimal, mscorlib", {0xE2, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x80}));
+    const Bytes money = serializer.Serialize(*Velmora::Decimal::Parse("-12.50"));
+    EXPECT_EQ(serializer.Deserialize<Velmora::Decimal>(std::span<const std::uint8_t>(money)).ToString(),
+              "-12.50");
+}
+
 TEST_F(BinarySerializerTest, EveryScalarKindAndNestedContainersRoundTripThroughBase64) {
     Everything in;
     in.flag = true;
