@@ -99,6 +99,7 @@ void BinarySerializer::RunWorker() {
                 return;
             job = std::move(queue_.front());
             queue_.pop_front();
+            writing_ = true;
         }
         auto result = std::make_shared<SerializedBytes>();
         if (job->error.empty()) {
@@ -115,7 +116,17 @@ void BinarySerializer::RunWorker() {
         }
         ThreadUtility::ExecuteOnMainThread(
             [callback = std::move(job->callback), result] { callback(std::move(*result)); });
+        {
+            const std::lock_guard guard(queueLock_);
+            writing_ = false;
+        }
+        queueIdle_.notify_all();
     }
+}
+
+void BinarySerializer::WaitForQueuedWrites() {
+    std::unique_lock guard(queueLock_);
+    queueIdle_.wait(guard, [this] { return (queue_.empty() && !writing_) || !worker_.joinable(); });
 }
 
 BinarySerializer::BytesCallback BinarySerializer::ToTextCallback(TextCallback callback) {

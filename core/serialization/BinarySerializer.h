@@ -113,6 +113,11 @@ public:
     // The forms over a registered type, for callers that hold values by their description.
     [[nodiscard]] std::vector<std::uint8_t> Serialize(const void* input, const TypeInfo& type);
     void SerializeAsync(const void* input, const TypeInfo& type, BytesCallback callback);
+    // Blocks until every asynchronous save queued so far has been written and its callback posted
+    // to the main thread (a pause or quit that must not lose a save in flight). Not from the
+    // worker's callbacks.
+    void WaitForQueuedWrites();
+
     // Fills `target` (a value of `type`) from the bytes; failures raise as Deserialize says.
     void DeserializeInto(std::span<const std::uint8_t> bytes, void* target, const TypeInfo& type);
 
@@ -140,6 +145,8 @@ private:
 
     std::mutex queueLock_;
     std::condition_variable queueChanged_;
+    std::condition_variable queueIdle_;
+    bool writing_ = false;
     std::deque<std::unique_ptr<Job>> queue_;
     bool stopping_ = false;
     std::thread worker_;

@@ -648,4 +648,20 @@ TEST_F(BinarySerializerAsyncTest, AFailedSaveCallsBackAsAFailureInItsPlace) {
     EXPECT_THROW(serializer.SerializeToStringAsync(One{}, {}), Velmora::ArgumentNullException);
 }
 
+TEST_F(BinarySerializerAsyncTest, WaitingForQueuedWritesLeavesEveryCallbackReadyForOnePump) {
+    Velmora::Utility::ThreadUtility::InvokeAwaitingCallbacks();
+    serializer.WaitForQueuedWrites(); // nothing queued: returns at once
+    Bag bag{{4, 5}};
+    int arrived = 0;
+    for (int i = 0; i < 20; ++i)
+        serializer.SerializeAsync(bag, [&](Velmora::Serialization::SerializedBytes result) {
+            EXPECT_TRUE(result.success);
+            ++arrived;
+        });
+    serializer.WaitForQueuedWrites();
+    EXPECT_EQ(arrived, 0);
+    Velmora::Utility::ThreadUtility::InvokeAwaitingCallbacks();
+    EXPECT_EQ(arrived, 20);
+}
+
 } // namespace

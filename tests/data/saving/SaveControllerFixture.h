@@ -86,6 +86,7 @@ protected:
         config.internalDataContainer = std::make_shared<Velmora::Data::DataContainerConfiguration>();
         config.internalDataContainer->key = "Internal";
         config.internalDataContainer->uniqueDataIdentifier = "0";
+        config.internalDataContainer->savingMode = Velmora::Data::SavingMode::ManualOnly;
         config.dataContainers.clear();
         for (const char* key : {"A", "B"}) {
             auto& container = config.dataContainers.emplace_back();
