@@ -23,6 +23,14 @@ public:
     virtual void LogEvent(std::string_view eventName) = 0;
 };
 
+// The native side's system signals: it asks to block all touch input, and to release it again.
+class ISystem {
+public:
+    virtual ~ISystem() = default;
+    [[nodiscard]] virtual Event<>& DisableAllTouches() = 0;
+    [[nodiscard]] virtual Event<>& EnableAllTouches() = 0;
+};
+
 // The native plug-in bundle. Declared only (Core::Plugins stays empty in this build); the remote
 // configuration handler and the start-up use what is declared here.
 class IPluginsService : public virtual ICoreService {
@@ -30,6 +38,7 @@ public:
     [[nodiscard]] virtual Event<>& Initialized() = 0;
     [[nodiscard]] virtual IConfig& Config() = 0;
     [[nodiscard]] virtual ITracking& Tracking() = 0;
+    [[nodiscard]] virtual ISystem& System() = 0;
 };
 
 // Former name.

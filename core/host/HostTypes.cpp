@@ -1,13 +1,20 @@
 #include "core/host/HostTypes.h"
 
+#include "core/activity/ActivityService.h"
+#include "core/buildinfo/BuildInfoConfigNode.h"
 #include "core/config/ConfigNode.h"
 #include "core/host/BehaviourHostService.h"
+#include "core/input/InputConfig.h"
+#include "core/input/InputService.h"
 #include "core/logging/configurator/LoggerConfiguratorConfigNode.h"
 #include "core/logging/configurator/LoggerConfiguratorOutputLoader.h"
 #include "core/logging/configurator/LoggerConfiguratorService.h"
 #include "core/metadata/ApplicationMetadataService.h"
 #include "core/reflection/TypeRegistry.h"
 #include "core/services/ServiceAttributes.h"
+
+#include <string>
+#include <vector>
 
 namespace Velmora {
 namespace {
@@ -37,6 +44,37 @@ void RegisterMetadataTypes(TypeRegistry& types) {
         .Base<CoreService>()
         .Implements<IApplicationMetadataService>()
         .With(ServiceInitializationConfigurationAttribute(false));
+}
+
+void RegisterActivityAndInputTypes(TypeRegistry& types) {
+    const std::vector<std::string> afterLogger{
+        "Velmora.FilteredLoggerConfigurator.ILoggerConfiguratorService"};
+    types.Record<Input::InputConfig>("Velmora.Input.InputConfig", Module)
+        .Base<Config::ConfigNode>()
+        .Field("createEventSystem", &Input::InputConfig::createEventSystem);
+    types.Record<Input::InputService>("Velmora.Input.InputService", Module)
+        .Base<CoreService>()
+        .Implements<Input::IInputService>()
+        .With(RequiredServicesAttribute{})
+        .With(InitializeAfterServicesAttribute(afterLogger));
+    types.Record<ActivityConfig>("Velmora.ActivityConfig", Module)
+        .Base<Config::ConfigNode>()
+        .Field("activityStateKey", &ActivityConfig::activityStateKey);
+    types.Record<ActivityService>("Velmora.ActivityService", Module)
+        .Base<AsyncCoreService>()
+        .Implements<IActivityService>()
+        .With(RequiredServicesAttribute{})
+        .With(InitializeAfterServicesAttribute(std::vector<std::string>{
+            afterLogger.front(), "Velmora.States.IStateService", "Velmora.UI.IUIService"}));
+}
+
+void RegisterBuildInfoTypes(TypeRegistry& types) {
+    types.Record<BuildInfoConfigNode>("Velmora.BuildInfoConfigNode", Module)
+        .Base<Config::ConfigNode>()
+        .Field("infoString", &BuildInfoConfigNode::infoString)
+        .Field("version", &BuildInfoConfigNode::version)
+        .Field("build", &BuildInfoConfigNode::build)
+        .Field("dateTimeText", &BuildInfoConfigNode::dateTimeText);
 }
 
 void RegisterLoggerTypes(TypeRegistry& types) {
@@ -105,6 +143,8 @@ void RegisterHostTypes(TypeRegistry& types) {
         .Implements<Engine::IBehaviourHostService>();
     RegisterLoggerTypes(types);
     RegisterMetadataTypes(types);
+    RegisterActivityAndInputTypes(types);
+    RegisterBuildInfoTypes(types);
 }
 
 } // namespace Velmora
