@@ -31,7 +31,7 @@ public:
     };
 
     [[nodiscard]] bool IsInitialized() const override { return true; }
-    void CanSave(CanSaveCallback callback) override { callback(canSave); }
+    void CanSave(Callback callback) override { callback(canSave); }
     void SaveAllProperties(bool isImmediate, SaveCallback callback) override {
         Record({"all", {}, isImmediate},
                [callback = std::move(callback)](bool ok, const std::string& error) { callback(ok, error); });
