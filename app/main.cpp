@@ -1,3 +1,4 @@
+#include "app/EngineSystems.h"
 #include "assets/AssetsTypes.h"
 #include "core/Core.h"
 #include "core/engine/Application.h"
@@ -16,7 +17,6 @@
 #include "runtime/prefs/PreferencesStore.h"
 #include "runtime/random/Random.h"
 #include "runtime/render/NullRenderer.h"
-#include "runtime/render/ParticleRunner.h"
 #include "runtime/render/RenderTestScene.h"
 #include "runtime/render/RendererFactory.h"
 #include "runtime/render/SceneRenderer.h"
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
         renderer = std::make_unique<Runtime::NullRenderer>(screen);
     }
     Runtime::SceneRenderer scene(*renderer);
-    (void)Runtime::CreateParticleRunner(app->world());
+    const Rovanto::EngineSystems systems(*app);
     if (options.testScene)
         Runtime::BuildRenderTestScene(app->world(), scene.settings);
     // The interface canvases are drawn over the scene, at the size of the frame.

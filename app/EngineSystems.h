@@ -1,0 +1,26 @@
+#pragma once
+
+#include "runtime/base/Event.h"
+#include "runtime/physics/Physics.h"
+
+namespace Runtime {
+class App;
+}
+
+namespace Rovanto {
+
+// What every run of the game has beside its scenes: the scene's physics stepped in the fixed
+// steps, and kept objects that advance tweens and particles and turn pointer input into interface
+// events. Held by main for the whole run.
+class EngineSystems {
+public:
+    explicit EngineSystems(Runtime::App& app);
+    EngineSystems(const EngineSystems&) = delete;
+    EngineSystems& operator=(const EngineSystems&) = delete;
+
+private:
+    Runtime::Physics physics_;
+    Runtime::ScopedConnection physicsSteps_;
+};
+
+} // namespace Rovanto
