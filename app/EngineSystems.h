@@ -10,8 +10,8 @@ class App;
 namespace Rovanto {
 
 // What every run of the game has beside its scenes: the scene's physics stepped in the fixed
-// steps, and kept objects that advance tweens and particles and turn pointer input into interface
-// events. Held by main for the whole run.
+// steps, and kept objects that advance tweens and particles. (The framework's input service makes
+// the interface's event system.) Held by main for the whole run.
 class EngineSystems {
 public:
     explicit EngineSystems(Runtime::App& app);
