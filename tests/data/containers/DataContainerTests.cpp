@@ -1,11 +1,10 @@
 #include "data/containers/DataContainerUtility.h"
 
-#include "core/engine/Application.h"
 #include "core/utility/ThreadUtility.h"
 #include "data/containers/StringSerializedDataContainer.h"
 #include "data/properties/SmartPropertyTypes.h"
-#include "runtime/platform/Folders.h"
 #include "runtime/prefs/PreferencesStore.h"
+#include "tests/data/support/DataFolders.h"
 #include "tests/data/support/DataTestTypes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -45,13 +44,7 @@ protected:
         RegisterSmartPropertyType<Upgrades>(registry.types);
         Runtime::PreferencesStore::ResetInstance();
         EXPECT_TRUE(Store().Open(folder / "data"));
-        Runtime::Folders folders;
-        folders.data = folder / "data";
-        folders.persistent = folder / "persistent";
-        folders.cache = folder / "cache";
-        Runtime::SetCurrentFolders(folders);
-        Velmora::Engine::Application::CacheRuntimeValues();
-        Velmora::Utility::ThreadUtility::SetMainThreadId();
+        DataTesting::UseFoldersBelow(folder.Path());
     }
     ~DataContainerTest() override { Runtime::PreferencesStore::ResetInstance(); }
 
