@@ -31,6 +31,17 @@ namespace {
     return request;
 }
 
+// A texture or bundle request with the caller's end and progress handlers attached.
+template <typename Request, typename Callback>
+[[nodiscard]] std::shared_ptr<Request> MakeRequest(Callback ended, Callback progressUpdated) {
+    auto request = std::make_shared<Request>();
+    if (ended)
+        request->Finished().Add(std::move(ended));
+    if (progressUpdated)
+        request->ProgressUpdated().Add(std::move(progressUpdated));
+    return request;
+}
+
 } // namespace
 
 void AssetsService::OnInitialize() {
@@ -310,11 +321,7 @@ std::shared_ptr<ITextureRequest> AssetsService::LoadTexture(std::string_view res
                                                             TextureCallback ended,
                                                             TextureCallback progressUpdated) {
     const Resolved resolved = Resolve(resourceIdentifier, variantIdentifier);
-    auto request = std::make_shared<TextureRequest>();
-    if (ended)
-        request->Finished().Add(std::move(ended));
-    if (progressUpdated)
-        request->ProgressUpdated().Add(std::move(progressUpdated));
+    auto request = MakeRequest<TextureRequest>(std::move(ended), std::move(progressUpdated));
     LoadResource(request, resolved);
     return request;
 }
@@ -323,11 +330,7 @@ std::shared_ptr<ITextureRequest> AssetsService::LoadTemporaryTexture(const std::
                                                                      std::uint32_t resourceVersion,
                                                                      TextureCallback ended,
                                                                      TextureCallback progressUpdated) {
-    auto request = std::make_shared<TextureRequest>();
-    if (ended)
-        request->Finished().Add(std::move(ended));
-    if (progressUpdated)
-        request->ProgressUpdated().Add(std::move(progressUpdated));
+    auto request = MakeRequest<TextureRequest>(std::move(ended), std::move(progressUpdated));
     LoadTemporary(request, url, resourceVersion);
     return request;
 }
@@ -337,11 +340,7 @@ std::shared_ptr<IBundleRequest> AssetsService::LoadBundle(std::string_view resou
                                                           BundleCallback ended,
                                                           BundleCallback progressUpdated) {
     const Resolved resolved = Resolve(resourceIdentifier, variantIdentifier);
-    auto request = std::make_shared<BundleRequest>();
-    if (ended)
-        request->Finished().Add(std::move(ended));
-    if (progressUpdated)
-        request->ProgressUpdated().Add(std::move(progressUpdated));
+    auto request = MakeRequest<BundleRequest>(std::move(ended), std::move(progressUpdated));
     if (!resolved.variant->resourceName.empty()) {
         if (auto loaded = Runtime::ResourceBundle::FindLoaded(resolved.variant->resourceName)) {
             Log::InfoFormat("Loading resource bundle \"{0}\" from memory...", resolved.variant->resourceName);
@@ -358,11 +357,7 @@ std::shared_ptr<IBundleRequest> AssetsService::LoadTemporaryBundle(const std::st
                                                                    std::uint32_t resourceVersion,
                                                                    BundleCallback ended,
                                                                    BundleCallback progressUpdated) {
-    auto request = std::make_shared<BundleRequest>();
-    if (ended)
-        request->Finished().Add(std::move(ended));
-    if (progressUpdated)
-        request->ProgressUpdated().Add(std::move(progressUpdated));
+    auto request = MakeRequest<BundleRequest>(std::move(ended), std::move(progressUpdated));
     LoadTemporary(request, url, resourceVersion);
     return request;
 }

@@ -55,3 +55,13 @@ function(rovanto_copy_resources target)
             $<TARGET_FILE_DIR:${target}>/resources
     VERBATIM)
 endfunction()
+
+# rovanto_link_framework(<target>): benchmarks and fuzzers link every framework layer that exists.
+function(rovanto_link_framework target)
+  target_link_libraries(${target} PRIVATE rovanto_runtime)
+  foreach(layer IN ITEMS core data assets audio localization)
+    if(TARGET rovanto_${layer})
+      target_link_libraries(${target} PRIVATE rovanto_${layer})
+    endif()
+  endforeach()
+endfunction()
