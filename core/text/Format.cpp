@@ -1,7 +1,7 @@
 #include "core/text/Format.h"
 
 #include "core/diagnostics/CoreException.h"
-#include "core/text/Utf8.h"
+#include "runtime/base/Utf8.h"
 
 namespace Velmora {
 namespace {
@@ -93,7 +93,7 @@ void AppendFormat(std::string& out, std::string_view format, std::span<const For
         }
         std::string item;
         args[static_cast<std::size_t>(index)].AppendTo(item, spec);
-        const std::size_t length = Text::Utf16Length(item);
+        const std::size_t length = Runtime::Utf16Length(item);
         const std::size_t padding =
             length < static_cast<std::size_t>(width) ? static_cast<std::size_t>(width) - length : 0;
         if (!leftAlign)

@@ -1,7 +1,7 @@
 #include "core/utility/FontUtility.h"
 
 #include "core/logging/Log.h"
-#include "core/text/Utf8.h"
+#include "runtime/base/Utf8.h"
 #include "runtime/text/FontLocator.h"
 
 #include <cstdint>
@@ -45,7 +45,7 @@ bool FontUtility::FontHasCharacter(const Font& font, char32_t character) {
 
 FontUtility::Font FontUtility::ValidateText(const Font& sourceFont, std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
-        const auto decoded = Text::DecodeUtf8At(text, at);
+        const auto decoded = Runtime::DecodeUtf8At(text, at);
         const std::size_t length = decoded ? decoded->second : 1;
         // Stored texts count UTF-16 units: a character beyond them is a surrogate pair, not checked.
         if (decoded && decoded->first <= 0xFFFF && !FontHasCharacter(sourceFont, decoded->first)) {

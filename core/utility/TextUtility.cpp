@@ -1,7 +1,7 @@
 #include "core/utility/TextUtility.h"
 
 #include "core/diagnostics/Exceptions.h"
-#include "core/text/Utf8.h"
+#include "runtime/base/Utf8.h"
 #include "runtime/locale/CaseMapping.h"
 #include "runtime/platform/Device.h"
 
@@ -23,7 +23,7 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(WhiteSpace) - first + 1);
 }
 
-using Text::DecodeUtf8At;
+using Runtime::DecodeUtf8At;
 
 // Right-to-left letters: bidirectional classes R and AL, the RandALCat set of RFC 3454 table D.1
 // extended by the right-to-left blocks above the basic plane.

@@ -1,6 +1,6 @@
 #include "runtime/text/BidiText.h"
 
-#include "runtime/ui/TextLayout.h"
+#include "runtime/base/Utf8.h"
 
 #include <fribidi.h>
 
@@ -79,8 +79,8 @@ std::u32string ReorderForDisplay(std::u32string_view logical, TextDirection base
 
 std::string ReorderForDisplay(std::string_view utf8, TextDirection base) {
     std::string out;
-    for (const char32_t c : ReorderForDisplay(UI::DecodeUtf8(utf8), base))
-        UI::AppendUtf8(out, c);
+    for (const char32_t c : ReorderForDisplay(DecodeUtf8(utf8), base))
+        AppendUtf8(out, c);
     return out;
 }
 

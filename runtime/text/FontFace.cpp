@@ -1,6 +1,6 @@
 #include "runtime/text/FontFace.h"
 
-#include "runtime/ui/TextLayout.h"
+#include "runtime/base/Utf8.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -89,7 +89,7 @@ bool FontFace::HasGlyph(char32_t codePoint) const {
 }
 
 bool FontFace::HasGlyphs(std::string_view utf8) const {
-    for (const char32_t c : UI::DecodeUtf8(utf8))
+    for (const char32_t c : DecodeUtf8(utf8))
         if (c != U'\n' && c != U'\r' && !HasGlyph(c))
             return false;
     return true;

@@ -84,7 +84,4 @@ struct TextLayoutResult {
 [[nodiscard]] TextLayoutResult LayOutText(std::string_view utf8, const TextSettings& settings,
                                           const ITextMetrics& metrics, const Rect& rect);
 
-[[nodiscard]] std::u32string DecodeUtf8(std::string_view utf8);
-void AppendUtf8(std::string& out, char32_t codePoint);
-
 } // namespace Runtime::UI

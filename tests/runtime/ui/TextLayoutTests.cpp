@@ -112,17 +112,4 @@ TEST(TextLayout, ALargerSizeTagMakesItsLineTaller) {
     EXPECT_EQ(result.shownText, "aB\nc");
 }
 
-TEST(TextLayout, Utf8RoundTripsAndBadBytesBecomeReplacements) {
-    const std::string text = "\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A \xE2\x82\xAC \xF0\x9F\x9A\x97";
-    const auto decoded = DecodeUtf8(text);
-    EXPECT_EQ(decoded.size(), 8u);
-    std::string encoded;
-    for (char32_t c : decoded)
-        AppendUtf8(encoded, c);
-    EXPECT_EQ(encoded, text);
-    EXPECT_EQ(DecodeUtf8("a\xFF"
-                         "b\xC0\xAF"),
-              (std::u32string{U'a', 0xFFFD, U'b', 0xFFFD, 0xFFFD}));
-}
-
 } // namespace

@@ -1,6 +1,6 @@
-#include "core/text/Utf8.h"
+#include "runtime/base/Utf8.h"
 
-namespace Velmora::Text {
+namespace Runtime {
 
 std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8At(std::string_view text, std::size_t at) {
     if (at >= text.size())
@@ -46,4 +46,38 @@ std::size_t Utf16Length(std::string_view text) {
     return units;
 }
 
-} // namespace Velmora::Text
+std::u32string DecodeUtf8(std::string_view text) {
+    constexpr char32_t replacement = 0xFFFD;
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (const auto decoded = DecodeUtf8At(text, at)) {
+            out.push_back(decoded->first);
+            at += decoded->second;
+        } else {
+            out.push_back(replacement);
+            ++at;
+        }
+    }
+    return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+} // namespace Runtime
