@@ -5,6 +5,7 @@
 #include "core/reflection/CoreTypes.h"
 #include "core/reflection/TypeRegistry.h"
 #include "core/utility/ThreadUtility.h"
+#include "data/DataTypes.h"
 #include "runtime/audio/AudioOutput.h"
 #include "runtime/base/Log.h"
 #include "runtime/loop/App.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
     // The framework starts the way the boot scene starts it, and stops at quit, services in
     // reverse order.
     Velmora::RegisterCoreTypes(Velmora::TypeRegistry::Global());
+    Velmora::Data::RegisterDataTypes(Velmora::TypeRegistry::Global());
     Velmora::Assets::RegisterAssetsTypes(Velmora::TypeRegistry::Global());
     Velmora::Utility::ThreadUtility::SetMainThreadId();
     Velmora::Engine::Application::IsBatchMode = app->headless();

@@ -1,8 +1,12 @@
 #include "data/DataTypes.h"
 
 #include "core/reflection/TypeRegistry.h"
+#include "core/services/AsyncCoreService.h"
+#include "core/services/ServiceAttributes.h"
 #include "core/time/DateTime.h"
+#include "data/DataService.h"
 #include "data/config/DataConfigNode.h"
+#include "data/controllers/ISmartPropertyConverter.h"
 #include "data/formatters/DictionaryContainerFormatter.h"
 #include "data/formatters/StringContainerToDictionaryProviderFormatter.h"
 #include "data/properties/PropertyData.h"
@@ -53,6 +57,15 @@ void RegisterDataTypes(TypeRegistry& types) {
         .Base<DictionaryDataProvider>();
     types.Record<PreferencesDataProvider>(DataConfigNode::ProviderTypeName, "CoreData")
         .Base<KeysStoringDictionaryDataProvider>();
+
+    types.Record<ISmartPropertyConverter>("Velmora.Data.ISmartPropertyConverter", "CoreData").Interface();
+    types.Record<DataService>(DataService::TypeName, "CoreData")
+        .Base<AsyncCoreService>()
+        .Implements<IDataService>()
+        .With(RequiredServicesAttribute(std::vector<std::string>{"Velmora.Engine.IBehaviourHostService"}))
+        .With(InitializeAfterServicesAttribute(
+            std::vector<std::string>{"Velmora.FilteredLoggerConfigurator.ILoggerConfiguratorService"}))
+        .FormerlyKnownAs("Velmora.Data.Data");
 }
 
 } // namespace Velmora::Data

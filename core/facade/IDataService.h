@@ -1,11 +1,104 @@
 #pragma once
 
+#include "core/base/Event.h"
+#include "core/reflection/TypeRegistry.h"
 #include "core/services/ICoreServiceBase.h"
+#include "core/values/SmartProperty.h"
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace Velmora::Data {
 
-// Persistent data: the data layer's service, published as Core::Data.
-class IDataService : public virtual ICoreService {};
+// Persistent data: the data layer's service, published as Core::Data, and the only door to it.
+// Values are shared cells by property key, kept in containers; saving, deleting and clearing
+// report through callbacks (every callback may be absent) and never throw for expected failures.
+// Main thread only.
+class IDataService : public virtual ICoreService {
+public:
+    using Callback = std::function<void(bool success)>;
+    using KeyCallback = std::function<void(const std::string& key, bool success)>;
+    using KeyEvent = Event<const std::string&>;
+
+    // Container events, with the container key.
+    [[nodiscard]] virtual KeyEvent& WillInitializeContainer() = 0;
+    [[nodiscard]] virtual KeyEvent& ContainerInitializationSucceeded() = 0;
+    [[nodiscard]] virtual KeyEvent& ContainerInitializationFailed() = 0;
+    [[nodiscard]] virtual KeyEvent& DataFormatError() = 0;
+    [[nodiscard]] virtual KeyEvent& WillSaveContainer() = 0;
+    [[nodiscard]] virtual KeyEvent& SavingContainerSucceeded() = 0;
+    [[nodiscard]] virtual KeyEvent& SavingContainerFailed() = 0;
+    // Property events, with the property key; DataSaveError with its message text.
+    [[nodiscard]] virtual KeyEvent& PropertyCreated() = 0;
+    [[nodiscard]] virtual KeyEvent& PropertyRemoved() = 0;
+    [[nodiscard]] virtual KeyEvent& PropertyDeleted() = 0;
+    [[nodiscard]] virtual KeyEvent& WillSaveProperty() = 0;
+    [[nodiscard]] virtual KeyEvent& SavingPropertySucceeded() = 0;
+    [[nodiscard]] virtual KeyEvent& SavingPropertyFailed() = 0;
+    [[nodiscard]] virtual KeyEvent& DataSaveError() = 0;
+
+    // Empty before the first initialization (and for a key that is not configured).
+    [[nodiscard]] virtual std::string CurrentProfileKey() const = 0;
+    [[nodiscard]] virtual std::string DefaultContainerKey() const = 0;
+    [[nodiscard]] virtual std::string DefaultLocalContainerKey() const = 0;
+    [[nodiscard]] virtual std::string DefaultCloudContainerKey() const = 0;
+    [[nodiscard]] virtual std::string InternalContainerKey() const = 0;
+
+    [[nodiscard]] virtual bool IsContainerInitialized(std::string_view containerKey) const = 0;
+    [[nodiscard]] virtual bool IsContainerInitializing(std::string_view containerKey) const = 0;
+    [[nodiscard]] virtual bool IsContainerAvailable(std::string_view containerKey) const = 0;
+    [[nodiscard]] virtual bool HasContainer(std::string_view containerKey) const = 0;
+    [[nodiscard]] virtual bool IsDataFormatCorrect(std::string_view containerKey) const = 0;
+    virtual void InitializeDataContainer(const std::string& containerKey, Callback callback = {}) = 0;
+    virtual void DeinitializeDataContainer(const std::string& containerKey, Callback callback = {}) = 0;
+
+    // The one shared cell of the key; `defaultValue` is used only when this call creates it. An
+    // empty container key means the default container. Null for a key registered with another
+    // value type, or a value type without a registered cell.
+    [[nodiscard]] virtual std::shared_ptr<ISmartProperty> GetProperty(std::string_view key,
+                                                                      const TypeInfo& valueType,
+                                                                      const std::any& defaultValue,
+                                                                      std::string_view dataContainerKey) = 0;
+    template <typename T>
+    [[nodiscard]] std::shared_ptr<SmartProperty<T>>
+    GetProperty(std::string_view key, const T& defaultValue = T{}, std::string_view dataContainerKey = {}) {
+        return std::dynamic_pointer_cast<SmartProperty<T>>(
+            GetProperty(key, PropertyTypes().Of<T>(), std::any(defaultValue), dataContainerKey));
+    }
+    // The registry the service's value types are registered in.
+    [[nodiscard]] virtual TypeRegistry& PropertyTypes() = 0;
+    [[nodiscard]] virtual bool ContainsPropertyKey(std::string_view key) const = 0;
+    // Deprecated: takes the key out of the registry without deleting stored data.
+    virtual bool RemoveProperty(std::string_view key) = 0;
+    virtual void DeleteProperty(const std::string& key, Callback callback = {}) = 0;
+    virtual void DeleteProperties(const std::vector<std::string>& keys, Callback callback = {}) = 0;
+
+    virtual void CanSave(const std::string& containerKey, KeyCallback callback) = 0;
+    // Every container but the internal one.
+    virtual void SaveAll(Callback callback = {}) = 0;
+    virtual void SaveAllImmediately(Callback callback = {}) = 0;
+    virtual void Save(const std::string& containerKey, KeyCallback callback = {}) = 0;
+    virtual void SaveImmediately(const std::string& containerKey, KeyCallback callback = {}) = 0;
+    virtual void SaveProperty(const std::string& propertyKey, KeyCallback callback = {}) = 0;
+    virtual void SavePropertyImmediately(const std::string& propertyKey, KeyCallback callback = {}) = 0;
+    virtual void MoveProperties(const std::string& sourceContainerKey, const std::string& targetContainerKey,
+                                Callback callback = {}) = 0;
+
+    // Stores the profile as current; the containers open it at the next start of the framework
+    // (which follows at once unless the configuration says otherwise).
+    virtual void SwitchProfile(const std::string& profileKey) = 0;
+    [[nodiscard]] virtual std::vector<std::string> GetProfilesKeys() const = 0;
+
+    virtual void ClearAll(Callback callback = {}) = 0;
+    virtual void Clear(const std::string& containerKey, Callback callback = {}) = 0;
+    // The clear, then a restart of the framework whatever its result, then the clear's result.
+    virtual void ClearAllAndReinitialize(Callback callback = {}) = 0;
+    virtual void ClearAndReinitialize(const std::string& containerKey, Callback callback = {}) = 0;
+};
 
 // Former name.
 class IDataModule : public IDataService {};

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/base/Event.h"
+#include "core/reflection/TypeRegistry.h"
 #include "data/controllers/DataContainerController.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,19 +15,67 @@
 namespace Velmora::Data {
 
 // The registry of the data service's container controllers, in insertion order (the internal
-// container first). Entries are added when controllers are created and never removed; a second
-// controller under a key replaces the first in its place. Main thread only.
+// container first). It creates and starts them, relays their initialization events under the
+// container key, answers questions by container key and runs the operations that span several
+// containers one after another. Entries are never removed; a second controller under a key
+// replaces the first in its place. Main thread only.
 class DataContainerControllers {
 public:
     using Entry = std::pair<std::string, std::shared_ptr<DataContainerController>>;
+    using Callback = std::function<void(bool success)>;
+
+    explicit DataContainerControllers(Properties* properties = nullptr,
+                                      TypeRegistry& types = TypeRegistry::Global())
+        : properties_(properties), types_(types) {}
+    DataContainerControllers(const DataContainerControllers&) = delete;
+    DataContainerControllers& operator=(const DataContainerControllers&) = delete;
 
     [[nodiscard]] const std::vector<Entry>& Controllers() const { return controllers_; }
     [[nodiscard]] DataContainerController* Find(std::string_view containerKey) const;
-
+    // Stores the controller under its key and relays its events.
     void Add(std::shared_ptr<DataContainerController> controller);
 
+    // The internal container's configuration is taken out of `configurations`; its controller is
+    // made (with no profile) and started first, so that what it stores, the current profile among
+    // it, is loaded when `currentProfileIdentifier` is asked for the other controllers' profile.
+    void InitializeDataContainerControllers(std::vector<const DataContainerConfiguration*>& configurations,
+                                            const std::string& internalContainerKey,
+                                            const std::function<std::string()>& currentProfileIdentifier);
+    void DeinitializeDataContainerControllers();
+
+    void InitializeDataContainer(const std::string& containerKey, Callback callback);
+    void DeinitializeDataContainer(const std::string& containerKey, Callback callback);
+
+    [[nodiscard]] bool IsContainerInitialized(std::string_view containerKey) const;
+    [[nodiscard]] bool IsContainerInitializing(std::string_view containerKey) const;
+    [[nodiscard]] bool IsContainerAvailable(std::string_view containerKey) const;
+    [[nodiscard]] bool IsDataFormatCorrect(std::string_view containerKey) const;
+    [[nodiscard]] std::shared_ptr<IDataProvider> GetDataProvider(std::string_view containerKey) const;
+    void CanSave(const std::string& containerKey, std::function<void(const std::string&, bool)> callback);
+
+    void DeleteProperty(const PropertyData& propertyData, bool isImmediate, Callback callback);
+    void DeleteProperties(const std::vector<std::shared_ptr<PropertyData>>& propertiesData, bool isImmediate,
+                          Callback callback);
+    void Clear(const std::string& containerKey, Callback callback);
+    void ClearAll(Callback callback);
+
+    Event<const std::string&> WillInitializeContainer;
+    Event<const std::string&> ContainerInitializationSucceeded;
+    Event<const std::string&> ContainerInitializationFailed;
+    Event<const std::string&> DataFormatError;
+
 private:
+    void CreateController(const DataContainerConfiguration& configuration,
+                          const std::string& profileIdentifier);
+    void Start(DataContainerController& controller, Callback callback);
+    void DeleteGroups(
+        std::shared_ptr<std::vector<std::pair<DataContainerController*, std::vector<std::string>>>> groups,
+        std::size_t position, bool isImmediate, Callback callback);
+
+    Properties* properties_;
+    TypeRegistry& types_;
     std::vector<Entry> controllers_;
+    std::map<std::string, std::vector<ScopedConnection>, std::less<>> relays_;
 };
 
 } // namespace Velmora::Data

@@ -1,0 +1,178 @@
+#include "data/DataService.h"
+
+#include "core/engine/Application.h"
+#include "core/host/BehaviourHostService.h"
+#include "core/utility/ThreadUtility.h"
+#include "runtime/platform/Folders.h"
+#include "runtime/prefs/PreferencesStore.h"
+#include "runtime/testing/TestHost.h"
+#include "tests/data/support/DataTestTypes.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Velmora::Data;
+
+class DataServiceTest : public ::testing::Test {
+protected:
+    DataServiceTest() {
+        Runtime::PreferencesStore::ResetInstance();
+        EXPECT_TRUE(Store().Open(folder / "data"));
+        Runtime::Folders folders;
+        folders.data = folder / "data";
+        folders.persistent = folder / "persistent";
+        folders.cache = folder / "cache";
+        Runtime::SetCurrentFolders(folders);
+        Velmora::Engine::Application::CacheRuntimeValues();
+        Velmora::Utility::ThreadUtility::SetMainThreadId();
+        host.Initialize();
+        node->dataContainers.emplace_back(node->dataContainers.front());
+        node->dataContainers.back().key = "Cloud";
+        node->dataContainers.back().uniqueDataIdentifier = "1";
+        node->defaultCloudDataContainerKey = "Cloud";
+        node->reinitializeCoreOnProfileSwitch = false;
+    }
+    ~DataServiceTest() override {
+        host.Deinitialize();
+        Runtime::PreferencesStore::ResetInstance();
+    }
+    static Runtime::PreferencesStore& Store() { return Runtime::PreferencesStore::Instance(); }
+
+    // A new service, as a new start of the framework makes one, over the shared node and store.
+    std::unique_ptr<DataService> Start(bool initialize = true) {
+        auto service = std::make_unique<DataService>(registry.types);
+        service->UseConfigNode(node);
+        service->SaveController().BehaviourHostLocator = [this] {
+            return &host;
+        };
+        if (initialize)
+            service->Initialize();
+        return service;
+    }
+    static void Stop(std::unique_ptr<DataService>& service) {
+        service->Deinitialize();
+        service.reset();
+    }
+
+    Runtime::TestHost frames;
+    DataTesting::DataTypes registry;
+    Testing::TempDir folder;
+    Testing::LogCapture log;
+    Velmora::Engine::BehaviourHostService host;
+    std::shared_ptr<DataConfigNode> node = std::make_shared<DataConfigNode>();
+};
+
+TEST_F(DataServiceTest, BeforeItsStartSavingAndDeletingAreRefusedWithAWarning) {
+    auto service = Start(false);
+    std::vector<std::string> reports;
+    service->SaveAll([&](bool ok) { reports.push_back(ok ? "all=true" : "all=false"); });
+    service->Save("Local", [&](const std::string& key, bool ok) {
+        reports.push_back(key + (ok ? "=true" : "=false"));
+    });
+    service->DeleteProperty("x", [&](bool ok) { reports.push_back(ok ? "delete=true" : "delete=false"); });
+    EXPECT_EQ(reports, (std::vector<std::string>{"all=false", "Local=false", "delete=false"}));
+    EXPECT_TRUE(log.Contains("Cannot save all data until 'DataService' is initialized."));
+    EXPECT_TRUE(log.Contains("Cannot save data container 'Local' until 'DataService' is initialized."));
+    EXPECT_EQ(service->DefaultCloudContainerKey(), "");
+}
+
+TEST_F(DataServiceTest, WhatOneStartStoresTheNextReadsBackAndTheInternalContainerIsLeftToItself) {
+    auto first = Start();
+    ASSERT_TRUE(first->IsInitialized());
+    EXPECT_TRUE(first->IsContainerInitialized("Local"));
+    EXPECT_TRUE(first->IsContainerInitialized("Cloud"));
+    EXPECT_EQ(first->DefaultCloudContainerKey(), "Cloud");
+    EXPECT_EQ(first->CurrentProfileKey(), "DefaultProfile");
+    first->GetProperty<std::string>("Game-SaveData4", "", "Cloud")->Value("level 3");
+    first->GetProperty<float>("musicVolume", 1.0f)->Value(0.25f);
+    bool saved = false;
+    first->SaveAllImmediately([&](bool ok) { saved = ok; });
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(Store().HasKey("dataServiceCurrentProfileId"));
+    Stop(first);
+
+    auto second = Start();
+    EXPECT_EQ(second->GetProperty<std::string>("Game-SaveData4", "", "Cloud")->Value(), "level 3");
+    EXPECT_EQ(second->GetProperty<float>("musicVolume", 1.0f, "Local")->Value(), 0.25f);
+}
+
+TEST_F(DataServiceTest, ASwitchedProfileOpensItsOwnDataAtTheNextStart) {
+    node->profiles = {{"Main", ""}, {"Second", "P2"}};
+    auto run = Start();
+    run->GetProperty<int>("coins", 0, "Local")->Value(100);
+    run->SaveAllImmediately();
+    run->SwitchProfile("Main");
+    EXPECT_TRUE(log.Contains("Profile already set to 'Main'"));
+    run->SwitchProfile("Nobody");
+    EXPECT_TRUE(log.Contains("Profile does not exist 'Nobody'"));
+    run->SwitchProfile("Second");
+    EXPECT_EQ(run->CurrentProfileKey(), "Second");
+    // Without the restart the running containers keep the profile they opened.
+    EXPECT_EQ(run->GetProperty<int>("coins", 0, "Local")->Value(), 100);
+    Stop(run);
+
+    run = Start();
+    EXPECT_EQ(run->CurrentProfileKey(), "Second");
+    EXPECT_EQ(run->GetProperty<int>("coins", 0, "Local")->Value(), 0);
+    run->GetProperty<int>("coins", 0, "Local")->Value(7);
+    run->SaveAllImmediately();
+    run->SwitchProfile("Main");
+    Stop(run);
+
+    run = Start();
+    EXPECT_EQ(run->GetProperty<int>("coins", 0, "Local")->Value(), 100);
+}
+
+TEST_F(DataServiceTest, ClearingObeysTheNodeAndDeletingRaisesRemovedThenDeleted) {
+    node->dataContainers.front().serializeOnThread = false;
+    auto service = Start();
+    (void)service->GetProperty<int>("a", 1, "Local");
+    service->SaveAllImmediately();
+    std::vector<std::string> events;
+    Velmora::ScopedConnection removed =
+        service->PropertyRemoved().Add([&](const std::string& key) { events.push_back("removed:" + key); });
+    Velmora::ScopedConnection deleted =
+        service->PropertyDeleted().Add([&](const std::string& key) { events.push_back("deleted:" + key); });
+    bool result = false;
+    service->DeleteProperties({"a", "unknown"}, [&](bool ok) { result = ok; });
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(service->ContainsPropertyKey("a"));
+    service->DeleteProperty("a", [&](bool ok) { result = ok; });
+    EXPECT_TRUE(result);
+    EXPECT_EQ(events, (std::vector<std::string>{"removed:a", "deleted:a"}));
+
+    node->allowClear = false;
+    result = true;
+    service->ClearAll([&](bool ok) { result = ok; });
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(log.Contains("'DataService' clearing properties is disabled in 'DataConfigNode'."));
+    node->allowClear = true;
+    service->ClearAll([&](bool ok) { result = ok; });
+    EXPECT_TRUE(result);
+}
+
+TEST_F(DataServiceTest, AValueSetAfterThePauseSaveIsWrittenByTheFlushThatFollowsEveryHandler) {
+    node->dataContainers.back().enableSaveBatching = true;
+    auto service = Start();
+    // The game subscribes after the framework started: its handler runs after automatic saving.
+    Velmora::ScopedConnection game = host.ApplicationPause().Add([&](bool paused) {
+        if (!paused)
+            return;
+        service->GetProperty<std::int64_t>("Game-LastOnlineTime", 0, "Cloud")->Value(1234);
+        service->SaveProperty("Game-LastOnlineTime");
+    });
+    host.ApplicationPause().Raise(true);
+    service->AutomaticSaving().FlushPendingSaves();
+    EXPECT_FALSE(Store().HasUnsavedChanges());
+    Runtime::PreferencesStore::ResetInstance(); // the process goes away without its quit
+    ASSERT_TRUE(Store().Open(folder / "data"));
+    game.Disconnect();
+    service.reset();
+    auto next = Start();
+    EXPECT_EQ(next->GetProperty<std::int64_t>("Game-LastOnlineTime", 0, "Cloud")->Value(), 1234);
+}
+
+} // namespace
