@@ -1,5 +1,6 @@
 #include "app/EngineSystems.h"
 #include "assets/AssetsTypes.h"
+#include "audio/AudioTypes.h"
 #include "core/Core.h"
 #include "core/engine/Application.h"
 #include "core/reflection/CoreTypes.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
     Velmora::RegisterCoreTypes(Velmora::TypeRegistry::Global());
     Velmora::Data::RegisterDataTypes(Velmora::TypeRegistry::Global());
     Velmora::Assets::RegisterAssetsTypes(Velmora::TypeRegistry::Global());
+    Velmora::Audio::RegisterAudioTypes(Velmora::TypeRegistry::Global());
     Velmora::Utility::ThreadUtility::SetMainThreadId();
     Velmora::Engine::Application::IsBatchMode = app->headless();
     Velmora::Engine::Application::CacheRuntimeValues();
