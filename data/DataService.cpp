@@ -17,7 +17,8 @@ template <typename C, typename... A> void Report(const C& callback, A&&... argum
 } // namespace
 
 DataService::DataService(TypeRegistry& types)
-    : types_(types), properties_(types), dataContainerControllers_(&properties_, types),
+    : types_(types), properties_(types),
+      dataContainerControllers_(&properties_, &dataConflictController_, types),
       dataSaveController_(&properties_, &dataContainerControllers_),
       automaticSaveController_(&properties_, &dataContainerControllers_, &dataSaveController_) {}
 
@@ -54,6 +55,11 @@ void DataService::OnInitialize(std::function<void(bool)> callback) {
         [this] { automaticSaveController_.UpdateConfigSettings(); }));
 
     auto configurations = DataConfigNodeExtensions::GetAllDataContainers(dataConfigNode_.get());
+    auto conflicting = configurations;
+    std::erase_if(conflicting, [this](const DataContainerConfiguration* configuration) {
+        return configuration->key == InternalContainerKey();
+    });
+    dataConflictController_.Initialize(std::move(conflicting));
     // The current profile is read once the internal container has loaded what it stores, so a
     // switched profile opens at the start that follows the switch.
     dataContainerControllers_.InitializeDataContainerControllers(

@@ -107,6 +107,9 @@ public:
     [[nodiscard]] const std::shared_ptr<DataConfigNode>& ConfigNode() const { return dataConfigNode_; }
     [[nodiscard]] DataSaveController& SaveController() { return dataSaveController_; }
     [[nodiscard]] AutomaticSaveController& AutomaticSaving() { return automaticSaveController_; }
+    // Conflicts that providers report (`DataConflict`, `DataConflictResolutionFinished`).
+    [[nodiscard]] DataConflictController& Conflicts() { return dataConflictController_; }
+    [[nodiscard]] bool IsResolvingConflict() const { return dataConflictController_.IsResolvingConflict(); }
     // The node to use instead of the configuration document's (tests).
     void UseConfigNode(std::shared_ptr<DataConfigNode> node) { configOverride_ = std::move(node); }
 
@@ -125,6 +128,7 @@ private:
     TypeRegistry& types_;
     Properties properties_;
     Profiles profiles_;
+    DataConflictController dataConflictController_{&profiles_};
     DataContainerControllers dataContainerControllers_;
     DataSaveController dataSaveController_;
     AutomaticSaveController automaticSaveController_;

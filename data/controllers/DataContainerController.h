@@ -3,6 +3,7 @@
 #include "core/base/Event.h"
 #include "core/reflection/TypeRegistry.h"
 #include "data/config/DataConfigNode.h"
+#include "data/conflicts/DataConflict.h"
 #include "data/containers/DataContainer.h"
 #include "data/properties/Properties.h"
 #include "data/properties/PropertyData.h"
@@ -87,6 +88,12 @@ public:
     Event<DataContainerController&> InitializationSucceeded;
     Event<DataContainerController&> InitializationFailed;
     Event<const std::string&> DataFormatError;
+    // Relayed from providers that find another source of the container's data (none of this build
+    // does).
+    Event<> WillCheckDataConflict;
+    Event<> DataConflictChecked;
+    Event<const DataContainerControllerConflict&> DataConflict;
+    Event<const DataContainerControllerConflictResolution&> DataConflictResolutionFinished;
 
 protected:
     [[nodiscard]] Properties& properties() const { return *properties_; }

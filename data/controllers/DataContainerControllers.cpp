@@ -21,6 +21,8 @@ void DataContainerControllers::Add(std::shared_ptr<DataContainerController> cont
         [this](DataContainerController& source) { ContainerInitializationFailed.Raise(source.Key()); }));
     relays.emplace_back(
         controller->DataFormatError.Add([this](const std::string& key) { DataFormatError.Raise(key); }));
+    if (dataConflictController_ != nullptr)
+        dataConflictController_->InitializeConflictResolution(*controller);
     const auto found = std::ranges::find(controllers_, key, &Entry::first);
     if (found != controllers_.end())
         found->second = std::move(controller);
@@ -64,6 +66,8 @@ void DataContainerControllers::InitializeDataContainerControllers(
 void DataContainerControllers::DeinitializeDataContainerControllers() {
     for (const auto& [key, controller] : controllers_) {
         relays_.erase(key);
+        if (dataConflictController_ != nullptr)
+            dataConflictController_->DeinitializeConflictResolution(*controller);
         controller->Deinitialize();
     }
 }

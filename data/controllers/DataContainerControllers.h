@@ -2,6 +2,7 @@
 
 #include "core/base/Event.h"
 #include "core/reflection/TypeRegistry.h"
+#include "data/conflicts/DataConflictController.h"
 #include "data/controllers/DataContainerController.h"
 
 #include <functional>
@@ -25,8 +26,9 @@ public:
     using Callback = std::function<void(bool success)>;
 
     explicit DataContainerControllers(Properties* properties = nullptr,
+                                      DataConflictController* dataConflictController = nullptr,
                                       TypeRegistry& types = TypeRegistry::Global())
-        : properties_(properties), types_(types) {}
+        : properties_(properties), dataConflictController_(dataConflictController), types_(types) {}
     DataContainerControllers(const DataContainerControllers&) = delete;
     DataContainerControllers& operator=(const DataContainerControllers&) = delete;
 
@@ -73,6 +75,7 @@ private:
         std::size_t position, bool isImmediate, Callback callback);
 
     Properties* properties_;
+    DataConflictController* dataConflictController_;
     TypeRegistry& types_;
     std::vector<Entry> controllers_;
     std::map<std::string, std::vector<ScopedConnection>, std::less<>> relays_;

@@ -1,0 +1,133 @@
+#include "data/conflicts/DataConflictController.h"
+
+#include "core/logging/Log.h"
+
+namespace Velmora::Data {
+namespace {
+
+void LogNotSubscribed(const char* where, const char* event) {
+    Log::ErrorFormat(
+        "{0} {1} Data Conflict occured, but {2} event is not subscribed to. This will cause unexpected "
+        "behaviour of data. Make sure you subscribe to {2} event at initialization.",
+        std::string("DataService"), std::string(where), std::string(event));
+}
+
+// Initializes the containers read-only one after the other; false at the first failure.
+void InitializeSequential(std::shared_ptr<std::vector<std::shared_ptr<DataContainer>>> containers,
+                          std::size_t position, std::function<void(bool)> callback) {
+    if (position == containers->size()) {
+        callback(true);
+        return;
+    }
+    (*containers)[position]->Initialize(true, [containers, position, callback](bool success) {
+        if (!success) {
+            callback(false);
+            return;
+        }
+        InitializeSequential(containers, position + 1, callback);
+    });
+}
+
+} // namespace
+
+void DataConflictController::InitializeConflictResolution(DataContainerController& controller) {
+    auto& connections = connections_[controller.Key()];
+    connections.clear();
+    connections.emplace_back(controller.WillCheckDataConflict.Add([this] { OnWillCheckDataConflict(); }));
+    connections.emplace_back(controller.DataConflictChecked.Add([this] { OnDataConflictChecked(); }));
+    connections.emplace_back(controller.DataConflict.Add(
+        [this](const DataContainerControllerConflict& conflict) { OnDataConflict(conflict); }));
+    connections.emplace_back(controller.DataConflictResolutionFinished.Add(
+        [this](const DataContainerControllerConflictResolution& resolution) {
+            OnDataConflictResolutionFinished(resolution);
+        }));
+}
+
+void DataConflictController::DeinitializeConflictResolution(DataContainerController& controller) {
+    connections_.erase(controller.Key());
+}
+
+void DataConflictController::OnWillCheckDataConflict() {
+    dataConflictCheck_.Raise();
+}
+
+void DataConflictController::OnDataConflictChecked() {
+    if (dataConflictCheck_.Value() == 0)
+        return; // a check that never started: nothing to count down
+    dataConflictCheck_.Release();
+    if (dataConflictCheck_.Value() == 0)
+        SignalPendingDataConflict();
+}
+
+void DataConflictController::OnDataConflict(const DataContainerControllerConflict& conflict) {
+    if (!pendingDataConflict_)
+        pendingDataConflict_ = std::make_shared<Data::DataConflict>();
+    pendingDataConflict_->Set(conflict.dataContainerKey,
+                              std::make_shared<DataContainerConflict>(
+                                  profiles_, conflict.useCurrentDataContainer,
+                                  conflict.useAlternativeDataContainer, conflict.conflictResolutionFailed,
+                                  conflict.conflictingDataContainers));
+}
+
+void DataConflictController::SignalPendingDataConflict() {
+    if (!pendingDataConflict_)
+        return;
+    InitializeConflictingContainers([this](bool success) {
+        if (!success) {
+            Log::Error("Failed to initialize container during conflict resolution.");
+            pendingDataConflict_->ConflictResolutionFailed();
+            return;
+        }
+        std::vector<std::string> keys;
+        for (const auto& [key, conflict] : pendingDataConflict_->DataContainersConflicts())
+            keys.push_back(key);
+        resolvingDataConflict_ = std::move(pendingDataConflict_);
+        pendingDataConflict_.reset();
+        const auto conflict = resolvingDataConflict_;
+        pendingDataConflictResolutionStatus_ =
+            std::make_shared<DataConflictResolutionStatus>(std::move(keys));
+        if (DataConflict.Empty())
+            LogNotSubscribed("SignalPendingDataConflict", "DataConflict");
+        DataConflict.Raise(*conflict);
+    });
+}
+
+void DataConflictController::InitializeConflictingContainers(std::function<void(bool)> callback) {
+    auto containers = std::make_shared<std::vector<std::shared_ptr<DataContainer>>>();
+    const auto& conflicts = pendingDataConflict_->DataContainersConflicts();
+    for (const DataContainerConfiguration* configuration : dataContainerConfigurations_) {
+        if (!configuration->initializeConflictingContainers)
+            continue;
+        const auto found = conflicts.find(configuration->key);
+        if (found == conflicts.end())
+            continue;
+        const auto& conflict = static_cast<const DataContainerConflict&>(*found->second);
+        for (const auto& [profile, pair] : conflict.Containers())
+            for (const auto& container : {pair.AlternativeDataContainer, pair.CurrentDataContainer})
+                if (container && !container->IsInitialized())
+                    containers->push_back(container);
+    }
+    InitializeSequential(std::move(containers), 0, std::move(callback));
+}
+
+void DataConflictController::OnDataConflictResolutionFinished(
+    const DataContainerControllerConflictResolution& resolution) {
+    // A report with no resolution pending has nothing to count towards.
+    if (!pendingDataConflictResolutionStatus_) {
+        Log::WarningFormat("Data conflict resolution of '{0}' finished while no resolution was pending.",
+                           resolution.dataContainerKey);
+        return;
+    }
+    auto status = pendingDataConflictResolutionStatus_;
+    status->Report(resolution.dataContainerKey, resolution.requiresCoreRestart, resolution.error);
+    if (status->ResolvedConflictsCount != static_cast<int>(status->ConflictingDataContainersKeys().size()))
+        return;
+    pendingDataConflictResolutionStatus_.reset();
+    resolvingDataConflict_.reset();
+    if (DataConflictResolutionFinished.Empty())
+        LogNotSubscribed("DataContainerControllerOnDataConflictResolutionFinished",
+                         "DataConflictResolutionFinished");
+    DataConflictResolutionFinished.Raise(*status);
+}
+
+} // namespace Velmora::Data
