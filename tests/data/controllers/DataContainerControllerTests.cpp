@@ -1,9 +1,7 @@
 #include "data/controllers/DataContainerController.h"
 
-#include "core/engine/Application.h"
-#include "core/utility/ThreadUtility.h"
-#include "runtime/platform/Folders.h"
 #include "runtime/prefs/PreferencesStore.h"
+#include "tests/data/support/DataFolders.h"
 #include "tests/data/support/DataTestTypes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -21,13 +19,7 @@ protected:
     DataContainerControllerTest() {
         Runtime::PreferencesStore::ResetInstance();
         EXPECT_TRUE(Store().Open(folder / "data"));
-        Runtime::Folders folders;
-        folders.data = folder / "data";
-        folders.persistent = folder / "persistent";
-        folders.cache = folder / "cache";
-        Runtime::SetCurrentFolders(folders);
-        Velmora::Engine::Application::CacheRuntimeValues();
-        Velmora::Utility::ThreadUtility::SetMainThreadId();
+        DataTesting::UseFoldersBelow(folder.Path());
         Local().serializeOnThread = false;
     }
     ~DataContainerControllerTest() override { Runtime::PreferencesStore::ResetInstance(); }
