@@ -8,7 +8,12 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
+#include "runtime/loop/App.h"
+
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -165,6 +170,79 @@ TEST_F(DataServiceTest, AValueSetAfterThePauseSaveIsWrittenByTheFlushThatFollows
     service.reset();
     auto next = Start();
     EXPECT_EQ(next->GetProperty<std::int64_t>("Game-LastOnlineTime", 0, "Cloud")->Value(), 1234);
+}
+
+} // namespace
+
+namespace {
+
+using namespace Velmora::Data;
+
+// Frames of 1/60 s whose OS events are scripted: `pauseAt` delivers a pause at that frame.
+class PausingBackend final : public Runtime::AppBackend {
+public:
+    explicit PausingBackend(int pauseAt) : pauseAt_(pauseAt) {}
+    [[nodiscard]] bool headless() const override { return true; }
+    [[nodiscard]] double Realtime() const override { return now_; }
+    [[nodiscard]] double WaitForNextFrame(int) override { return now_ += 1.0 / 60.0, 1.0 / 60.0; }
+    void PollEvents(Runtime::AppEventSink& sink) override {
+        if (++frame_ == pauseAt_)
+            sink.OnPause(true);
+    }
+
+private:
+    int pauseAt_;
+    int frame_ = 0;
+    double now_ = 0.0;
+};
+
+// The game's sequence on going to the background: the pause reaches automatic saving first, then
+// the game's own handler sets its last online time and asks for a (batched) save; then the
+// process is killed before anything else runs. The value must be on disk.
+void PauseSetInThePauseHandlerThenKilled(const std::filesystem::path& root) {
+    DataTesting::DataTypes registry;
+    Runtime::PreferencesStore::ResetInstance();
+    if (!Runtime::PreferencesStore::Instance().Open(root / "data"))
+        std::_Exit(3);
+    DataTesting::UseFoldersBelow(root);
+    Runtime::App app(std::make_unique<PausingBackend>(3));
+    Velmora::Engine::BehaviourHostService host;
+    host.Initialize();
+    auto node = std::make_shared<DataConfigNode>();
+    auto& cloud = node->dataContainers.front();
+    cloud.key = "Cloud";
+    cloud.enableSaveBatching = true;
+    cloud.serializeOnThread = false;
+    node->defaultDataContainerKey = "Cloud";
+    DataService service(registry.types);
+    service.UseConfigNode(node);
+    service.SaveController().BehaviourHostLocator = [&host] {
+        return &host;
+    };
+    service.Initialize();
+    Velmora::ScopedConnection game = host.ApplicationPause().Add([&](bool paused) {
+        if (!paused)
+            return;
+        service.GetProperty<std::int64_t>("Game-LastOnlineTime", 0, "Cloud")->Value(638'500'000'000'000'000);
+        service.SaveProperty("Game-LastOnlineTime");
+    });
+    for (int frame = 0; frame < 3; ++frame)
+        app.RunFrame();
+    std::raise(SIGKILL);
+}
+
+TEST_F(DataServiceTest, AValueSetInThePauseHandlerIsOnDiskWhenTheProcessIsKilled) {
+    Runtime::PreferencesStore::ResetInstance();
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child must see this test's folder
+    EXPECT_EXIT(PauseSetInThePauseHandlerThenKilled(folder.Path()), ::testing::KilledBySignal(SIGKILL), "");
+    ASSERT_TRUE(Store().Open(folder / "data"));
+    node->dataContainers.front().key = "Cloud";
+    node->dataContainers.front().serializeOnThread = false;
+    node->dataContainers.pop_back();
+    node->defaultDataContainerKey = "Cloud";
+    auto next = Start();
+    EXPECT_EQ(next->GetProperty<std::int64_t>("Game-LastOnlineTime", 0, "Cloud")->Value(),
+              638'500'000'000'000'000);
 }
 
 } // namespace
