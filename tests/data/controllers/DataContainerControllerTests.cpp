@@ -1,5 +1,7 @@
 #include "data/controllers/DataContainerController.h"
 
+#include "data/controllers/ISmartPropertyConverter.h"
+
 #include "runtime/prefs/PreferencesStore.h"
 #include "tests/data/support/DataFolders.h"
 #include "tests/data/support/DataTestTypes.h"
@@ -13,6 +15,17 @@
 namespace {
 
 using namespace Velmora::Data;
+
+// Format converters of an int score: version 0 -> 1 adds ten, version 1 -> 2 doubles.
+template <int Add, int Multiply> struct ScoreConverter final : ISmartPropertyConverter {
+    std::shared_ptr<Velmora::ISmartProperty>
+    ConvertSmartProperty(std::shared_ptr<Velmora::ISmartProperty> property) override {
+        auto& score = dynamic_cast<Velmora::SmartProperty<int>&>(*property);
+        return std::make_shared<Velmora::SmartProperty<int>>((score.Value() + Add) * Multiply);
+    }
+};
+using AddTen = ScoreConverter<10, 1>;
+using Double = ScoreConverter<0, 2>;
 
 class DataContainerControllerTest : public ::testing::Test {
 protected:
@@ -155,6 +168,39 @@ TEST_F(DataContainerControllerTest, DeletingAllRemovesTheContainersPropertiesFro
     EXPECT_TRUE(deleted);
     EXPECT_FALSE(run.properties.ContainsPropertyKey("a"));
     EXPECT_TRUE(run.properties.ContainsPropertyKey("i"));
+}
+
+TEST_F(DataContainerControllerTest, StoredValuesGoThroughTheConvertersFromTheirVersionOn) {
+    registry.types.Record<AddTen>("Tests.AddTen", "Tests").Implements<ISmartPropertyConverter>();
+    registry.types.Record<Double>("Tests.Double", "Tests").Implements<ISmartPropertyConverter>();
+    struct Case {
+        std::vector<std::string> whenStored;
+        std::vector<std::string> whenLoaded;
+        int expectedValue;
+        std::uint32_t expectedVersion;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"Tests.AddTen", "Tests.Double"}, (5 + 10) * 2, 2},
+        {{"Tests.AddTen"}, {"Tests.AddTen", "Tests.Double"}, 5 * 2, 2},
+        {{"Tests.AddTen", "Tests.Double"}, {"Tests.AddTen", "Tests.Double"}, 5, 2},
+        {{}, {"Tests.Missing", "Tests.Double"}, 5, 0},
+    };
+    for (const Case& c : cases) {
+        Store().DeleteAll();
+        Local().propertiesDefinitions = {{"score", c.whenStored}};
+        {
+            Run stored(*this, Local());
+            stored.properties.GetProperty<int>("score", 0, "Local")->Value(5);
+            ASSERT_TRUE(stored.Save());
+        }
+        Local().propertiesDefinitions = {{"score", c.whenLoaded}};
+        Run loaded(*this, Local());
+        ASSERT_TRUE(loaded.initialized);
+        EXPECT_EQ(loaded.properties.GetProperty<int>("score", 0, "Local")->Value(), c.expectedValue);
+        EXPECT_EQ(loaded.properties.GetPropertyData("score")->version, c.expectedVersion);
+    }
+    EXPECT_TRUE(log.Contains(
+        "Unable to create converter 'Tests.Missing'. Data of property 'score' will not be updated"));
 }
 
 } // namespace
