@@ -6,9 +6,13 @@
 #include "core/logging/Log.h"
 #include "core/text/Format.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <typeinfo>
+#include <unordered_set>
+#include <vector>
 
 namespace Velmora::Serialization::Json {
 namespace {
@@ -85,6 +89,12 @@ int Hex4(std::string_view json, std::size_t i) {
     return value;
 }
 
+// Characters of bare values that are neither white space nor structure.
+bool IsWordCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+           c == '-' || c == '+';
+}
+
 bool IsContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
@@ -128,12 +138,14 @@ public:
     explicit Parser(std::string_view json) : json_(json) {}
 
     std::shared_ptr<PropertyTree> Parse(std::size_t start, std::size_t& end, int depth) {
-        auto tree = std::make_shared<PropertyTree>();
-        OrderedMap<PropertyTree::CellPtr> properties;
-        OrderedMap<PropertyTree::TreePtr> trees;
+        const std::size_t cellBase = cells_.size();
+        const std::size_t treeBase = trees_.size();
+        // The keys of an object past the size where a linear search stays cheap.
+        std::unordered_set<std::string> manyKeys;
         const auto finish = [&](bool sequential) {
-            tree->Properties(std::move(properties));
-            tree->PropertyTrees(std::move(trees));
+            auto tree = std::make_shared<PropertyTree>();
+            tree->Properties(Collect<PropertyTree::CellPtr>(cells_, cellBase));
+            tree->PropertyTrees(Collect<PropertyTree::TreePtr>(trees_, treeBase));
             if (sequential)
                 tree->HasSequentialLayout(true);
             return tree;
@@ -153,8 +165,9 @@ public:
         bool hasBuffer = false;
         std::size_t significant = 0;
 
+        // Positions in an array are unique by construction; only object keys are checked.
         const auto checkUnique = [&](std::size_t at) {
-            if (properties.Contains(key) || trees.Contains(key))
+            if (!isArray && !IsNewKey(key, cellBase, treeBase, manyKeys))
                 FailAt(json_, at,
                        Format("The key '{0}' is used twice in one object, this is not allowed.", key));
         };
@@ -209,7 +222,7 @@ public:
                                     json_.substr(tokenStart, (tokenEnd == None ? i : tokenEnd) - tokenStart));
                 const JsonObjectType kind = quotedValue ? JsonObjectType::String : KindOfBareValue(text);
                 checkUnique(i);
-                properties.Add(key, std::make_shared<JsonProperty>(std::move(text), kind));
+                cells_.emplace_back(std::move(key), std::make_shared<JsonProperty>(std::move(text), kind));
                 quotedValue = false;
                 expectingValue = false;
                 buffer.clear();
@@ -268,7 +281,7 @@ public:
                     return sub;
                 }
                 checkUnique(i);
-                trees.Add(key, std::move(sub));
+                trees_.emplace_back(std::move(key), std::move(sub));
                 i = subEnd;
                 expectingValue = false;
                 key.clear();
@@ -285,8 +298,16 @@ public:
                     FailNeither(i);
                 if (expectingValue && tokenStart == None)
                     tokenStart = i;
-                if (hasBuffer)
-                    buffer.push_back(c);
+                {
+                    // The rest of a bare word (a number, true, false, null) at once.
+                    std::size_t runEnd = i + 1;
+                    while (runEnd < n && IsWordCharacter(json_[runEnd]))
+                        ++runEnd;
+                    if (hasBuffer)
+                        buffer.append(json_.substr(i, runEnd - i));
+                    significant += runEnd - i - 1;
+                    i = runEnd - 1;
+                }
                 break;
             }
         }
@@ -297,6 +318,39 @@ public:
     }
 
 private:
+    template <typename V> using Entries = std::vector<typename OrderedMap<V>::Entry>;
+
+    // Moves the entries of the closing container, from `base` on, into a map of exactly their size.
+    template <typename V> static OrderedMap<V> Collect(Entries<V>& entries, std::size_t base) {
+        OrderedMap<V> map;
+        map.Reserve(entries.size() - base);
+        for (auto at = entries.begin() + static_cast<std::ptrdiff_t>(base); at != entries.end(); ++at)
+            map.Add(std::move(at->first), std::move(at->second));
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(base), entries.end());
+        return map;
+    }
+
+    [[nodiscard]] bool IsNewKey(const std::string& key, std::size_t cellBase, std::size_t treeBase,
+                                std::unordered_set<std::string>& manyKeys) const {
+        if (!manyKeys.empty())
+            return manyKeys.insert(key).second;
+        const auto cells = std::span(cells_).subspan(cellBase);
+        const auto trees = std::span(trees_).subspan(treeBase);
+        const auto named = [&](const auto& entry) {
+            return entry.first == key;
+        };
+        if (std::any_of(cells.begin(), cells.end(), named) || std::any_of(trees.begin(), trees.end(), named))
+            return false;
+        if (cells.size() + trees.size() >= OrderedMap<PropertyTree::CellPtr>::LinearLimit) {
+            for (const auto& entry : cells)
+                manyKeys.insert(entry.first);
+            for (const auto& entry : trees)
+                manyKeys.insert(entry.first);
+            manyKeys.insert(key);
+        }
+        return true;
+    }
+
     [[noreturn]] void FailNeither(std::size_t i) const {
         const auto [character, code] = CharacterAt(json_, i);
         (void)code;
@@ -376,6 +430,10 @@ private:
     }
 
     std::string_view json_;
+    // The entries of the containers being read, innermost last: a container's entries wait here
+    // until it closes and then move once into maps of their exact size, instead of regrowing maps.
+    Entries<PropertyTree::CellPtr> cells_;
+    Entries<PropertyTree::TreePtr> trees_;
 };
 
 // The parser's leaves are exactly JsonProperty; the type test is then a comparison.
@@ -385,15 +443,87 @@ const JsonProperty* AsJsonProperty(const PropertyTree::Cell& cell) {
     return dynamic_cast<const JsonProperty*>(&cell);
 }
 
-void AppendCellValue(std::string& out, const PropertyTree::Cell& cell) {
-    const auto* json = AsJsonProperty(cell);
-    if (json != nullptr && !json->EnquoteValue) {
-        out.append(cell.Value());
-        return;
+// Writes at the end of a string through a cursor: the string grows in doubling steps and is cut to
+// the written length at the end, so a piece of text costs one copy and no per-call bookkeeping.
+// Text that needs escapes is escaped into a scratch string first.
+class TextSink {
+public:
+    explicit TextSink(std::string& out) : out_(out), used_(out.size()) {}
+    TextSink(const TextSink&) = delete;
+    TextSink& operator=(const TextSink&) = delete;
+    ~TextSink() { out_.resize(used_); }
+
+    void Put(char c) {
+        *Room(1) = c;
+        ++used_;
     }
-    out.push_back('"');
-    AppendEscaped(out, cell.Value());
-    out.push_back('"');
+    void Put(std::string_view text) {
+        std::memcpy(Room(text.size()), text.data(), text.size());
+        used_ += text.size();
+    }
+    void PutQuoted(std::string_view text) {
+        if (!IsPlainJsonText(text)) {
+            escaped_.assign(1, '"');
+            AppendEscaped(escaped_, text);
+            escaped_.push_back('"');
+            Put(escaped_);
+            return;
+        }
+        char* at = Room(text.size() + 2);
+        *at = '"';
+        std::memcpy(at + 1, text.data(), text.size());
+        at[text.size() + 1] = '"';
+        used_ += text.size() + 2;
+    }
+
+private:
+    char* Room(std::size_t count) {
+        if (out_.size() - used_ < count)
+            out_.resize(std::max(out_.size() * 2, used_ + count + 64));
+        return out_.data() + used_;
+    }
+
+    std::string& out_;
+    std::size_t used_;
+    std::string escaped_;
+};
+
+void AppendCellValue(TextSink& out, const PropertyTree::Cell& cell) {
+    const auto* json = AsJsonProperty(cell);
+    if (json != nullptr && !json->EnquoteValue)
+        out.Put(json->Value());
+    else
+        out.PutQuoted(cell.Value());
+}
+
+void AppendTree(TextSink& out, const PropertyTree& tree) {
+    const bool sequential = tree.HasSequentialLayout();
+    out.Put(sequential ? '[' : '{');
+    bool first = true;
+    const auto appendKey = [&](const std::string& key) {
+        if (!first)
+            out.Put(',');
+        first = false;
+        if (sequential)
+            return;
+        out.PutQuoted(key);
+        out.Put(':');
+    };
+    for (const auto& [key, cell] : tree.Properties()) {
+        appendKey(key);
+        if (cell)
+            AppendCellValue(out, *cell);
+        else
+            out.Put("null");
+    }
+    for (const auto& [key, sub] : tree.PropertyTrees()) {
+        appendKey(key);
+        if (sub)
+            AppendTree(out, *sub);
+        else
+            out.Put("null");
+    }
+    out.Put(sequential ? ']' : '}');
 }
 
 } // namespace
@@ -424,34 +554,8 @@ std::string JsonParser::GetJsonFromPropertyTree(const PropertyTree& tree) {
 }
 
 void JsonParser::AppendJson(std::string& out, const PropertyTree& tree) {
-    const bool sequential = tree.HasSequentialLayout();
-    out.push_back(sequential ? '[' : '{');
-    bool first = true;
-    const auto appendKey = [&](const std::string& key) {
-        if (!first)
-            out.push_back(',');
-        first = false;
-        if (sequential)
-            return;
-        out.push_back('"');
-        AppendEscaped(out, key);
-        out.append("\":");
-    };
-    for (const auto& [key, cell] : tree.Properties()) {
-        appendKey(key);
-        if (cell)
-            AppendCellValue(out, *cell);
-        else
-            out.append("null");
-    }
-    for (const auto& [key, sub] : tree.PropertyTrees()) {
-        appendKey(key);
-        if (sub)
-            AppendJson(out, *sub);
-        else
-            out.append("null");
-    }
-    out.push_back(sequential ? ']' : '}');
+    TextSink sink(out);
+    AppendTree(sink, tree);
 }
 
 } // namespace Velmora::Serialization::Json

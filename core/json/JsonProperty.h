@@ -9,7 +9,7 @@ namespace Velmora::Serialization::Json {
 
 // A leaf of a parsed tree: the value's text (unescaped for strings, the literal for numbers,
 // true, false and null) and its JSON kind.
-class JsonProperty : public SmartProperty<std::string> {
+class JsonProperty final : public SmartProperty<std::string> {
 public:
     JsonProperty() = default;
     explicit JsonProperty(std::string value) : JsonProperty(std::move(value), JsonObjectType::String) {}

@@ -1,5 +1,6 @@
 #include "core/json/JsonText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -120,6 +121,11 @@ void AppendEscaped(std::string& out, std::string_view text) {
         run = i;
     }
     out.append(text.substr(run));
+}
+
+bool IsPlainJsonText(std::string_view text) {
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return Special[static_cast<unsigned char>(c)]; });
 }
 
 bool IsValidJsonNumber(std::string_view text) {

@@ -12,6 +12,9 @@ namespace Velmora::Serialization::Json {
 // text. The solidus is left alone.
 [[nodiscard]] std::string Escape(std::string_view text);
 void AppendEscaped(std::string& out, std::string_view text);
+// True when escaping surely leaves the text as it is: it has no control character, quote,
+// backslash, DEL or byte of a multi-byte character.
+[[nodiscard]] bool IsPlainJsonText(std::string_view text);
 // The JSON number grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
 [[nodiscard]] bool IsValidJsonNumber(std::string_view text);
 // Compact text laid out with one member or element per line, tabs per depth, ": " after keys.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,7 +24,7 @@ public:
     OrderedMap& operator=(const OrderedMap& other) {
         if (this != &other) {
             entries_ = other.entries_;
-            index_.clear();
+            index_.reset();
         }
         return *this;
     }
@@ -45,9 +46,9 @@ public:
         const auto* before = entries_.data();
         entries_.emplace_back(std::move(key), std::move(value));
         if (entries_.data() != before)
-            index_.clear();
-        else if (!index_.empty())
-            index_.emplace(entries_.back().first, entries_.size() - 1);
+            index_.reset();
+        else if (index_)
+            index_->emplace(entries_.back().first, entries_.size() - 1);
         return entries_.back().second;
     }
     bool Remove(std::string_view key) {
@@ -55,12 +56,12 @@ public:
         if (at == npos)
             return false;
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-        index_.clear();
+        index_.reset();
         return true;
     }
     void Clear() {
         entries_.clear();
-        index_.clear();
+        index_.reset();
     }
 
     [[nodiscard]] std::size_t Size() const { return entries_.size(); }
@@ -68,13 +69,17 @@ public:
     [[nodiscard]] const_iterator begin() const { return entries_.begin(); }
     [[nodiscard]] const_iterator end() const { return entries_.end(); }
     void Reserve(std::size_t count) {
-        entries_.reserve(count);
-        index_.clear();
+        if (count > entries_.capacity()) {
+            entries_.reserve(count);
+            index_.reset();
+        }
     }
+
+    // Up to this size a lookup compares the keys one by one.
+    static constexpr std::size_t LinearLimit = 12;
 
 private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-    static constexpr std::size_t LinearLimit = 12;
 
     [[nodiscard]] std::size_t IndexOf(std::string_view key) const {
         if (entries_.size() <= LinearLimit) {
@@ -83,18 +88,22 @@ private:
                     return i;
             return npos;
         }
-        if (index_.empty()) {
-            index_.reserve(entries_.size() * 2);
+        if (!index_) {
+            index_ = std::make_unique<Index>();
+            index_->reserve(entries_.size() * 2);
             for (std::size_t i = 0; i < entries_.size(); ++i)
-                index_.emplace(entries_[i].first, i);
+                index_->emplace(entries_[i].first, i);
         }
-        const auto found = index_.find(key);
-        return found == index_.end() ? npos : found->second;
+        const auto found = index_->find(key);
+        return found == index_->end() ? npos : found->second;
     }
 
+    using Index = std::unordered_map<std::string_view, std::size_t>;
+
     std::vector<Entry> entries_;
-    // Views of the keys in entries_: valid until the entries move.
-    mutable std::unordered_map<std::string_view, std::size_t> index_;
+    // Views of the keys in entries_: valid until the entries move. Held by pointer because most maps
+    // stay small and never make one, and trees hold two maps per node.
+    mutable std::unique_ptr<Index> index_;
 };
 
 } // namespace Velmora

@@ -58,6 +58,9 @@ private:
 // A multicast event. The handler list is immutable and replaced on every change (copy on write,
 // swapped atomically), so handlers may add or remove handlers during a raise without a lock: a
 // raise calls the handlers that were present when it began, except those removed since.
+//
+// Most events never get a subscriber (three on every cell of a parsed tree, one on every node), so
+// an event is one pointer until its first subscription makes its state.
 template <typename... Args> class Event {
 public:
     using Handler = std::function<void(Args...)>;
@@ -65,36 +68,47 @@ public:
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
+    ~Event() { delete state_.load(std::memory_order_acquire); }
 
     Connection Add(Handler handler) {
-        const auto id = nextId_.fetch_add(1, std::memory_order_relaxed);
+        State& state = MadeState();
+        const auto id = state.nextId.fetch_add(1, std::memory_order_relaxed);
         auto entry = std::make_shared<Entry>(id, std::move(handler), true);
-        auto current = handlers_.load();
+        auto current = state.handlers.load();
         for (;;) {
             auto next = std::make_shared<List>(current ? *current : List{});
             next->push_back(entry);
-            if (handlers_.compare_exchange_weak(current, std::shared_ptr<const List>(next)))
+            if (state.handlers.compare_exchange_weak(current, std::shared_ptr<const List>(next)))
                 break;
         }
-        return Connection(RemoverHandle(), id);
+        return Connection(state.remover, id);
     }
 
     void Clear() {
-        auto old = handlers_.exchange(std::shared_ptr<const List>{});
+        State* state = state_.load(std::memory_order_acquire);
+        if (!state)
+            return;
+        auto old = state->handlers.exchange(std::shared_ptr<const List>{});
         if (old)
             for (const auto& entry : *old)
                 entry->alive.store(false);
     }
 
     [[nodiscard]] std::size_t Count() const {
-        auto current = handlers_.load();
+        const State* state = state_.load(std::memory_order_acquire);
+        if (!state)
+            return 0;
+        auto current = state->handlers.load();
         return current ? current->size() : 0;
     }
     [[nodiscard]] bool Empty() const { return Count() == 0; }
 
     // Calls every handler in subscription order.
     void Raise(Args... args) const {
-        auto current = handlers_.load();
+        const State* state = state_.load(std::memory_order_acquire);
+        if (!state)
+            return;
+        auto current = state->handlers.load();
         if (!current)
             return;
         for (const auto& entry : *current)
@@ -112,18 +126,34 @@ private:
     };
     using List = std::vector<std::shared_ptr<Entry>>;
 
-    // Made at the first subscription: most events (three on every cell of a parsed tree) never
-    // get one, and an event without subscribers then costs no allocation.
-    std::shared_ptr<Connection::Remover> RemoverHandle() {
-        auto current = remover_.load();
+    struct State {
+        explicit State(Event& event)
+            : remover(
+                  std::make_shared<Connection::Remover>([&event](std::uint64_t id) { event.Remove(id); })) {}
+        std::atomic<std::shared_ptr<const List>> handlers;
+        std::atomic<std::uint64_t> nextId{1};
+        // Connections hold this weakly; it dies with the event, so a late Disconnect is a no-op.
+        const std::shared_ptr<Connection::Remover> remover;
+    };
+
+    // Subscriptions may race from several threads: the first published state wins.
+    State& MadeState() {
+        State* current = state_.load(std::memory_order_acquire);
         if (current)
-            return current;
-        auto made = std::make_shared<Connection::Remover>([this](std::uint64_t id) { Remove(id); });
-        return remover_.compare_exchange_strong(current, made) ? made : current;
+            return *current;
+        auto* made = new State(*this);
+        if (state_.compare_exchange_strong(current, made, std::memory_order_acq_rel,
+                                           std::memory_order_acquire))
+            return *made;
+        delete made;
+        return *current;
     }
 
     void Remove(std::uint64_t id) {
-        auto current = handlers_.load();
+        State* state = state_.load(std::memory_order_acquire);
+        if (!state)
+            return;
+        auto current = state->handlers.load();
         for (;;) {
             if (!current)
                 return;
@@ -137,15 +167,12 @@ private:
             for (const auto& entry : *current)
                 if (entry->id != id)
                     next->push_back(entry);
-            if (handlers_.compare_exchange_weak(current, std::shared_ptr<const List>(next)))
+            if (state->handlers.compare_exchange_weak(current, std::shared_ptr<const List>(next)))
                 return;
         }
     }
 
-    std::atomic<std::shared_ptr<const List>> handlers_;
-    std::atomic<std::uint64_t> nextId_{1};
-    // Connections hold this weakly; it dies with the event, so a late Disconnect is a no-op.
-    std::atomic<std::shared_ptr<Connection::Remover>> remover_;
+    std::atomic<State*> state_{nullptr};
 };
 
 } // namespace Runtime

@@ -81,6 +81,34 @@ TEST(JsonParserTest, WriterPutsScalarsFirstAndKeepsKinds) {
     EXPECT_EQ(JsonParser::GetJsonFromPropertyTree(plain), R"({"v":"12"})");
 }
 
+// Past a dozen members an object's keys are checked through a hash set; the writer appends to the
+// text it is given.
+TEST(JsonParserTest, LargeObjectsKeepTheirOrderAndRefuseRepeatedKeys) {
+    std::string members;
+    std::string scalars;
+    std::string trees;
+    for (int i = 0; i < 20; ++i) {
+        const std::string key = "\"k" + std::to_string(i) + "\":";
+        const std::string value = i % 3 == 0 ? "{\"x\":" + std::to_string(i) + "}" : std::to_string(i);
+        members += (i ? "," : "") + key + value;
+        (i % 3 == 0 ? trees : scalars) += key + value + ",";
+    }
+    const std::string written = "{" + scalars + trees.substr(0, trees.size() - 1) + "}";
+    EXPECT_EQ(RoundTrip("{" + members + "}"), written);
+
+    std::string out = "prefix:";
+    JsonParser::AppendJson(out, *JsonParser::ParseJsonToPropertyTree("{" + members + "}"));
+    EXPECT_EQ(out, "prefix:" + written);
+
+    for (const char* repeat : {R"("k4":1)", R"("k2":{"y":1})", R"("k19":"a")"})
+        EXPECT_NE(ErrorOf("{" + members + "," + repeat + "}").find("The key '"), std::string::npos) << repeat;
+
+    std::string array = "[";
+    for (int i = 0; i < 30; ++i)
+        array += (i ? "," : "") + std::to_string(i);
+    EXPECT_EQ(RoundTrip(array + "]"), array + "]");
+}
+
 TEST(JsonParserTest, BareTokensThatAreNoNumbersBecomeStrings) {
     for (const char* token : {"01", "1.", ".5", "+1", "1e", "1e+", "yes"}) {
         const auto tree = JsonParser::ParseJsonToPropertyTree(std::string("[") + token + "]");
