@@ -1,6 +1,7 @@
 #include "audio/AudioService.h"
 
 #include "audio/AudioProperties.h"
+#include "audio/DataServiceAudioPropertyStore.h"
 #include "audio/Supervisor.h"
 #include "core/Core.h"
 #include "core/config/ConfigTools.h"
@@ -45,6 +46,7 @@ AudioService::AudioService() = default;
 
 AudioService::~AudioService() {
     *alive_ = false;
+    RemoveDataPropertyStore();
     Stop(muteFade_);
     Stop(temporaryMuteRoutine_);
 }
@@ -70,6 +72,7 @@ void AudioService::OnInitialize(std::function<void(bool)> callback) {
     if (!node)
         node = std::make_shared<AudioConfigNode>();
     Statics().audioConfigNode = node;
+    InstallDataPropertyStore();
 
     masterVolumeSmartProperty_ = AudioProperties::GetPersistentFloatProperty(
         node->masterVolumeConfigurationKey, node->defaultMasterVolume);
@@ -149,8 +152,25 @@ void AudioService::OnDeinitialize(std::function<void()> callback) {
     predefinedSounds_ = nullptr;
     hostPause_.Disconnect();
     hostFocus_.Disconnect();
+    RemoveDataPropertyStore();
     if (callback)
         callback();
+}
+
+void AudioService::InstallDataPropertyStore() {
+    auto* dataService = Core::Data();
+    if (dataService == nullptr || AudioProperties::PersistentStore() != nullptr)
+        return;
+    dataPropertyStore_ = std::make_unique<DataServiceAudioPropertyStore>(*dataService);
+    AudioProperties::SetPersistentStore(dataPropertyStore_.get());
+}
+
+void AudioService::RemoveDataPropertyStore() {
+    if (!dataPropertyStore_)
+        return;
+    if (AudioProperties::PersistentStore() == dataPropertyStore_.get())
+        AudioProperties::SetPersistentStore(nullptr);
+    dataPropertyStore_.reset();
 }
 
 // --- sounds by key -------------------------------------------------------------------------------

@@ -22,9 +22,13 @@ class IBehaviourHostService;
 
 namespace Velmora::Audio {
 
+class DataServiceAudioPropertyStore;
+
 // The framework's audio service: sounds by configured key (groups first), handles listed per
 // sound type, the two element pools, the global mixer group, sounds from resource bundles, and
-// the stored volumes and mutes with their fades and the counted temporary mute.
+// the stored volumes and mutes with their fades and the counted temporary mute. While it runs, the
+// stored settings are properties of the framework's data service, unless a store was installed
+// before its start.
 //
 // A handle's element volume is the product of its own volume, the type's and master volumes, the
 // tag's volume and fade factor, the type's fade factor, the master fade factor and the temporary
@@ -173,6 +177,8 @@ private:
                                                             AudioMixerGroup mixerGroup, bool overwriteMixer);
     [[nodiscard]] bool CheckSceneObject(const SceneObject& sceneObject) const;
     void SetOutputAudioMixerGroupInternal(AudioMixerGroup group);
+    void InstallDataPropertyStore();
+    void RemoveDataPropertyStore();
     [[nodiscard]] ResourceBundleSoundLoader& Loader();
     [[nodiscard]] TypeSettings& Settings(SoundType type);
     [[nodiscard]] const TypeSettings& Settings(SoundType type) const;
@@ -216,6 +222,8 @@ private:
     ScopedConnection hostPause_;
     ScopedConnection hostFocus_;
     Engine::IBehaviourHostService* host_ = nullptr;
+    // Installed as the persistent store from start to shut-down.
+    std::unique_ptr<DataServiceAudioPropertyStore> dataPropertyStore_;
     // Cleared by the destructor, so routines that outlive the service end at their next step.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

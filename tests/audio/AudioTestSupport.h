@@ -7,6 +7,7 @@
 #include "core/host/BehaviourHostService.h"
 #include "core/reflection/CoreTypes.h"
 #include "core/reflection/TypeRegistry.h"
+#include "data/DataTypes.h"
 #include "runtime/audio/AudioOutput.h"
 #include "runtime/audio/WavFormat.h"
 #include "runtime/platform/Resources.h"
@@ -54,6 +55,30 @@ private:
     }
 };
 
+// The core, data and audio modules in the global registry, once per test program.
+inline void RegisterFrameworkTypes() {
+    static const bool registered = [] {
+        Velmora::RegisterCoreTypes(Velmora::TypeRegistry::Global());
+        Velmora::Data::RegisterDataTypes(Velmora::TypeRegistry::Global());
+        Velmora::Audio::RegisterAudioTypes(Velmora::TypeRegistry::Global());
+        return true;
+    }();
+    (void)registered;
+}
+
+// Writes a mono 48 kHz tone of 440 Hz at amplitude 0.5.
+inline void WriteTone(const std::filesystem::path& path, double seconds) {
+    Runtime::WavFileWriter writer;
+    if (!writer.Open(path, 1, 48000, nullptr))
+        return;
+    std::vector<float> samples(static_cast<std::size_t>(seconds * 48000));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.5f * static_cast<float>(
+                                std::sin(2.0 * std::numbers::pi * 440.0 * static_cast<double>(i) / 48000.0));
+    writer.Write(samples);
+    (void)writer.Close();
+}
+
 // A headless run with the framework's audio: a resources folder holding `document` as
 // "Core/config.json" and a looping 440 Hz tone at amplitude 0.5 as "Sounds/tone", the null sink
 // paced by the test host's frames, the behaviour host and an initialized audio service.
@@ -61,12 +86,7 @@ class AudioWorld {
 public:
     explicit AudioWorld(std::string_view document, Velmora::Audio::IAudioPropertyStore* store = nullptr)
         : previous_(Runtime::CurrentResources()) {
-        static const bool registered = [] {
-            Velmora::RegisterCoreTypes(Velmora::TypeRegistry::Global());
-            Velmora::Audio::RegisterAudioTypes(Velmora::TypeRegistry::Global());
-            return true;
-        }();
-        (void)registered;
+        RegisterFrameworkTypes();
         std::filesystem::create_directories(dir_ / "Core");
         std::filesystem::create_directories(dir_ / "Sounds");
         std::ofstream(dir_ / "Core" / "config.json", std::ios::binary) << document;
@@ -127,18 +147,6 @@ public:
     std::unique_ptr<Velmora::Audio::AudioService> service;
 
 private:
-    static void WriteTone(const std::filesystem::path& path, double seconds) {
-        Runtime::WavFileWriter writer;
-        if (!writer.Open(path, 1, 48000, nullptr))
-            return;
-        std::vector<float> samples(static_cast<std::size_t>(seconds * 48000));
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 *
-                                                            static_cast<double>(i) / 48000.0));
-        writer.Write(samples);
-        (void)writer.Close();
-    }
-
     TempDir dir_;
     Runtime::Resources previous_;
 };
