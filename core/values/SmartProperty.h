@@ -85,10 +85,12 @@ public:
     }
     void SendUpdateEvent(const T& oldValue) { OnValueChanged(oldValue); }
 
-    [[nodiscard]] Event<const T&>& ValueChanged() override { return valueChanged_; }
-    [[nodiscard]] Event<const T&, const T&>& ValueChangedFrom() override { return valueChangedFrom_; }
+    [[nodiscard]] Event<const T&>& ValueChanged() override { return observers_.Made().valueChanged; }
+    [[nodiscard]] Event<const T&, const T&>& ValueChangedFrom() override {
+        return observers_.Made().valueChangedFrom;
+    }
     [[nodiscard]] Event<ISmartProperty&>& SmartPropertyValueChanged() override {
-        return smartPropertyValueChanged_;
+        return observers_.Made().smartPropertyValueChanged;
     }
 
     [[nodiscard]] std::any ValueObject() const override { return storedValue_; }
@@ -136,19 +138,28 @@ protected:
     virtual void ValueChange() {}
 
 private:
+    // Most cells (every leaf of a parsed tree) are never observed, so a cell holds its events behind
+    // one pointer, made at the first request; requests may come from any thread.
+    struct Observers {
+        Event<const T&> valueChanged;
+        Event<const T&, const T&> valueChangedFrom;
+        Event<ISmartProperty&> smartPropertyValueChanged;
+    };
+
     void OnValueChanged(const T& oldValue) {
         // Handlers see the value of this change even when one of them writes the cell again.
         const T newValue = storedValue_;
         ValueChange();
-        valueChanged_.Raise(newValue);
-        valueChangedFrom_.Raise(newValue, oldValue);
-        smartPropertyValueChanged_.Raise(*this);
+        const Observers* observers = observers_.Get();
+        if (!observers)
+            return;
+        observers->valueChanged.Raise(newValue);
+        observers->valueChangedFrom.Raise(newValue, oldValue);
+        observers->smartPropertyValueChanged.Raise(*this);
     }
 
     T storedValue_{};
-    Event<const T&> valueChanged_;
-    Event<const T&, const T&> valueChangedFrom_;
-    Event<ISmartProperty&> smartPropertyValueChanged_;
+    Runtime::LazyBox<Observers> observers_;
 };
 
 // The value of a cell that may be missing: the default of T then.

@@ -55,6 +55,32 @@ private:
     Connection connection_;
 };
 
+// A value made at its first request, by whichever thread asks first; until then one null pointer.
+// For storage that most owners never need.
+template <typename T> class LazyBox {
+public:
+    LazyBox() = default;
+    LazyBox(const LazyBox&) = delete;
+    LazyBox& operator=(const LazyBox&) = delete;
+    ~LazyBox() { delete value_.load(std::memory_order_acquire); }
+
+    [[nodiscard]] T* Get() const { return value_.load(std::memory_order_acquire); }
+    template <typename... Args> T& Made(Args&&... args) {
+        T* current = Get();
+        if (current)
+            return *current;
+        auto* made = new T(std::forward<Args>(args)...);
+        if (value_.compare_exchange_strong(current, made, std::memory_order_acq_rel,
+                                           std::memory_order_acquire))
+            return *made;
+        delete made;
+        return *current;
+    }
+
+private:
+    std::atomic<T*> value_{nullptr};
+};
+
 // A multicast event. The handler list is immutable and replaced on every change (copy on write,
 // swapped atomically), so handlers may add or remove handlers during a raise without a lock: a
 // raise calls the handlers that were present when it began, except those removed since.
@@ -68,10 +94,9 @@ public:
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
-    ~Event() { delete state_.load(std::memory_order_acquire); }
 
     Connection Add(Handler handler) {
-        State& state = MadeState();
+        State& state = state_.Made(*this);
         const auto id = state.nextId.fetch_add(1, std::memory_order_relaxed);
         auto entry = std::make_shared<Entry>(id, std::move(handler), true);
         auto current = state.handlers.load();
@@ -85,7 +110,7 @@ public:
     }
 
     void Clear() {
-        State* state = state_.load(std::memory_order_acquire);
+        State* state = state_.Get();
         if (!state)
             return;
         auto old = state->handlers.exchange(std::shared_ptr<const List>{});
@@ -95,7 +120,7 @@ public:
     }
 
     [[nodiscard]] std::size_t Count() const {
-        const State* state = state_.load(std::memory_order_acquire);
+        const State* state = state_.Get();
         if (!state)
             return 0;
         auto current = state->handlers.load();
@@ -105,7 +130,7 @@ public:
 
     // Calls every handler in subscription order.
     void Raise(Args... args) const {
-        const State* state = state_.load(std::memory_order_acquire);
+        const State* state = state_.Get();
         if (!state)
             return;
         auto current = state->handlers.load();
@@ -136,21 +161,8 @@ private:
         const std::shared_ptr<Connection::Remover> remover;
     };
 
-    // Subscriptions may race from several threads: the first published state wins.
-    State& MadeState() {
-        State* current = state_.load(std::memory_order_acquire);
-        if (current)
-            return *current;
-        auto* made = new State(*this);
-        if (state_.compare_exchange_strong(current, made, std::memory_order_acq_rel,
-                                           std::memory_order_acquire))
-            return *made;
-        delete made;
-        return *current;
-    }
-
     void Remove(std::uint64_t id) {
-        State* state = state_.load(std::memory_order_acquire);
+        State* state = state_.Get();
         if (!state)
             return;
         auto current = state->handlers.load();
@@ -172,7 +184,7 @@ private:
         }
     }
 
-    std::atomic<State*> state_{nullptr};
+    LazyBox<State> state_;
 };
 
 } // namespace Runtime

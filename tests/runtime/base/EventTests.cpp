@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -68,6 +70,20 @@ TEST(Event, DisconnectAfterTheEventIsGoneIsHarmless) {
     }
     EXPECT_FALSE(connection.Connected());
     connection.Disconnect();
+}
+
+// An event makes its state at the first subscription; first subscriptions that race all count.
+TEST(Event, FirstSubscriptionsFromSeveralThreadsAllCount) {
+    Event<> event;
+    std::atomic<int> calls{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] { event.Add([&] { ++calls; }); });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(event.Count(), 8u);
+    event.Raise();
+    EXPECT_EQ(calls.load(), 8);
 }
 
 } // namespace
