@@ -1,6 +1,7 @@
 #include "app/EngineSystems.h"
 #include "assets/AssetsTypes.h"
 #include "audio/AudioTypes.h"
+#include "localization/LocalizationTypes.h"
 #include "core/Core.h"
 #include "core/engine/Application.h"
 #include "core/reflection/CoreTypes.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
     Velmora::Data::RegisterDataTypes(Velmora::TypeRegistry::Global());
     Velmora::Assets::RegisterAssetsTypes(Velmora::TypeRegistry::Global());
     Velmora::Audio::RegisterAudioTypes(Velmora::TypeRegistry::Global());
+    Velmora::Localization::RegisterLocalizationTypes(Velmora::TypeRegistry::Global());
     Velmora::Utility::ThreadUtility::SetMainThreadId();
     Velmora::Engine::Application::IsBatchMode = app->headless();
     Velmora::Engine::Application::CacheRuntimeValues();

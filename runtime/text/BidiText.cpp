@@ -57,7 +57,12 @@ std::u32string ReorderLine(std::u32string_view line, TextDirection base) {
     if (!fribidi_reorder_line(flags, a.types.data(), length, 0, a.direction, a.levels.data(), a.text.data(),
                               nullptr))
         return std::u32string(line);
-    return {a.text.begin(), a.text.end()};
+    // A lam-alef ligature leaves U+FEFF where its second letter was; those are no characters to
+    // draw (a U+FEFF of the text itself stays).
+    std::u32string visual(a.text.begin(), a.text.end());
+    if (line.find(U'\uFEFF') == std::u32string_view::npos)
+        std::erase(visual, U'\uFEFF');
+    return visual;
 }
 
 } // namespace

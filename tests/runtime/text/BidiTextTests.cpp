@@ -23,6 +23,8 @@ TEST(BidiTextTests, ReorderForDisplayTable) {
         {"arabic joined", U"\u0628\u0628", TextDirection::Auto, U"\uFE90\uFE91"},
         // beh alone takes its isolated form
         {"arabic isolated", U"\u0628", TextDirection::Auto, U"\uFE8F"},
+        // seen lam alef meem: the lam-alef ligature stands for two letters, with nothing left between
+        {"lam-alef ligature", U"\u0633\u0644\u0627\u0645", TextDirection::Auto, U"\uFEE1\uFEFC\uFEB3"},
         {"rtl run inside ltr", U"ab \u05D0\u05D1 cd", TextDirection::Auto, U"ab \u05D1\u05D0 cd"},
         {"ltr run inside rtl", U"\u05D0 ab \u05D1", TextDirection::Auto, U"\u05D1 ab \u05D0"},
         {"numbers keep their order", U"\u05D0 123", TextDirection::Auto, U"123 \u05D0"},
