@@ -432,6 +432,9 @@ void AudioService::LoadResourceBundleSoundsAsync(const std::shared_ptr<Runtime::
     auto& loader = Loader();
     if (!bundle) {
         Log::Error("Unable to load sounds assets a from given ResourceBundle.");
+        // Reported like every other failed load, so that a caller waiting for it goes on.
+        if (audioAssetsLoaded)
+            audioAssetsLoaded(std::nullopt);
         return;
     }
     static const std::vector<SoundData> none;
