@@ -1,6 +1,8 @@
 #include "audio/AudioProperties.h"
 
+#include "audio/AudioService.h"
 #include "core/logging/Log.h"
+#include "core/text/Format.h"
 
 #include <map>
 
@@ -75,6 +77,19 @@ AudioProperties::GetTemporaryRoutineProperty(const std::string& key, Runtime::Ro
     Log::InfoFormat("Audio Properties got temporary routine property with a key: '{0}' and a value: '{1}'.",
                     key, property->Value().id);
     return property;
+}
+
+std::string AudioProperties::TagVolumeKey(const std::string& tag) {
+    return "AudioTagProperty_" + tag + "_Volume";
+}
+std::string AudioProperties::TagMuteKey(const std::string& tag) {
+    return "AudioTagProperty_" + tag + "_Mute";
+}
+std::string AudioProperties::TagFadeKey(const std::string& tag) {
+    return "AudioMutedFadeTagProperty_" + tag + "_Volume";
+}
+std::string AudioProperties::TypeFadeKey(SoundType type) {
+    return Format("AudioMutedFadeTypeProperty_{0}_Volume", SoundTypeName(type));
 }
 
 } // namespace Velmora::Audio

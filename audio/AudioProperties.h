@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/facade/IAudioService.h"
 #include "core/values/SmartProperty.h"
 #include "runtime/routines/Routine.h"
 
@@ -45,6 +46,12 @@ public:
     GetTemporaryFloatProperty(const std::string& key, float defaultValue);
     [[nodiscard]] static std::shared_ptr<SmartProperty<Runtime::RoutineHandle>>
     GetTemporaryRoutineProperty(const std::string& key, Runtime::RoutineHandle defaultValue = {});
+
+    // Keys of a tag's stored volume and mute, and of the temporary fade factors of a tag and a type.
+    [[nodiscard]] static std::string TagVolumeKey(const std::string& tag);
+    [[nodiscard]] static std::string TagMuteKey(const std::string& tag);
+    [[nodiscard]] static std::string TagFadeKey(const std::string& tag);
+    [[nodiscard]] static std::string TypeFadeKey(SoundType type);
 };
 
 } // namespace Velmora::Audio

@@ -24,23 +24,11 @@ SoundType Normalized(SoundType type) {
     return type == SoundType::Music || type == SoundType::Voice ? type : SoundType::Sfx;
 }
 
-std::string TypeFadeKey(SoundType type) {
-    return Format("AudioMutedFadeTypeProperty_{0}_Volume", SoundTypeName(type));
-}
 std::string TypeRoutineKey(SoundType type) {
     return Format("AudioMutedTypeFadeEnumerator_{0}", SoundTypeName(type));
 }
-std::string TagFadeKey(const std::string& tag) {
-    return "AudioMutedFadeTagProperty_" + tag + "_Volume";
-}
 std::string TagRoutineKey(const std::string& tag) {
     return "AudioMutedFadeTagEnumerator_" + tag;
-}
-std::string TagMuteKey(const std::string& tag) {
-    return "AudioTagProperty_" + tag + "_Mute";
-}
-std::string TagVolumeKey(const std::string& tag) {
-    return "AudioTagProperty_" + tag + "_Volume";
 }
 } // namespace
 
@@ -85,14 +73,15 @@ bool AudioService::IsMuted(SoundType soundType) {
 }
 
 void AudioService::SetVolume(float volume, const std::string& tag) {
-    AudioProperties::GetPersistentFloatProperty(TagVolumeKey(tag), 1.0f)->Value(Clamp01(volume));
+    AudioProperties::GetPersistentFloatProperty(AudioProperties::TagVolumeKey(tag), 1.0f)
+        ->Value(Clamp01(volume));
     RefreshTag(tag);
 }
 float AudioService::GetVolume(const std::string& tag) {
-    return AudioProperties::GetPersistentFloatProperty(TagVolumeKey(tag), 1.0f)->Value();
+    return AudioProperties::GetPersistentFloatProperty(AudioProperties::TagVolumeKey(tag), 1.0f)->Value();
 }
 bool AudioService::IsMuted(const std::string& tag) {
-    return AudioProperties::GetPersistentBoolProperty(TagMuteKey(tag), false)->Value();
+    return AudioProperties::GetPersistentBoolProperty(AudioProperties::TagMuteKey(tag), false)->Value();
 }
 
 void AudioService::MuteFadeVolume(float volume) {
@@ -213,7 +202,8 @@ void AudioService::SetMute(bool isMuted, SoundType soundType, float fadeTime) {
         routine->Value(Start(isMuted ? TypeFadeOut(type, fadeTime) : TypeFadeIn(type, fadeTime)));
         return;
     }
-    AudioProperties::GetTemporaryFloatProperty(TypeFadeKey(type), 1.0f)->Value(isMuted ? 0.0f : 1.0f);
+    AudioProperties::GetTemporaryFloatProperty(AudioProperties::TypeFadeKey(type), 1.0f)
+        ->Value(isMuted ? 0.0f : 1.0f);
     if (auto& mute = Settings(type).mute)
         mute->Value(isMuted);
 }
@@ -221,7 +211,7 @@ void AudioService::SetMute(bool isMuted, SoundType soundType, float fadeTime) {
 Runtime::Routine AudioService::TypeFadeOut(SoundType type, float fadeTime) {
     const auto alive = alive_;
     const float cap = FadeStepCap();
-    const auto factor = AudioProperties::GetTemporaryFloatProperty(TypeFadeKey(type), 1.0f);
+    const auto factor = AudioProperties::GetTemporaryFloatProperty(AudioProperties::TypeFadeKey(type), 1.0f);
     const float start = factor->Value();
     while (factor->Value() > FadeOutFloor) {
         factor->Value(Clamp01(factor->Value() - start * StepTime(cap) / fadeTime));
@@ -242,7 +232,7 @@ Runtime::Routine AudioService::TypeFadeIn(SoundType type, float fadeTime) {
     const float cap = FadeStepCap();
     if (auto& mute = Settings(type).mute)
         mute->Value(false);
-    const auto factor = AudioProperties::GetTemporaryFloatProperty(TypeFadeKey(type), 0.0f);
+    const auto factor = AudioProperties::GetTemporaryFloatProperty(AudioProperties::TypeFadeKey(type), 0.0f);
     while (factor->Value() < 1.0f) {
         factor->Value(Clamp01(factor->Value() + StepTime(cap) / fadeTime));
         UpdateMasterVolume();
@@ -257,7 +247,7 @@ Runtime::Routine AudioService::TypeFadeIn(SoundType type, float fadeTime) {
 // --- tag mute ------------------------------------------------------------------------------------
 
 void AudioService::SetMute(bool isMuted, const std::string& tag, float fadeTime) {
-    const auto mute = AudioProperties::GetPersistentBoolProperty(TagMuteKey(tag), false);
+    const auto mute = AudioProperties::GetPersistentBoolProperty(AudioProperties::TagMuteKey(tag), false);
     const auto routine = AudioProperties::GetTemporaryRoutineProperty(TagRoutineKey(tag));
     if (routine->Value()) {
         Runtime::RoutineHandle running = routine->Value();
@@ -269,7 +259,8 @@ void AudioService::SetMute(bool isMuted, const std::string& tag, float fadeTime)
         return;
     }
     mute->Value(isMuted);
-    AudioProperties::GetTemporaryFloatProperty(TagFadeKey(tag), 1.0f)->Value(isMuted ? 0.0f : 1.0f);
+    AudioProperties::GetTemporaryFloatProperty(AudioProperties::TagFadeKey(tag), 1.0f)
+        ->Value(isMuted ? 0.0f : 1.0f);
     RefreshTag(tag);
     mutedAudioWithTag_.Raise(tag, isMuted);
 }
@@ -277,7 +268,7 @@ void AudioService::SetMute(bool isMuted, const std::string& tag, float fadeTime)
 Runtime::Routine AudioService::TagFadeOut(std::string tag, float fadeTime) {
     const auto alive = alive_;
     const float cap = FadeStepCap();
-    const auto factor = AudioProperties::GetTemporaryFloatProperty(TagFadeKey(tag), 1.0f);
+    const auto factor = AudioProperties::GetTemporaryFloatProperty(AudioProperties::TagFadeKey(tag), 1.0f);
     const float start = factor->Value();
     while (factor->Value() > FadeOutFloor) {
         factor->Value(Clamp01(factor->Value() - start * StepTime(cap) / fadeTime));
@@ -289,15 +280,15 @@ Runtime::Routine AudioService::TagFadeOut(std::string tag, float fadeTime) {
     factor->Value(0.0f);
     RefreshTag(tag);
     AudioProperties::GetTemporaryRoutineProperty(TagRoutineKey(tag))->Value({});
-    AudioProperties::GetPersistentBoolProperty(TagMuteKey(tag), false)->Value(true);
+    AudioProperties::GetPersistentBoolProperty(AudioProperties::TagMuteKey(tag), false)->Value(true);
     RefreshTag(tag);
 }
 
 Runtime::Routine AudioService::TagFadeIn(std::string tag, float fadeTime) {
     const auto alive = alive_;
     const float cap = FadeStepCap();
-    AudioProperties::GetPersistentBoolProperty(TagMuteKey(tag), false)->Value(false);
-    const auto factor = AudioProperties::GetTemporaryFloatProperty(TagFadeKey(tag), 0.0f);
+    AudioProperties::GetPersistentBoolProperty(AudioProperties::TagMuteKey(tag), false)->Value(false);
+    const auto factor = AudioProperties::GetTemporaryFloatProperty(AudioProperties::TagFadeKey(tag), 0.0f);
     while (factor->Value() < 1.0f) {
         factor->Value(Clamp01(factor->Value() + StepTime(cap) / fadeTime));
         RefreshTag(tag);

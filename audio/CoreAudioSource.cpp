@@ -211,13 +211,12 @@ void CoreAudioSource::SetUpSound() {
         tagMuteFadeVolume_ = std::make_shared<SmartProperty<float>>(1.0f);
         typeMuteFadeVolume_ = std::make_shared<SmartProperty<float>>(1.0f);
     } else {
-        tagMuted_ = AudioProperties::GetPersistentBoolProperty("AudioTagProperty_" + tag_ + "_Mute", false);
-        tagVolume_ =
-            AudioProperties::GetPersistentFloatProperty("AudioTagProperty_" + tag_ + "_Volume", 1.0f);
+        tagMuted_ = AudioProperties::GetPersistentBoolProperty(AudioProperties::TagMuteKey(tag_), false);
+        tagVolume_ = AudioProperties::GetPersistentFloatProperty(AudioProperties::TagVolumeKey(tag_), 1.0f);
         tagMuteFadeVolume_ =
-            AudioProperties::GetTemporaryFloatProperty("AudioMutedFadeTagProperty_" + tag_ + "_Volume", 1.0f);
-        typeMuteFadeVolume_ = AudioProperties::GetTemporaryFloatProperty(
-            Format("AudioMutedFadeTypeProperty_{0}_Volume", SoundTypeName(soundData_.type)), 1.0f);
+            AudioProperties::GetTemporaryFloatProperty(AudioProperties::TagFadeKey(tag_), 1.0f);
+        typeMuteFadeVolume_ =
+            AudioProperties::GetTemporaryFloatProperty(AudioProperties::TypeFadeKey(soundData_.type), 1.0f);
     }
     const auto& playback = soundData_.soundPlaybackData;
     auto* voice = Voice();

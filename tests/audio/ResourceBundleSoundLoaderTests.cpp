@@ -40,10 +40,21 @@ const std::vector<SoundData> Sounds{
 
 enum class Mode { Sync = 0, Async = 1 };
 
-class ResourceBundleSoundLoaderTest : public ::testing::TestWithParam<Mode> {
+// A loader over "sounds.bundle" whose asynchronous loads run on the behaviour host of a headless run.
+template <typename Base> class LoaderTest : public Base {
 protected:
-    ~ResourceBundleSoundLoaderTest() override { Runtime::ResourceBundle::UnloadAll(); }
+    ~LoaderTest() override { Runtime::ResourceBundle::UnloadAll(); }
 
+    Testing::LogCapture log;
+    Testing::AudioWorld world{R"({"audio": {"soundsData": []}})"};
+    std::shared_ptr<Runtime::ResourceBundle> bundle = OpenBundle();
+    ResourceBundleSoundLoader loader{[this] {
+        return &world.hostService;
+    }};
+};
+
+class ResourceBundleSoundLoaderTest : public LoaderTest<::testing::TestWithParam<Mode>> {
+protected:
     // One load in the test's mode; an asynchronous one runs frame by frame until it reports.
     Keys Load(const std::vector<SoundData>& sounds, const std::function<void()>& afterStart = {}) {
         if (GetParam() == Mode::Sync) {
@@ -70,13 +81,6 @@ protected:
         Runtime::AudioClipPtr clip;
         return loader.TryGetClip(key, clip);
     }
-
-    Testing::LogCapture log;
-    Testing::AudioWorld world{R"({"audio": {"soundsData": []}})"};
-    std::shared_ptr<Runtime::ResourceBundle> bundle = OpenBundle();
-    ResourceBundleSoundLoader loader{[this] {
-        return &world.hostService;
-    }};
 };
 
 TEST_P(ResourceBundleSoundLoaderTest, LoadsTheBundlesSoundsInItsOrderAndKeepsOnlyThose) {
@@ -143,17 +147,7 @@ TEST_P(ResourceBundleSoundLoaderTest, AnAssetGoneFromTheBundleIsAnEmptyClipOrAFa
 INSTANTIATE_TEST_SUITE_P(Modes, ResourceBundleSoundLoaderTest, ::testing::Values(Mode::Sync, Mode::Async),
                          [](const auto& info) { return info.param == Mode::Sync ? "Sync" : "Async"; });
 
-class ResourceBundleSoundLoaderAsyncTest : public ::testing::Test {
-protected:
-    ~ResourceBundleSoundLoaderAsyncTest() override { Runtime::ResourceBundle::UnloadAll(); }
-
-    Testing::LogCapture log;
-    Testing::AudioWorld world{R"({"audio": {"soundsData": []}})"};
-    std::shared_ptr<Runtime::ResourceBundle> bundle = OpenBundle();
-    ResourceBundleSoundLoader loader{[this] {
-        return &world.hostService;
-    }};
-};
+using ResourceBundleSoundLoaderAsyncTest = LoaderTest<::testing::Test>;
 
 TEST_F(ResourceBundleSoundLoaderAsyncTest, OverlappingLoadsRunOneAfterTheOtherAFailedOneIncluded) {
     std::vector<std::string> reports;
