@@ -6,7 +6,9 @@
 #include "runtime/platform/Folders.h"
 #include "runtime/prefs/PreferencesStore.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/support/FileText.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +17,8 @@
 namespace Velmora::Audio {
 namespace {
 
-// The framework with its data and audio services over one "Local" container saved by hand, and a
-// looping sound tagged "cars".
+// The framework with its data and audio services over one "Local" container stored as rovanto
+// stores it, but saved by hand, and a looping sound tagged "cars".
 constexpr const char* Document = R"({"servicesFacade": {"initializeCoreAutomatically": false},
   "diagnostics": {"throwExceptions": false},
   "Velmora.FilteredLoggerConfigurator.LoggerConfiguratorConfigNode, Core":
@@ -26,7 +28,7 @@ constexpr const char* Document = R"({"servicesFacade": {"initializeCoreAutomatic
       "serializeOnThread": false, "dataContainerDefinitionHistory": [{
         "providerTypeName": "Velmora.Data.PreferencesDataProvider",
         "formatterTypeName": "Velmora.Data.StringContainerToDictionaryProviderFormatter",
-        "serializationFormat": "Binary"}]}]},
+        "serializationFormat": "Binary", "enableProfileSupport": true}]}]},
   "audio": {"defaultMasterVolume": 0.9, "soundsData": [
     {"key": "engine", "pathToAudioFile": "Sounds/tone", "type": 0, "tag": "cars", "soundPlaybackData": {"loop": true}}
   ]}})";
@@ -48,7 +50,7 @@ protected:
         Runtime::SetCurrentResources(Runtime::Resources(resources_.Path()));
         Runtime::Folders folders;
         folders.data = data_ / "data";
-        folders.persistent = data_ / "persistent";
+        folders.persistent = folders.data;
         folders.cache = data_ / "cache";
         Runtime::SetCurrentFolders(folders);
         Engine::Application::CacheRuntimeValues();
@@ -94,11 +96,11 @@ protected:
 
     Runtime::TestHost host_;
     Testing::LogCapture log_;
+    Testing::TempDir data_;
 
 private:
     Runtime::AudioOutput output_{std::make_unique<Runtime::NullAudioSink>()};
     Testing::TempDir resources_;
-    Testing::TempDir data_;
     Runtime::Resources previous_;
 };
 
@@ -183,6 +185,36 @@ TEST_F(StoredAudioSettingsTest, AKeyHeldWithAnotherTypeFallsBackToAPrivateProper
     EXPECT_FLOAT_EQ(Audio()->GetVolume(std::string("odd")), 1.0f);
     EXPECT_TRUE(log_.Contains("Audio Properties cannot use the stored property with a key: "
                               "'AudioTagProperty_odd_Volume'"));
+}
+
+TEST_F(StoredAudioSettingsTest, RovantoStartsItsAudioWithTheStoredSettingsAndKeepsThem) {
+    ASSERT_TRUE(std::filesystem::exists(Testing::ProgramPath()));
+    Start(true);
+    Audio()->SetVolume(0.25f);
+    Audio()->SetMute(true, SoundType::Music);
+    Save();
+    Stop();
+    Runtime::PreferencesStore::ResetInstance();
+
+    Testing::Child child =
+        Testing::Child::Spawn({Testing::ProgramPath().string(), "--headless", "--frames", "30", "--data-dir",
+                               (data_ / "data").string(), "--log-level", "info"},
+                              "", data_ / "errors.txt");
+    ASSERT_EQ(child.Wait(), 0) << Testing::ReadFile(data_ / "errors.txt");
+    const std::string run = Testing::ReadFile(data_ / "errors.txt");
+    EXPECT_NE(
+        run.find("Audio Properties got persistent float property with a key: 'masterVolume' and a value: "
+                 "'0.25'."),
+        std::string::npos)
+        << run;
+    EXPECT_NE(run.find("Audio Properties got persistent bool property with a key: 'AudioCoreMusicMute' and a "
+                       "value: 'True'."),
+              std::string::npos)
+        << run;
+
+    Start(true);
+    EXPECT_FLOAT_EQ(Audio()->GetVolume(), 0.25f);
+    EXPECT_TRUE(Audio()->IsMuted(SoundType::Music));
 }
 
 } // namespace
