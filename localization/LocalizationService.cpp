@@ -8,6 +8,7 @@
 #include "core/logging/Log.h"
 #include "core/utility/TextUtility.h"
 #include "localization/SystemLanguages.h"
+#include "localization/label/LocalizedLabelController.h"
 #include "runtime/base/Utf8.h"
 #include "runtime/locale/CaseMapping.h"
 #include "runtime/platform/Device.h"
@@ -169,9 +170,7 @@ void LocalizationService::UnregisterILanguageChangeObserver(ILanguageChangeObser
 // --- right-to-left text --------------------------------------------------------------------------
 
 std::string LocalizationService::ApplyBiDi(std::string_view text) {
-    if (!text.empty() && Utility::TextUtility::IsCharacterRAndAlCat(text, 0))
-        return Runtime::ReorderForDisplay("\u200F" + std::string(text));
-    return Runtime::ReorderForDisplay(text);
+    return PrepareRightToLeft(text);
 }
 
 // --- fonts ---------------------------------------------------------------------------------------
