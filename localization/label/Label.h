@@ -27,21 +27,25 @@ public:
     virtual void SetTextDirectly(std::string_view text) = 0;
     virtual void SetTextDirectly(std::string_view text, std::span<const std::string> parameters) = 0;
     virtual void SetTextDirectly(std::string_view text, const std::string& param1) = 0;
-    virtual void SetTextDirectly(std::string_view text, const std::string& param1, const std::string& param2) = 0;
+    virtual void SetTextDirectly(std::string_view text, const std::string& param1,
+                                 const std::string& param2) = 0;
     virtual void SetTextDirectly(std::string_view text, const std::string& param1, const std::string& param2,
                                  const std::string& param3) = 0;
     virtual void SetParameter(int index, std::string value) = 0;
     virtual void SetParameters(std::span<const std::string> newParameters) = 0;
     virtual void SetParameters(const std::string& param1) = 0;
     virtual void SetParameters(const std::string& param1, const std::string& param2) = 0;
-    virtual void SetParameters(const std::string& param1, const std::string& param2, const std::string& param3) = 0;
+    virtual void SetParameters(const std::string& param1, const std::string& param2,
+                               const std::string& param3) = 0;
 };
 
 // The framework's text component: it drives the interface text element on its object (added when
 // missing) and leaves every text decision to its LocalizedLabelController. It updates when
 // something changes (input, language, font, box size, being enabled); the element's own wrapping
 // and best fit stay off while it fits the text to its box.
-class Label : public Runtime::Cloneable<Label, Runtime::UI::UiBehaviour>, public ILocalizedLabel, public ILabel {
+class Label : public Runtime::Cloneable<Label, Runtime::UI::UiBehaviour>,
+              public ILocalizedLabel,
+              public ILabel {
 public:
     static constexpr const char* FontMissingError =
         "Font is missing on label \"{0}\"! Please set default font in the inspector.";
@@ -68,7 +72,8 @@ public:
         const std::string list[] = {p1, p2};
         SetText(key, list);
     }
-    void SetText(std::string_view key, const std::string& p1, const std::string& p2, const std::string& p3) override {
+    void SetText(std::string_view key, const std::string& p1, const std::string& p2,
+                 const std::string& p3) override {
         const std::string list[] = {p1, p2, p3};
         SetText(key, list);
     }
@@ -91,7 +96,9 @@ public:
     void SetParameter(int index, std::string value) override {
         labelController_.SetParameterValue(index, std::move(value));
     }
-    void SetParameters(std::span<const std::string> parameters) override { labelController_.SetParameters(parameters); }
+    void SetParameters(std::span<const std::string> parameters) override {
+        labelController_.SetParameters(parameters);
+    }
     void SetParameters(const std::string& p1) override { SetParameters(std::span(&p1, 1)); }
     void SetParameters(const std::string& p1, const std::string& p2) override {
         const std::string list[] = {p1, p2};
@@ -115,7 +122,9 @@ public:
     void UseNonLocalizedTextInput(bool value);
     [[nodiscard]] Utility::TextCaseFormat CaseFormat() const { return labelController_.caseFormat; }
     void CaseFormat(Utility::TextCaseFormat format);
-    [[nodiscard]] const std::string& LocalizedStringKey() const { return labelController_.localizedStringKey; }
+    [[nodiscard]] const std::string& LocalizedStringKey() const {
+        return labelController_.localizedStringKey;
+    }
     void LocalizedStringKey(std::string_view key);
     [[nodiscard]] const std::string& LocaleKey() const { return LocalizedStringKey(); }
     void LocaleKey(std::string_view key) { LocalizedStringKey(key); }

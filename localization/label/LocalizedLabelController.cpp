@@ -205,7 +205,8 @@ void LocalizedLabelController::UpdateIfDirty() {
         return;
     auto* service = Core::Localization();
     const LanguagePtr active = service ? service->ActiveLanguage() : nullptr;
-    const std::string culture = active ? active->GetCultureInfo().name : Utility::TextUtility::CurrentCulture();
+    const std::string culture =
+        active ? active->GetCultureInfo().name : Utility::TextUtility::CurrentCulture();
 
     const std::string logical = Utility::TextUtility::ToCase(TranslatedInput(), caseFormat, culture);
     const bool rtl = Utility::TextUtility::IsAnyCharacterRightToLeft(logical);
@@ -216,8 +217,9 @@ void LocalizedLabelController::UpdateIfDirty() {
         if ((useNonLocalizedTextInput && !useLanguageFontForNonLocalized) || !active || !service)
             choice = Utility::FontUtility::ValidateText(initialFont_, visual);
         else
-            choice = service->FontSupportsLanguage(initialFont_, active) ? initialFont_
-                                                                         : Utility::FontUtility::DefaultFont();
+            choice = service->FontSupportsLanguage(initialFont_, active)
+                         ? initialFont_
+                         : Utility::FontUtility::DefaultFont();
         if (choice && choice != label_->GetFont()) {
             usingReplacementFont_ = choice != initialFont_;
             label_->SetFont(choice);
@@ -276,7 +278,8 @@ Paragraph LocalizedLabelController::GetLogicalStructure(std::string_view text, i
                 length = separator.size();
             }
         }
-        lines.push_back(text.substr(start, best == std::string_view::npos ? std::string_view::npos : best - start));
+        lines.push_back(
+            text.substr(start, best == std::string_view::npos ? std::string_view::npos : best - start));
         if (best == std::string_view::npos)
             break;
         start = best + length;
@@ -288,10 +291,11 @@ Paragraph LocalizedLabelController::GetLogicalStructure(std::string_view text, i
         Word word;
         word.rawLogicalString = Encode(raw);
         word.appendSpace = appendSpace;
-        word.isNonWhitespace = std::any_of(raw.begin(), raw.end(), [](char32_t c) { return !IsWhiteSpace(c); });
+        word.isNonWhitespace =
+            std::any_of(raw.begin(), raw.end(), [](char32_t c) { return !IsWhiteSpace(c); });
         if (word.isNonWhitespace) {
-            std::string measured =
-                richText ? std::regex_replace(word.rawLogicalString, RichTextRegex(), "") : word.rawLogicalString;
+            std::string measured = richText ? std::regex_replace(word.rawLogicalString, RichTextRegex(), "")
+                                            : word.rawLogicalString;
             if (Utility::TextUtility::IsAnyCharacterRightToLeft(measured))
                 measured = PrepareRightToLeft(measured);
             for (const char32_t c : Runtime::DecodeUtf8(measured)) {
@@ -347,7 +351,8 @@ float LocalizedLabelController::RealLineHeight() const {
     return lineHeight + (configuration ? configuration->lineHeightOffset : 1.0f);
 }
 
-std::pair<float, float> LocalizedLabelController::Bounds(const Paragraph& paragraph, float characterSize) const {
+std::pair<float, float> LocalizedLabelController::Bounds(const Paragraph& paragraph,
+                                                         float characterSize) const {
     const auto font = label_ ? label_->GetFont() : nullptr;
     if (!label_ || !font)
         return {0.0f, 0.0f};
@@ -445,8 +450,9 @@ std::pair<Paragraph, float> LocalizedLabelController::Wrap(const Paragraph& para
 }
 
 std::string LocalizedLabelController::Build(const Paragraph& paragraph) {
-    const bool rtlFirst = !paragraph.words.empty() && !paragraph.words.front().rawLogicalString.empty() &&
-                          Utility::TextUtility::IsCharacterRAndAlCat(paragraph.words.front().rawLogicalString, 0);
+    const bool rtlFirst =
+        !paragraph.words.empty() && !paragraph.words.front().rawLogicalString.empty() &&
+        Utility::TextUtility::IsCharacterRAndAlCat(paragraph.words.front().rawLogicalString, 0);
     std::string text;
     bool wordOnLine = false;
     const Word* previous = nullptr;

@@ -30,11 +30,11 @@ inline std::string LocalizationDocument(std::string_view extra = "") {
     {"name": "Klingon", "translatedName": "tlhIngan", "isSupported": false, "cultureInfoName": ""}
   ],
   "languageTranslationsCollection": {
-    "english": {"play": "Play", "coins": "{0} coins", "broken": "{1} coins"},
+    "english": {"play": "Play", "coins": "{0} coins", "broken": "{1} coins", "tapToPlay": "Tap to play"},
     "german": {"play": "Spielen", "coins": "{0} Münzen"},
-    "arabic": {"play": "العب", "coins": "{0} عملات"},
+    "arabic": {"play": "العب", "coins": "{0} عملات", "tapToPlay": "انقر للعب"},
     "hebrew": {"play": "שחק"},
-    "japanese": {"play": "プレイ"}
+    "japanese": {"play": "プレイ", "tapToPlay": "タップしてプレイ"}
   })") + std::string(extra) +
            "}}";
 }

@@ -59,7 +59,8 @@ protected:
         ASSERT_NE(MonoFont(), nullptr);
         advance = MonoFont()->GetCharacterInfo(U'a', 20)->advance;
         ASSERT_EQ(MonoFont()->GetCharacterInfo(U' ', 20)->advance, advance);
-        line = MonoFont()->LineHeight(MonoFont()->NativeSize()) / static_cast<float>(MonoFont()->NativeSize()) * 20;
+        line = MonoFont()->LineHeight(MonoFont()->NativeSize()) /
+               static_cast<float>(MonoFont()->NativeSize()) * 20;
         controller.Initialize(&label);
     }
     // A box `columns` characters wide and `lines` lines high.
@@ -71,9 +72,9 @@ protected:
         return controller.GetLogicalStructure(text, advance);
     }
 
-    Testing::ConfigDocument document{
-        (Testing::RegisterLocalizationTestTypes(),
-         R"({"localization": {"fontsConfiguration": [{"fontName": "Liberation Mono", "lineHeightOffset": 0}]}})")};
+    Testing::ConfigDocument document{(
+        Testing::RegisterLocalizationTestTypes(),
+        R"({"localization": {"fontsConfiguration": [{"fontName": "Liberation Mono", "lineHeightOffset": 0}]}})")};
     FakeLabel label;
     LocalizedLabelController controller;
     int advance = 0;
@@ -132,7 +133,8 @@ TEST_F(LocalizedLabelControllerTests, WordsSplitAtSpacesAndAfterIdeographicComma
     EXPECT_EQ(paragraph.words[1].rawLogicalString, "\u5927\u962A\u3001");
     EXPECT_TRUE(paragraph.words[2].appendSpace);
     // Rebuilt without spaces after the commas, also when wrapped after each of them.
-    EXPECT_EQ(LocalizedLabelController::Build(paragraph), "\u6771\u4EAC\uFF0C\u5927\u962A\u3001\u540D\u53E4\u5C4B");
+    EXPECT_EQ(LocalizedLabelController::Build(paragraph),
+              "\u6771\u4EAC\uFF0C\u5927\u962A\u3001\u540D\u53E4\u5C4B");
 
     const auto spaced = Structure("a  b \t c");
     std::vector<std::string> words;
@@ -142,7 +144,7 @@ TEST_F(LocalizedLabelControllerTests, WordsSplitAtSpacesAndAfterIdeographicComma
     EXPECT_FALSE(spaced.words[2].isNonWhitespace);
     EXPECT_EQ(spaced.words[2].advance, 0);
     EXPECT_EQ(spaced.longestLineLength, 3 * advance + 3 * advance); // three words, three gaps
-    EXPECT_EQ(LocalizedLabelController::Build(spaced), "a b \t c");  // two spaces became one
+    EXPECT_EQ(LocalizedLabelController::Build(spaced), "a b \t c"); // two spaces became one
     // A wrap drops the white-space word.
     controller.wrapMode = WrapMode::Allowed;
     Box(1.5f, 10);
@@ -154,7 +156,8 @@ TEST_F(LocalizedLabelControllerTests, WordsSplitAtSpacesAndAfterIdeographicComma
 }
 
 TEST_F(LocalizedLabelControllerTests, LinesOfRightToLeftTextStartWithTheMarkAfterEachBreak) {
-    const auto arabic = Structure("\u0645\u0631\u062D\u0628\u0627\r\n\u0628\u0643\u0645\n\u0623\u0647\u0644\u0627");
+    const auto arabic =
+        Structure("\u0645\u0631\u062D\u0628\u0627\r\n\u0628\u0643\u0645\n\u0623\u0647\u0644\u0627");
     EXPECT_EQ(arabic.lines, 3);
     EXPECT_EQ(LocalizedLabelController::Build(arabic),
               "\u0645\u0631\u062D\u0628\u0627\n\u200F\u0628\u0643\u0645\n\u200F\u0623\u0647\u0644\u0627");
