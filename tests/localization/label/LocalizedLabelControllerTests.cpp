@@ -72,9 +72,9 @@ protected:
         return controller.GetLogicalStructure(text, advance);
     }
 
-    Testing::ConfigDocument document{(
-        Testing::RegisterLocalizationTestTypes(),
-        R"({"localization": {"fontsConfiguration": [{"fontName": "Liberation Mono", "lineHeightOffset": 0}]}})")};
+    Testing::ConfigDocument document{(Testing::RegisterLocalizationTestTypes(),
+                                      R"({"servicesFacade": {"initializeCoreAutomatically": false},
+             "localization": {"fontsConfiguration": [{"fontName": "Liberation Mono", "lineHeightOffset": 0}]}})")};
     FakeLabel label;
     LocalizedLabelController controller;
     int advance = 0;
