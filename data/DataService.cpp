@@ -20,7 +20,11 @@ DataService::DataService(TypeRegistry& types)
     : types_(types), properties_(types),
       dataContainerControllers_(&properties_, &dataConflictController_, types),
       dataSaveController_(&properties_, &dataContainerControllers_),
-      automaticSaveController_(&properties_, &dataContainerControllers_, &dataSaveController_) {}
+      automaticSaveController_(&properties_, &dataContainerControllers_, &dataSaveController_) {
+    dataConflictController_.CurrentProfileKeyLocator = [this] {
+        return CurrentProfileKey();
+    };
+}
 
 DataService::~DataService() = default;
 
@@ -277,16 +281,55 @@ void DataService::SwitchProfile(const std::string& profileKey) {
         Log::WarningFormat("Profile already set to '{0}'", profileKey);
         return;
     }
-    const ProfileDefinition* profile = profiles_.GetProfile(profileKey);
-    if (profile == nullptr) {
-        Log::WarningFormat("Profile does not exist '{0}'", profileKey);
+    const ProfileDefinition* profile = FindProfile(profileKey);
+    if (profile == nullptr)
         return;
-    }
     currentProfileIdentifierProperty_->Value(profile->uniqueIdentifier);
     // Immediate: the restart below must find the new profile stored.
     SavePropertyImmediately(CurrentProfileIdentifierPropertyKey);
     if (dataConfigNode_ && dataConfigNode_->reinitializeCoreOnProfileSwitch)
         Core::Deinitialize([] { Core::Initialize(); });
+}
+
+const ProfileDefinition* DataService::FindProfile(const std::string& profileKey) const {
+    const ProfileDefinition* profile = profiles_.GetProfile(profileKey);
+    if (profile == nullptr)
+        Log::WarningFormat("Profile does not exist '{0}'", profileKey);
+    return profile;
+}
+
+void DataService::GetProfileState(const std::string& profileKey, ProfileStateCallback callback) {
+    if (const ProfileDefinition* profile = FindProfile(profileKey))
+        dataContainerControllers_.GetProfileState(*profile, std::move(callback));
+    else
+        Report(callback, false, ProfileState{profileKey, false});
+}
+
+void DataService::GetProfileState(const std::string& profileKey, const std::string& containerKey,
+                                  ProfileStateCallback callback) {
+    if (const ProfileDefinition* profile = FindProfile(profileKey))
+        dataContainerControllers_.GetProfileState(*profile, containerKey, std::move(callback));
+    else
+        Report(callback, false, ProfileState{profileKey, true});
+}
+
+void DataService::GetProfilesStates(ProfilesStatesCallback callback) {
+    dataContainerControllers_.CheckProfilesStatesSequential(profiles_.GetProfiles(), {}, std::move(callback));
+}
+
+void DataService::ClearProfileData(const std::string& profileKey, Callback callback) {
+    if (const ProfileDefinition* profile = FindProfile(profileKey))
+        dataContainerControllers_.ClearProfileData(*profile, std::move(callback));
+    else
+        Report(callback, false);
+}
+
+void DataService::ClearProfileData(const std::string& profileKey, const std::string& containerKey,
+                                   Callback callback) {
+    if (const ProfileDefinition* profile = FindProfile(profileKey))
+        dataContainerControllers_.ClearProfileData(*profile, containerKey, std::move(callback));
+    else
+        Report(callback, false);
 }
 
 // --- Clearing -----------------------------------------------------------------------------------

@@ -93,6 +93,13 @@ public:
     [[nodiscard]] std::vector<std::string> GetProfilesKeys() const override {
         return profiles_.GetProfilesKeys();
     }
+    void GetProfileState(const std::string& profileKey, ProfileStateCallback callback) override;
+    void GetProfileState(const std::string& profileKey, const std::string& containerKey,
+                         ProfileStateCallback callback) override;
+    void GetProfilesStates(ProfilesStatesCallback callback) override;
+    void ClearProfileData(const std::string& profileKey, Callback callback = {}) override;
+    void ClearProfileData(const std::string& profileKey, const std::string& containerKey,
+                          Callback callback = {}) override;
     // The stored identifier of the current profile ("" for the default one).
     [[nodiscard]] std::string CurrentProfileIdentifier();
 
@@ -107,8 +114,14 @@ public:
     [[nodiscard]] const std::shared_ptr<DataConfigNode>& ConfigNode() const { return dataConfigNode_; }
     [[nodiscard]] DataSaveController& SaveController() { return dataSaveController_; }
     [[nodiscard]] AutomaticSaveController& AutomaticSaving() { return automaticSaveController_; }
-    // Conflicts that providers report (`DataConflict`, `DataConflictResolutionFinished`).
+    // Conflicts that providers report, whole, in the legacy per-container form, and the end of
+    // their resolution.
     [[nodiscard]] DataConflictController& Conflicts() { return dataConflictController_; }
+    [[nodiscard]] auto& DataConflict() { return dataConflictController_.DataConflict; }
+    [[nodiscard]] auto& DataConflictLegacy() { return dataConflictController_.DataConflictLegacy; }
+    [[nodiscard]] auto& DataConflictResolutionFinished() {
+        return dataConflictController_.DataConflictResolutionFinished;
+    }
     [[nodiscard]] bool IsResolvingConflict() const { return dataConflictController_.IsResolvingConflict(); }
     // The node to use instead of the configuration document's (tests).
     void UseConfigNode(std::shared_ptr<DataConfigNode> node) { configOverride_ = std::move(node); }
@@ -122,6 +135,8 @@ private:
     void SaveGated(const std::string& containerKey, bool isImmediate, KeyCallback callback);
     void SavePropertyGated(const std::string& propertyKey, bool isImmediate, KeyCallback callback);
     [[nodiscard]] bool CanClear(const Callback& callback) const;
+    // The configured profile of the key; null, with the warning, when there is none.
+    [[nodiscard]] const ProfileDefinition* FindProfile(const std::string& profileKey) const;
     void Reinitialize(bool clearResult, Callback callback);
     void FinishDeinitialize(std::function<void()> callback);
 

@@ -14,6 +14,12 @@
 
 namespace Velmora::Data {
 
+// What the data service finds of one profile: whether no container holds data of it.
+struct ProfileState {
+    std::string Key;
+    bool IsEmpty = false;
+};
+
 // Persistent data: the data layer's service, published as Core::Data, and the only door to it.
 // Values are shared cells by property key, kept in containers; saving, deleting and clearing
 // report through callbacks (every callback may be absent) and never throw for expected failures.
@@ -23,6 +29,8 @@ public:
     using Callback = std::function<void(bool success)>;
     using KeyCallback = std::function<void(const std::string& key, bool success)>;
     using KeyEvent = Event<const std::string&>;
+    using ProfileStateCallback = std::function<void(bool success, const ProfileState& state)>;
+    using ProfilesStatesCallback = std::function<void(bool success, const std::vector<ProfileState>& states)>;
 
     // Container events, with the container key.
     [[nodiscard]] virtual KeyEvent& WillInitializeContainer() = 0;
@@ -92,6 +100,19 @@ public:
     // (which follows at once unless the configuration says otherwise).
     virtual void SwitchProfile(const std::string& profileKey) = 0;
     [[nodiscard]] virtual std::vector<std::string> GetProfilesKeys() const = 0;
+    // Whether the profile has data in any container (the first container holding some ends the
+    // question), or in one container. An unknown profile key reports failure.
+    virtual void GetProfileState(const std::string& profileKey, ProfileStateCallback callback) = 0;
+    virtual void GetProfileState(const std::string& profileKey, const std::string& containerKey,
+                                 ProfileStateCallback callback) = 0;
+    // The states of every configured profile in order; on the first failure an empty list. The
+    // callback must be given.
+    virtual void GetProfilesStates(ProfilesStatesCallback callback) = 0;
+    // Deletes the profile's stored data in every container one after another (stopping at the
+    // first failure), or in one container; reports once the deletion is written.
+    virtual void ClearProfileData(const std::string& profileKey, Callback callback = {}) = 0;
+    virtual void ClearProfileData(const std::string& profileKey, const std::string& containerKey,
+                                  Callback callback = {}) = 0;
 
     virtual void ClearAll(Callback callback = {}) = 0;
     virtual void Clear(const std::string& containerKey, Callback callback = {}) = 0;

@@ -33,6 +33,13 @@ struct DataContainerControllerConflictResolution {
     std::string error;
 };
 
+// The single-profile form of a conflict, one call per container: the container key, both sources
+// of the current profile's data, and the actions that keep the current or take the alternative.
+using DataConflictDelegate = std::function<void(
+    const std::string& dataContainerKey, const std::shared_ptr<IReadonlyDataContainer>& currentContainer,
+    const std::shared_ptr<IReadonlyDataContainer>& alternativeContainer,
+    const std::function<void()>& useCurrentContainer, const std::function<void()>& useAlternativeContainer)>;
+
 class IDataContainerConflict {
 public:
     virtual ~IDataContainerConflict() = default;

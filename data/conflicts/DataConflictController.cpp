@@ -1,6 +1,9 @@
 #include "data/conflicts/DataConflictController.h"
 
+#include "core/Core.h"
 #include "core/logging/Log.h"
+
+#include <algorithm>
 
 namespace Velmora::Data {
 namespace {
@@ -26,6 +29,16 @@ void InitializeSequential(std::shared_ptr<std::vector<std::shared_ptr<DataContai
         }
         InitializeSequential(containers, position + 1, callback);
     });
+}
+
+// The sources of a container conflict that still need loading: per profile the alternative first,
+// then the current one.
+void CollectUninitialized(const DataContainerConflict& conflict,
+                          std::vector<std::shared_ptr<DataContainer>>& containers) {
+    for (const auto& [profile, pair] : conflict.Containers())
+        for (const auto& container : {pair.AlternativeDataContainer, pair.CurrentDataContainer})
+            if (container && !container->IsInitialized())
+                containers.push_back(container);
 }
 
 } // namespace
@@ -86,6 +99,9 @@ void DataConflictController::SignalPendingDataConflict() {
         const auto conflict = resolvingDataConflict_;
         pendingDataConflictResolutionStatus_ =
             std::make_shared<DataConflictResolutionStatus>(std::move(keys));
+        // The legacy form goes first, with the status already waiting: a choice made inside its
+        // handler (the only place it has the actions) must count towards the end of resolution.
+        SignalDataConflictLegacy(conflict);
         if (DataConflict.Empty())
             LogNotSubscribed("SignalPendingDataConflict", "DataConflict");
         DataConflict.Raise(*conflict);
@@ -101,13 +117,44 @@ void DataConflictController::InitializeConflictingContainers(std::function<void(
         const auto found = conflicts.find(configuration->key);
         if (found == conflicts.end())
             continue;
-        const auto& conflict = static_cast<const DataContainerConflict&>(*found->second);
-        for (const auto& [profile, pair] : conflict.Containers())
-            for (const auto& container : {pair.AlternativeDataContainer, pair.CurrentDataContainer})
-                if (container && !container->IsInitialized())
-                    containers->push_back(container);
+        CollectUninitialized(static_cast<const DataContainerConflict&>(*found->second), *containers);
     }
     InitializeSequential(std::move(containers), 0, std::move(callback));
+}
+
+void DataConflictController::SignalDataConflictLegacy(const std::shared_ptr<Data::DataConflict>& conflict) {
+    if (DataConflictLegacy.Empty())
+        return;
+    Log::Info("SignalDataConflictLegacy");
+    std::string profileKey;
+    if (CurrentProfileKeyLocator)
+        profileKey = CurrentProfileKeyLocator();
+    else if (const IDataService* data = Core::Data())
+        profileKey = data->CurrentProfileKey();
+    const auto& conflicts = conflict->DataContainersConflicts();
+    if (!std::ranges::all_of(
+            conflicts, [&](const auto& entry) { return entry.second->ProfileConflictExists(profileKey); })) {
+        Log::Error("Unable to resolve conflict. DataConflictLegacy does not support projects with multiple "
+                   "profiles. Use DataConflict instead.");
+        return;
+    }
+    auto containers = std::make_shared<std::vector<std::shared_ptr<DataContainer>>>();
+    for (const auto& [key, containerConflict] : conflicts)
+        CollectUninitialized(static_cast<const DataContainerConflict&>(*containerConflict), *containers);
+    Log::InfoFormat("{0} initialize '{1}' before signaling DataConflictLegacy.", "SignalDataConflictLegacy",
+                    containers->size());
+    InitializeSequential(std::move(containers), 0, [this, conflict, profileKey](bool success) {
+        Log::InfoFormat("{0} initialize result is '{1}'.", "SignalDataConflictLegacy",
+                        success ? "True" : "False");
+        if (!success)
+            conflict->ConflictResolutionFailed();
+        for (const auto& [key, containerConflict] : conflict->DataContainersConflicts())
+            DataConflictLegacy.Raise(
+                key, containerConflict->GetCurrentReadOnlyDataContainer(profileKey),
+                containerConflict->GetAlternativeReadOnlyDataContainer(profileKey),
+                [containerConflict] { containerConflict->UseCurrentData(); },
+                [containerConflict] { containerConflict->UseAlternativeData(); });
+    });
 }
 
 void DataConflictController::OnDataConflictResolutionFinished(

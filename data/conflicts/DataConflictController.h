@@ -17,7 +17,8 @@ namespace Velmora::Data {
 // Gathers the conflicts the containers report while they check for them, prepares the containers
 // needed to inspect both sides, and hands one conflict over every affected container to the
 // application (`DataConflict`); then collects the containers' ends of resolution into one status
-// (`DataConflictResolutionFinished`). Main thread only.
+// (`DataConflictResolutionFinished`). `DataConflictLegacy` hands the same conflict out container
+// by container for the current profile only, just before `DataConflict`. Main thread only.
 class DataConflictController {
 public:
     explicit DataConflictController(const Profiles* profiles) : profiles_(profiles) {}
@@ -32,6 +33,12 @@ public:
 
     Event<IDataConflict&> DataConflict;
     Event<IDataConflictResolutionStatus&> DataConflictResolutionFinished;
+    Event<const std::string&, const std::shared_ptr<IReadonlyDataContainer>&,
+          const std::shared_ptr<IReadonlyDataContainer>&, const std::function<void()>&,
+          const std::function<void()>&>
+        DataConflictLegacy;
+    // The data service's current profile key, which the legacy form is given the containers of.
+    std::function<std::string()> CurrentProfileKeyLocator;
 
 private:
     void OnWillCheckDataConflict();
@@ -40,6 +47,7 @@ private:
     void OnDataConflictResolutionFinished(const DataContainerControllerConflictResolution& resolution);
     void SignalPendingDataConflict();
     void InitializeConflictingContainers(std::function<void(bool)> callback);
+    void SignalDataConflictLegacy(const std::shared_ptr<Data::DataConflict>& conflict);
 
     const Profiles* profiles_;
     Semaphore dataConflictCheck_;

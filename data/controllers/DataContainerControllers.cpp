@@ -1,10 +1,41 @@
 #include "data/controllers/DataContainerControllers.h"
 
+#include "core/diagnostics/CoreException.h"
+#include "core/diagnostics/Exceptions.h"
 #include "core/logging/Log.h"
 
 #include <algorithm>
 
 namespace Velmora::Data {
+namespace {
+
+// Steps 0..count-1 run one after another, each continuing from its own (possibly later) answer:
+// a step passes true to go on, false to stop. `finished` learns whether every step went on.
+struct Sequence {
+    std::size_t count = 0;
+    std::function<void(std::size_t position, std::function<void(bool goOn)> next)> step;
+    std::function<void(bool completed)> finished;
+};
+
+void Run(const std::shared_ptr<Sequence>& sequence, std::size_t position) {
+    if (position == sequence->count) {
+        sequence->finished(true);
+        return;
+    }
+    sequence->step(position, [sequence, position](bool goOn) {
+        if (goOn)
+            Run(sequence, position + 1);
+        else
+            sequence->finished(false);
+    });
+}
+
+void RunOneAfterAnother(std::size_t count, decltype(Sequence::step) step,
+                        decltype(Sequence::finished) finished) {
+    Run(std::make_shared<Sequence>(Sequence{count, std::move(step), std::move(finished)}), 0);
+}
+
+} // namespace
 
 DataContainerController* DataContainerControllers::Find(std::string_view containerKey) const {
     const auto found = std::ranges::find(controllers_, containerKey, &Entry::first);
@@ -236,6 +267,97 @@ void DataContainerControllers::ClearAll(Callback callback) {
             if (++progress->answered == total && progress->callback)
                 progress->callback(progress->combined);
         });
+}
+
+// --- Profiles -----------------------------------------------------------------------------------
+
+void DataContainerControllers::GetProfileState(const ProfileDefinition& profile,
+                                               ProfileStateCallback callback) {
+    struct Answer {
+        bool success = true;
+    };
+    auto answer = std::make_shared<Answer>();
+    const auto controllers = std::make_shared<const std::vector<Entry>>(controllers_);
+    RunOneAfterAnother(
+        controllers->size(),
+        [controllers, answer, identifier = profile.uniqueIdentifier](std::size_t position, auto next) {
+            (*controllers)[position].second->IsProfileEmpty(
+                identifier, [answer, next = std::move(next)](bool success, bool isEmpty) {
+                    answer->success = success;
+                    next(isEmpty);
+                });
+        },
+        [answer, key = profile.key, callback = std::move(callback)](bool allEmpty) {
+            if (callback)
+                callback(allEmpty || answer->success, ProfileState{key, allEmpty});
+        });
+}
+
+void DataContainerControllers::GetProfileState(const ProfileDefinition& profile,
+                                               const std::string& containerKey,
+                                               ProfileStateCallback callback) {
+    DataContainerController* controller = Find(containerKey);
+    if (controller == nullptr) {
+        Log::WarningFormat("Data Container '{0}' does not exist.", containerKey);
+        if (callback)
+            callback(false, ProfileState{profile.key, true});
+        return;
+    }
+    controller->IsProfileEmpty(profile.uniqueIdentifier, [key = profile.key, callback = std::move(callback)](
+                                                             bool success, bool isEmpty) {
+        if (callback)
+            callback(success, ProfileState{key, isEmpty});
+    });
+}
+
+void DataContainerControllers::CheckProfilesStatesSequential(const std::vector<ProfileDefinition>& profiles,
+                                                             std::vector<ProfileState> profileStates,
+                                                             ProfilesStatesCallback callback) {
+    if (!callback) {
+        Exceptions::Throw(ArgumentNullException("callback"));
+        return;
+    }
+    const auto walked = std::make_shared<const std::vector<ProfileDefinition>>(profiles);
+    auto states = std::make_shared<std::vector<ProfileState>>(std::move(profileStates));
+    RunOneAfterAnother(
+        walked->size(),
+        [this, walked, states](std::size_t position, auto next) {
+            GetProfileState((*walked)[position],
+                            [states, next = std::move(next)](bool success, const ProfileState& state) {
+                                if (success)
+                                    states->push_back(state);
+                                next(success);
+                            });
+        },
+        [states, callback = std::move(callback)](bool completed) {
+            callback(completed, completed ? *states : std::vector<ProfileState>());
+        });
+}
+
+void DataContainerControllers::ClearProfileData(const ProfileDefinition& profile, Callback callback) {
+    const auto controllers = std::make_shared<const std::vector<Entry>>(controllers_);
+    RunOneAfterAnother(
+        controllers->size(),
+        [controllers, identifier = profile.uniqueIdentifier](std::size_t position, auto next) {
+            (*controllers)[position].second->ClearProfileData(identifier, std::move(next));
+        },
+        [callback = std::move(callback)](bool completed) {
+            if (callback)
+                callback(completed);
+        });
+}
+
+void DataContainerControllers::ClearProfileData(const ProfileDefinition& profile,
+                                                const std::string& containerKey, Callback callback) {
+    const DataContainerController* controller = Find(containerKey);
+    if (controller == nullptr || !controller->Container()) {
+        if (controller == nullptr)
+            Log::WarningFormat("Data Container '{0}' does not exist.", containerKey);
+        if (callback)
+            callback(false);
+        return;
+    }
+    controller->Container()->ClearProfileData(profile.uniqueIdentifier, std::move(callback));
 }
 
 } // namespace Velmora::Data

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/Event.h"
+#include "core/facade/IDataService.h"
 #include "core/reflection/TypeRegistry.h"
 #include "data/conflicts/DataConflictController.h"
 #include "data/controllers/DataContainerController.h"
@@ -24,6 +25,8 @@ class DataContainerControllers {
 public:
     using Entry = std::pair<std::string, std::shared_ptr<DataContainerController>>;
     using Callback = std::function<void(bool success)>;
+    using ProfileStateCallback = IDataService::ProfileStateCallback;
+    using ProfilesStatesCallback = IDataService::ProfilesStatesCallback;
 
     explicit DataContainerControllers(Properties* properties = nullptr,
                                       DataConflictController* dataConflictController = nullptr,
@@ -60,6 +63,22 @@ public:
                           Callback callback);
     void Clear(const std::string& containerKey, Callback callback);
     void ClearAll(Callback callback);
+
+    // Profile questions, asked of the controllers one after another in map order (a container
+    // without profile support counts as empty). The first container holding data of the profile
+    // ends the walk with IsEmpty false; a failed answer of empty goes on.
+    void GetProfileState(const ProfileDefinition& profile, ProfileStateCallback callback);
+    void GetProfileState(const ProfileDefinition& profile, const std::string& containerKey,
+                         ProfileStateCallback callback);
+    // The states of `profiles` in order, appended to `profileStates`; the first failure reports an
+    // empty list. A missing callback is a missing-argument error.
+    void CheckProfilesStatesSequential(const std::vector<ProfileDefinition>& profiles,
+                                       std::vector<ProfileState> profileStates,
+                                       ProfilesStatesCallback callback);
+    // Every container deletes the profile's data, stopping at the first failure.
+    void ClearProfileData(const ProfileDefinition& profile, Callback callback);
+    void ClearProfileData(const ProfileDefinition& profile, const std::string& containerKey,
+                          Callback callback);
 
     Event<const std::string&> WillInitializeContainer;
     Event<const std::string&> ContainerInitializationSucceeded;

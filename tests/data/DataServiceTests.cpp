@@ -1,5 +1,6 @@
 #include "data/DataService.h"
 
+#include "core/diagnostics/CoreException.h"
 #include "core/host/BehaviourHostService.h"
 #include "runtime/prefs/PreferencesStore.h"
 #include "runtime/testing/TestHost.h"
@@ -149,6 +150,124 @@ TEST_F(DataServiceTest, ClearingObeysTheNodeAndDeletingRaisesRemovedThenDeleted)
     node->allowClear = true;
     service->ClearAll([&](bool ok) { result = ok; });
     EXPECT_TRUE(result);
+}
+
+// Three profiles: "Main" (current) with coins in Local, "Second" with a record only in Cloud,
+// "Third" with nothing stored.
+class DataServiceProfilesTest : public DataServiceTest {
+protected:
+    DataServiceProfilesTest() {
+        node->profiles = {{"Main", ""}, {"Second", "P2"}, {"Third", "P3"}};
+        auto run = Start();
+        run->GetProperty<int>("coins", 0, "Local")->Value(100);
+        run->SaveAllImmediately();
+        run->SwitchProfile("Second");
+        Stop(run);
+        run = Start();
+        run->GetProperty<std::string>("Game-SaveData4", "", "Cloud")->Value("level 9");
+        run->SaveImmediately("Cloud");
+        run->SwitchProfile("Main");
+        Stop(run);
+        service = Start();
+        log.Clear();
+    }
+
+    // What one state question reports, as "success:key:empty".
+    template <typename... Where> std::string StateOf(const std::string& profileKey, const Where&... where) {
+        std::string reported = "no report";
+        service->GetProfileState(profileKey, where..., [&](bool success, const ProfileState& state) {
+            reported = Describe(success, state);
+        });
+        return reported;
+    }
+    static std::string Describe(bool success, const ProfileState& state) {
+        return std::string(success ? "true:" : "false:") + state.Key + (state.IsEmpty ? ":empty" : ":data");
+    }
+
+    std::unique_ptr<DataService> service;
+};
+
+TEST_F(DataServiceProfilesTest, EachProfileIsFoundEmptyOrHoldingDataInAnyOrOneContainer) {
+    struct Case {
+        std::string profile;
+        std::string container; // empty: every container
+        std::string expected;
+        std::string warning;
+    };
+    const std::vector<Case> cases = {
+        {"Main", "", "true:Main:data", ""},
+        {"Second", "", "true:Second:data", ""},
+        {"Third", "", "true:Third:empty", ""},
+        {"Nobody", "", "false:Nobody:data", "Profile does not exist 'Nobody'"},
+        {"Main", "Local", "true:Main:data", ""},
+        {"Second", "Local", "true:Second:empty", ""},
+        {"Second", "Cloud", "true:Second:data", ""},
+        {"Second", "Missing", "false:Second:empty", "Data Container 'Missing' does not exist."},
+        {"Nobody", "Cloud", "false:Nobody:empty", "Profile does not exist 'Nobody'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile + " in '" + c.container + "'");
+        log.Clear();
+        EXPECT_EQ(c.container.empty() ? StateOf(c.profile) : StateOf(c.profile, c.container), c.expected);
+        if (!c.warning.empty()) {
+            EXPECT_TRUE(log.Contains(c.warning));
+        }
+    }
+
+    std::vector<std::string> states;
+    bool success = false;
+    service->GetProfilesStates([&](bool ok, const std::vector<ProfileState>& all) {
+        success = ok;
+        for (const ProfileState& state : all)
+            states.push_back(Describe(true, state));
+    });
+    EXPECT_TRUE(success);
+    EXPECT_EQ(states, (std::vector<std::string>{"true:Main:data", "true:Second:data", "true:Third:empty"}));
+    EXPECT_THROW(service->GetProfilesStates({}), Velmora::ArgumentNullException);
+}
+
+TEST_F(DataServiceProfilesTest, ClearingAProfileIsWrittenBeforeItReportsAndTheProfileOpensEmpty) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refusals = {
+        {{"Nobody"}, "Profile does not exist 'Nobody'"},
+        {{"Nobody", "Cloud"}, "Profile does not exist 'Nobody'"},
+        {{"Second", "Missing"}, "Data Container 'Missing' does not exist."},
+    };
+    for (const auto& [arguments, warning] : refusals) {
+        bool result = true;
+        if (arguments.size() == 1)
+            service->ClearProfileData(arguments[0], [&](bool ok) { result = ok; });
+        else
+            service->ClearProfileData(arguments[0], arguments[1], [&](bool ok) { result = ok; });
+        EXPECT_FALSE(result) << warning;
+        EXPECT_TRUE(log.Contains(warning));
+    }
+    EXPECT_EQ(StateOf("Second"), "true:Second:data");
+
+    bool written = false;
+    service->ClearProfileData("Second", [&](bool ok) { written = ok && !Store().HasUnsavedChanges(); });
+    EXPECT_TRUE(written);
+    EXPECT_EQ(StateOf("Second"), "true:Second:empty");
+    EXPECT_EQ(StateOf("Main"), "true:Main:data") << "other profiles keep their data";
+
+    Stop(service);
+    Runtime::PreferencesStore::ResetInstance(); // what is on disk, not what the store holds
+    ASSERT_TRUE(Store().Open(folder / "data"));
+    service = Start();
+    service->SwitchProfile("Second");
+    Stop(service);
+    service = Start();
+    EXPECT_EQ(service->CurrentProfileKey(), "Second");
+    EXPECT_EQ(service->GetProperty<std::string>("Game-SaveData4", "", "Cloud")->Value(), "");
+    EXPECT_EQ(service->GetProperty<int>("coins", 0, "Local")->Value(), 0);
+}
+
+TEST_F(DataServiceProfilesTest, OneContainerClearsItsDataOfTheProfileAndOneWithoutProfilesIsEmpty) {
+    bool result = false;
+    service->ClearProfileData("Second", "Cloud", [&](bool ok) { result = ok; });
+    EXPECT_TRUE(result);
+    EXPECT_EQ(StateOf("Second"), "true:Second:empty");
+    EXPECT_EQ(StateOf("Main", std::string("Internal")), "true:Main:empty")
+        << "the internal container keeps no profiles, though it holds the current profile's record";
 }
 
 TEST_F(DataServiceTest, AValueSetAfterThePauseSaveIsWrittenByTheFlushThatFollowsEveryHandler) {

@@ -1,7 +1,11 @@
 #include "data/conflicts/DataConflictController.h"
 
+#include "data/containers/DataContainerUtility.h"
+#include "runtime/prefs/PreferencesStore.h"
+#include "tests/data/support/DataFolders.h"
 #include "tests/data/support/DataTestTypes.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +40,13 @@ protected:
             });
     }
 
-    // Container `index` checks and reports a conflict for the default profile.
-    void Report(std::size_t index) {
+    // Container `index` checks and reports a conflict, by default for the default profile.
+    void Report(std::size_t index, std::map<std::string, ConflictingDataContainers> sources = {{"", {}}}) {
         auto& controller = *controllers[index];
         controller.WillCheckDataConflict.Raise();
         DataContainerControllerConflict conflict;
         conflict.dataContainerKey = controller.Key();
-        conflict.conflictingDataContainers[""] = {};
+        conflict.conflictingDataContainers = std::move(sources);
         conflict.useCurrentDataContainer = [this, index] {
             choices.push_back(controllers[index]->Key() + ":current");
         };
@@ -143,6 +147,121 @@ TEST_F(DataConflictControllerTest, ATornDownControllerIsNoLongerHeard) {
     Checked(0);
     EXPECT_EQ(lastConflict, nullptr);
     EXPECT_FALSE(conflicts.IsResolvingConflict());
+}
+
+// The legacy form: each container's conflict on its own, for the current profile, before the
+// whole conflict. Its sources are real (unloaded) containers of the default local configuration.
+class DataConflictLegacyTest : public DataConflictControllerTest {
+protected:
+    DataConflictLegacyTest() {
+        Runtime::PreferencesStore::ResetInstance();
+        EXPECT_TRUE(Runtime::PreferencesStore::Instance().Open(folder / "data"));
+        DataTesting::UseFoldersBelow(folder.Path());
+        conflicts.CurrentProfileKeyLocator = [this] {
+            return currentProfileKey;
+        };
+        order = conflicts.DataConflict.Add([this](IDataConflict&) { events.push_back("conflict"); });
+    }
+    ~DataConflictLegacyTest() override { Runtime::PreferencesStore::ResetInstance(); }
+
+    std::shared_ptr<DataContainer> Source() {
+        return DataContainerUtility::CreateFromConfiguration(node.dataContainers.front(), "", registry.types);
+    }
+    // Records each legacy call; `choose` runs inside the handler with the container key and actions.
+    Velmora::ScopedConnection Subscribe(
+        std::function<void(const std::string&, const std::function<void()>&, const std::function<void()>&)>
+            choose = {}) {
+        return conflicts.DataConflictLegacy.Add(
+            [this, choose](const std::string& key, const std::shared_ptr<IReadonlyDataContainer>& current,
+                           const std::shared_ptr<IReadonlyDataContainer>& alternative,
+                           const std::function<void()>& useCurrent,
+                           const std::function<void()>& useAlternative) {
+                events.push_back("legacy:" + key);
+                received[key] = {current, alternative};
+                if (choose)
+                    choose(key, useCurrent, useAlternative);
+            });
+    }
+
+    Testing::TempDir folder;
+    DataConfigNode node;
+    std::string currentProfileKey = "Main";
+    std::vector<std::string> events;
+    std::map<std::string,
+             std::pair<std::shared_ptr<IReadonlyDataContainer>, std::shared_ptr<IReadonlyDataContainer>>>
+        received;
+    Velmora::ScopedConnection order;
+};
+
+TEST_F(DataConflictLegacyTest, EachContainerIsHandedOutLoadedBeforeTheWholeConflictAndItsChoiceCounts) {
+    const auto current = Source();
+    const auto alternative = Source();
+    // A settles at once, and its container reports the end of its resolution inside the choice.
+    Velmora::ScopedConnection legacy =
+        Subscribe([this](const std::string& key, const auto&, const std::function<void()>& useAlternative) {
+            if (key != "A")
+                return;
+            useAlternative();
+            Finished(0, false, "");
+        });
+    Report(0, {{"", {current, alternative}}, {"P2", {Source(), Source()}}});
+    Report(1);
+    Checked(0);
+    Checked(1);
+
+    EXPECT_EQ(events, (std::vector<std::string>{"legacy:A", "legacy:B", "conflict"}));
+    EXPECT_EQ(received["A"].first.get(), static_cast<IReadonlyDataContainer*>(current.get()));
+    EXPECT_EQ(received["A"].second.get(), static_cast<IReadonlyDataContainer*>(alternative.get()));
+    EXPECT_TRUE(current->IsInitialized());
+    EXPECT_TRUE(alternative->IsInitialized());
+    EXPECT_TRUE(log.Contains("SignalDataConflictLegacy initialize '4' before signaling DataConflictLegacy."));
+    EXPECT_TRUE(log.Contains("SignalDataConflictLegacy initialize result is 'True'."));
+
+    ASSERT_NE(lastConflict, nullptr);
+    lastConflict->UseCurrentData(); // B only: A was settled in its legacy handler
+    EXPECT_EQ(choices, (std::vector<std::string>{"A:alternative", "B:current"}));
+    EXPECT_FALSE(log.Contains("finished while no resolution was pending"));
+    EXPECT_EQ(finishedCount, 0);
+    Finished(1, false, "");
+    EXPECT_EQ(finishedCount, 1);
+    EXPECT_TRUE(successful);
+}
+
+TEST_F(DataConflictLegacyTest, OnlyAConflictOfTheCurrentProfileWithASubscriberTakesTheLegacyForm) {
+    struct Case {
+        std::string currentProfileKey;
+        bool subscribed;
+        std::vector<std::string> events;
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {"Main", true, {"legacy:A", "conflict"}, "SignalDataConflictLegacy initialize '0'"},
+        {"Second",
+         true,
+         {"conflict"},
+         "DataConflictLegacy does not support projects with multiple profiles."},
+        {"", true, {"conflict"}, "Profile with id '' not found. Unable to get container."},
+        {"Main", false, {"conflict"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("current '" + c.currentProfileKey + (c.subscribed ? "', subscribed" : "'"));
+        currentProfileKey = c.currentProfileKey;
+        events.clear();
+        log.Clear();
+        Velmora::ScopedConnection legacy;
+        if (c.subscribed)
+            legacy = Subscribe();
+        Report(0);
+        Checked(0);
+        EXPECT_EQ(events, c.events);
+        if (!c.logged.empty()) {
+            EXPECT_TRUE(log.Contains(c.logged));
+        }
+        EXPECT_EQ(log.Contains("SignalDataConflictLegacy"), c.subscribed);
+        lastConflict->ConflictResolutionFailed();
+        Finished(0, false, "");
+        EXPECT_FALSE(conflicts.IsResolvingConflict());
+    }
 }
 
 } // namespace
