@@ -298,6 +298,18 @@ const ProfileDefinition* DataService::FindProfile(const std::string& profileKey)
     return profile;
 }
 
+// The running containers hold the current profile's values and would write them back at the next
+// save, so clearing its stored data would report a success that the next pause undoes. ClearAll is
+// the way to empty the current profile.
+const ProfileDefinition* DataService::FindClearableProfile(const std::string& profileKey) const {
+    if (profileKey == CurrentProfileKey()) {
+        Log::ErrorFormat("Cannot clear the data of the current profile '{0}'. Use ClearAll instead.",
+                         profileKey);
+        return nullptr;
+    }
+    return FindProfile(profileKey);
+}
+
 void DataService::GetProfileState(const std::string& profileKey, ProfileStateCallback callback) {
     if (const ProfileDefinition* profile = FindProfile(profileKey))
         dataContainerControllers_.GetProfileState(*profile, std::move(callback));
@@ -318,7 +330,7 @@ void DataService::GetProfilesStates(ProfilesStatesCallback callback) {
 }
 
 void DataService::ClearProfileData(const std::string& profileKey, Callback callback) {
-    if (const ProfileDefinition* profile = FindProfile(profileKey))
+    if (const ProfileDefinition* profile = FindClearableProfile(profileKey))
         dataContainerControllers_.ClearProfileData(*profile, std::move(callback));
     else
         Report(callback, false);
@@ -326,7 +338,7 @@ void DataService::ClearProfileData(const std::string& profileKey, Callback callb
 
 void DataService::ClearProfileData(const std::string& profileKey, const std::string& containerKey,
                                    Callback callback) {
-    if (const ProfileDefinition* profile = FindProfile(profileKey))
+    if (const ProfileDefinition* profile = FindClearableProfile(profileKey))
         dataContainerControllers_.ClearProfileData(*profile, containerKey, std::move(callback));
     else
         Report(callback, false);

@@ -137,6 +137,7 @@ private:
     [[nodiscard]] bool CanClear(const Callback& callback) const;
     // The configured profile of the key; null, with the warning, when there is none.
     [[nodiscard]] const ProfileDefinition* FindProfile(const std::string& profileKey) const;
+    [[nodiscard]] const ProfileDefinition* FindClearableProfile(const std::string& profileKey) const;
     void Reinitialize(bool clearResult, Callback callback);
     void FinishDeinitialize(std::function<void()> callback);
 

@@ -231,6 +231,8 @@ TEST_F(DataServiceProfilesTest, ClearingAProfileIsWrittenBeforeItReportsAndThePr
         {{"Nobody"}, "Profile does not exist 'Nobody'"},
         {{"Nobody", "Cloud"}, "Profile does not exist 'Nobody'"},
         {{"Second", "Missing"}, "Data Container 'Missing' does not exist."},
+        {{"Main"}, "Cannot clear the data of the current profile 'Main'. Use ClearAll instead."},
+        {{"Main", "Local"}, "Cannot clear the data of the current profile 'Main'. Use ClearAll instead."},
     };
     for (const auto& [arguments, warning] : refusals) {
         bool result = true;
@@ -242,6 +244,7 @@ TEST_F(DataServiceProfilesTest, ClearingAProfileIsWrittenBeforeItReportsAndThePr
         EXPECT_TRUE(log.Contains(warning));
     }
     EXPECT_EQ(StateOf("Second"), "true:Second:data");
+    EXPECT_EQ(StateOf("Main"), "true:Main:data");
 
     bool written = false;
     service->ClearProfileData("Second", [&](bool ok) { written = ok && !Store().HasUnsavedChanges(); });
