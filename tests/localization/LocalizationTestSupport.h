@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/Core.h"
 #include "core/diagnostics/Exceptions.h"
 #include "core/reflection/TypeRegistry.h"
+#include "core/utility/ThreadUtility.h"
 #include "localization/LocalizationService.h"
 #include "localization/LocalizationTypes.h"
 #include "runtime/platform/Device.h"
+#include "runtime/testing/TestHost.h"
 
 #include "tests/support/ConfigDocument.h"
 
@@ -97,6 +100,43 @@ public:
 private:
     Runtime::Device previousDevice_;
     ConfigDocument config_;
+};
+
+// The framework started over the test languages (LocalizationDocument) on an English device.
+class StartedFramework {
+public:
+    StartedFramework()
+        : previousDevice_(Runtime::CurrentDevice()),
+          document_((RegisterLocalizationTestTypes(),
+                     LocalizationDocument(
+                         R"(, "fontsConfiguration": [{"fontName": "Arial", "lineHeightOffset": 0.94873}]},
+                            "servicesFacade": {"initializeCoreAutomatically": false},
+                            "diagnostics": {"throwExceptions": false)"))) {
+        auto device = previousDevice_;
+        device.locale = {"en", "US"};
+        Runtime::SetCurrentDevice(device);
+        Velmora::Utility::ThreadUtility::SetMainThreadId();
+        Velmora::Core::Reset();
+        Velmora::Core::Initialize([this](bool ok) { started = ok; });
+    }
+    ~StartedFramework() {
+        if (Velmora::Core::IsInitialized())
+            Velmora::Core::Deinitialize();
+        Velmora::Core::Reset();
+        Runtime::SetCurrentDevice(previousDevice_);
+    }
+    StartedFramework(const StartedFramework&) = delete;
+    StartedFramework& operator=(const StartedFramework&) = delete;
+
+    std::optional<bool> started;
+
+private:
+    Runtime::Device previousDevice_;
+    ConfigDocument document_;
+
+public:
+    // The frames the framework's behaviour host runs in; there before the framework starts.
+    Runtime::TestHost host;
 };
 
 } // namespace Testing

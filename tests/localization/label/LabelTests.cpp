@@ -1,7 +1,6 @@
 #include "localization/label/Label.h"
 
 #include "core/Core.h"
-#include "core/utility/ThreadUtility.h"
 #include "runtime/base/Utf8.h"
 #include "runtime/image/Image.h"
 #include "runtime/render/RendererFactory.h"
@@ -41,33 +40,15 @@ protected:
         Label::FontIds() = nullptr;
     }
 
-    LabelTests()
-        : document_((Testing::RegisterLocalizationTestTypes(),
-                     Testing::LocalizationDocument(
-                         R"(, "fontsConfiguration": [{"fontName": "Arial", "lineHeightOffset": 0.94873}]},
-                            "servicesFacade": {"initializeCoreAutomatically": false},
-                            "diagnostics": {"throwExceptions": false)"))) {
-        auto device = previousDevice_;
-        device.locale = {"en", "US"};
-        Runtime::SetCurrentDevice(device);
-        Velmora::Utility::ThreadUtility::SetMainThreadId();
-        Core::Reset();
-        std::optional<bool> started;
-        Core::Initialize([&started](bool ok) { started = ok; });
-        EXPECT_EQ(started, true);
+    LabelTests() {
+        EXPECT_EQ(framework_.started, true);
         if (renderer_)
             Label::FontIds() = [](const Font& font) {
                 return renderer_->AddFont(font);
             };
-        auto& canvasObject = Runtime::UI::CreateUiObject(host_.world(), "Canvas");
+        auto& canvasObject = Runtime::UI::CreateUiObject(framework_.host.world(), "Canvas");
         canvasObject.AddComponent<Runtime::UI::Canvas>();
         canvas_ = &canvasObject;
-    }
-    ~LabelTests() override {
-        if (Core::IsInitialized())
-            Core::Deinitialize();
-        Core::Reset();
-        Runtime::SetCurrentDevice(previousDevice_);
     }
 
     // A label of `size` at the canvas's centre, with its font set before it is first enabled.
@@ -84,9 +65,9 @@ protected:
     }
 
     Runtime::Image Draw() {
-        host_.RunFrames(1);
+        framework_.host.RunFrames(1);
         Runtime::UI::UiDrawList list;
-        Runtime::UI::Canvas::DrawAll(host_.world(), glm::vec2(400, 300), list);
+        Runtime::UI::Canvas::DrawAll(framework_.host.world(), glm::vec2(400, 300), list);
         Runtime::RenderFrame frame;
         frame.ui = &list;
         renderer_->Render(frame);
@@ -96,9 +77,7 @@ protected:
     }
 
     static Runtime::IRenderer* renderer_;
-    Runtime::Device previousDevice_ = Runtime::CurrentDevice();
-    Testing::ConfigDocument document_;
-    Runtime::TestHost host_;
+    Testing::StartedFramework framework_;
     Runtime::GameObject* canvas_ = nullptr;
     Font arial_ = Velmora::Utility::FontUtility::DefaultFont();
 };
