@@ -18,6 +18,14 @@ std::shared_ptr<PropertyTree> Subtree(const PropertyTree& tree, std::string_view
 
 } // namespace
 
+std::string FormatWithValues(std::string_view format, std::span<const std::string> values) {
+    std::vector<FormatArg> args;
+    args.reserve(values.size());
+    for (const auto& value : values)
+        args.push_back(FormatArg::Of(value));
+    return FormatList(format, args);
+}
+
 bool SameLanguageName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
@@ -119,11 +127,7 @@ bool LocalizationConfigNodeController::TryGetStringFormat(std::string_view key, 
                                                           std::span<const std::string> values) const {
     if (!Lookup(key, language, stringValue, "Language passed to 'TryGetStringFormat' is null."))
         return false;
-    std::vector<FormatArg> args;
-    args.reserve(values.size());
-    for (const auto& value : values)
-        args.push_back(FormatArg::Of(value));
-    stringValue = FormatList(stringValue, args);
+    stringValue = FormatWithValues(stringValue, values);
     return true;
 }
 

@@ -45,6 +45,9 @@ private:
     std::shared_ptr<PropertyTree> localizationPropertyTree_;
 };
 
+// A translation or raw text used as a composite format with text values; throws FormatException.
+[[nodiscard]] std::string FormatWithValues(std::string_view format, std::span<const std::string> values);
+
 // Whether two language identifiers are the same, ignoring case (ordinal).
 [[nodiscard]] bool SameLanguageName(std::string_view a, std::string_view b);
 

@@ -64,6 +64,8 @@ public:
     [[nodiscard]] LocalizedLabelController& Controller() { return labelController_; }
 
     void SetText(std::string_view key) override { labelController_.SetText(key); }
+    void SetText(std::nullptr_t) { labelController_.SetText(nullptr); }
+    void SetTextDirectly(std::nullptr_t) { labelController_.SetNonLocalizedText(nullptr); }
     void SetText(std::string_view key, std::span<const std::string> parameters) override {
         labelController_.SetText(key, parameters);
     }

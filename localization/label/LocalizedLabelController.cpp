@@ -7,7 +7,7 @@
 #include "core/logging/Log.h"
 #include "core/text/Format.h"
 #include "core/utility/TextUtility.h"
-#include "localization/configuration/LocalizationConfigNode.h"
+#include "localization/configuration/LocalizationConfigNodeController.h"
 #include "runtime/base/Utf8.h"
 #include "runtime/text/BidiText.h"
 
@@ -47,14 +47,6 @@ std::string Encode(std::u32string_view text) {
 // A size of zero fits any box: its ratio is unbounded, never 0/0.
 float Ratio(float available, float needed) {
     return needed > 0.0f ? available / needed : std::numeric_limits<float>::infinity();
-}
-
-std::string FormatWith(std::string_view format, std::span<const std::string> values) {
-    std::vector<FormatArg> args;
-    args.reserve(values.size());
-    for (const auto& value : values)
-        args.push_back(FormatArg::Of(value));
-    return FormatList(format, args);
 }
 
 } // namespace
@@ -109,6 +101,16 @@ void LocalizedLabelController::SetText(std::string_view key, std::span<const std
     useNonLocalizedTextInput = false;
     localizedStringKey = std::string(key);
     SetParameters(newParameters);
+}
+
+void LocalizedLabelController::SetText(std::nullptr_t) {
+    Log::Warning("Setting null reference as a key. Make sure this was intended!");
+    SetText(std::string_view());
+}
+
+void LocalizedLabelController::SetNonLocalizedText(std::nullptr_t) {
+    Log::Warning("Setting null reference as a text. Make sure this was intended!");
+    SetNonLocalizedText(std::string_view());
 }
 
 void LocalizedLabelController::SetNonLocalizedText(std::string_view text) {
@@ -179,7 +181,7 @@ std::string LocalizedLabelController::TranslatedInput() const {
         if (parameters.empty())
             return nonLocalizedText;
         try {
-            return FormatWith(nonLocalizedText, parameters);
+            return FormatWithValues(nonLocalizedText, parameters);
         } catch (const FormatException& error) {
             formatError(error);
             return nonLocalizedText;

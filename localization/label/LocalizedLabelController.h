@@ -4,6 +4,7 @@
 #include "localization/label/ILocalizedLabel.h"
 #include "localization/label/Paragraph.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -43,6 +44,8 @@ public:
     void Deinitialize();
 
     void SetText(std::string_view key);
+    void SetText(std::nullptr_t); // warns, then uses ""
+    void SetNonLocalizedText(std::nullptr_t);
     void SetText(std::string_view key, std::span<const std::string> newParameters);
     void SetNonLocalizedText(std::string_view text);
     void SetNonLocalizedText(std::string_view text, std::span<const std::string> newParameters);

@@ -5,6 +5,7 @@
 #include "core/engine/Application.h"
 #include "core/logging/Log.h"
 #include "core/text/Format.h"
+#include "localization/configuration/LocalizationConfigNodeController.h"
 
 namespace Velmora::Localization {
 namespace {
@@ -126,10 +127,7 @@ void LocalizedText::UpdateValue() {
             } else if (entry.isValueLocalizedStringKey) {
                 value_ = service->GetStringFormat(entry.localizedStringKey, parameters);
             } else {
-                std::vector<FormatArg> args;
-                for (const auto& parameter : parameters)
-                    args.push_back(FormatArg::Of(parameter));
-                value_ = FormatList(entry.rawString, args);
+                value_ = FormatWithValues(entry.rawString, parameters);
             }
         } catch (const FormatException& error) {
             Log::ErrorFormat(

@@ -111,6 +111,18 @@ TEST_F(LabelTests, AFormatErrorIsLoggedAndTheUnformattedTextShown) {
     EXPECT_EQ(label.text(), "{2} laps");
 }
 
+TEST_F(LabelTests, NullInputIsWarnedAboutAndShownEmpty) {
+    Testing::LogCapture log;
+    auto& label = AddLabel("Null", arial_);
+    label.SetText("play");
+    label.SetText(nullptr);
+    EXPECT_TRUE(log.Contains("Setting null reference as a key. Make sure this was intended!"));
+    EXPECT_EQ(label.text(), "");
+    label.SetTextDirectly(nullptr);
+    EXPECT_TRUE(log.Contains("Setting null reference as a text. Make sure this was intended!"));
+    EXPECT_TRUE(label.UseNonLocalizedTextInput());
+}
+
 TEST_F(LabelTests, ScaleFontAndContentFollowTheLabelsSettings) {
     auto& label = AddLabel("Settings", arial_);
     label.DefaultFontSize(31);
