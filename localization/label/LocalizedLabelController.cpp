@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <regex>
 
 namespace Velmora::Localization {
 
@@ -22,9 +21,62 @@ const Word Word::NewLine{{}, false, 0, true, 0, false};
 
 namespace {
 
-const std::regex& RichTextRegex() {
-    static const std::regex regex(R"((<\/?\w+>)|(<\w+=("?#\w+"?|\d+)>))");
-    return regex;
+bool IsWordChar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// The length of a markup tag at `at`, 0 when there is none: "<b>", "</b>", "<color=#ff0000>",
+// "<color=\"#ff0000\">", "<size=20>" (the forms of "(<\/?\w+>)|(<\w+=(\"?#\w+\"?|\d+)>)").
+std::size_t TagLength(std::string_view text, std::size_t at) {
+    if (text[at] != '<')
+        return 0;
+    std::size_t i = at + 1;
+    const bool closing = i < text.size() && text[i] == '/';
+    if (closing)
+        ++i;
+    const auto word = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && IsWordChar(text[i]))
+            ++i;
+        return i > start;
+    };
+    if (!word() || i >= text.size())
+        return 0;
+    if (text[i] == '>')
+        return i + 1 - at;
+    if (closing || text[i] != '=')
+        return 0;
+    ++i;
+    const std::size_t valueStart = i;
+    if (i < text.size() && text[i] == '"')
+        ++i;
+    if (i < text.size() && text[i] == '#') {
+        ++i;
+        if (!word())
+            return 0;
+        if (i < text.size() && text[i] == '"')
+            ++i;
+    } else {
+        i = valueStart;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        if (i == valueStart)
+            return 0;
+    }
+    return i < text.size() && text[i] == '>' ? i + 1 - at : 0;
+}
+
+std::string WithoutMarkup(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (const std::size_t length = TagLength(text, at)) {
+            at += length;
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
 }
 
 bool IsWhiteSpace(char32_t c) {
@@ -296,8 +348,7 @@ Paragraph LocalizedLabelController::GetLogicalStructure(std::string_view text, i
         word.isNonWhitespace =
             std::any_of(raw.begin(), raw.end(), [](char32_t c) { return !IsWhiteSpace(c); });
         if (word.isNonWhitespace) {
-            std::string measured = richText ? std::regex_replace(word.rawLogicalString, RichTextRegex(), "")
-                                            : word.rawLogicalString;
+            std::string measured = richText ? WithoutMarkup(word.rawLogicalString) : word.rawLogicalString;
             if (Utility::TextUtility::IsAnyCharacterRightToLeft(measured))
                 measured = PrepareRightToLeft(measured);
             for (const char32_t c : Runtime::DecodeUtf8(measured)) {

@@ -195,6 +195,9 @@ TEST_F(LocalizedLabelControllerTests, ParametersAreReplacedAppendedAndPadded) {
 TEST_F(LocalizedLabelControllerTests, MarkupIsNotMeasuredWhenRichTextIsOn) {
     label.richText = true;
     EXPECT_EQ(Structure("<b>ab</b> <color=#ff0000>c</color>").longestLineLength, 4 * advance);
+    EXPECT_EQ(Structure("<size=20>a<color=\"#fff\">b").longestLineLength, 2 * advance);
+    EXPECT_EQ(Structure("<b a>").longestLineLength, 5 * advance); // not a tag: measured
+    EXPECT_EQ(Structure("<=1><x=#>").longestLineLength, 9 * advance);
     label.richText = false;
     EXPECT_EQ(Structure("<b>ab</b>").longestLineLength, 9 * advance);
 }
