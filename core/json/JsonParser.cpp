@@ -5,6 +5,7 @@
 #include "core/json/JsonText.h"
 #include "core/logging/Log.h"
 #include "core/text/Format.h"
+#include "runtime/base/Utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -45,24 +46,6 @@ std::size_t WhiteSpaceAt(std::string_view json, std::size_t i) {
     if (b == 0xE3)
         return next(1) == 0x80 && next(2) == 0x80 ? 3 : 0; // U+3000
     return 0;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 int HexValue(char c) {
@@ -405,7 +388,7 @@ private:
             } else if (code >= 0xDC00 && code <= 0xDFFF) {
                 code = 0xFFFD;
             }
-            AppendUtf8(buffer, code);
+            Runtime::AppendUtf8(buffer, static_cast<char32_t>(code));
             return last;
         }
         default: {
