@@ -58,8 +58,7 @@ endfunction()
 
 # rovanto_link_framework(<target>): benchmarks and fuzzers link every framework layer that exists.
 function(rovanto_link_framework target)
-  target_link_libraries(${target} PRIVATE rovanto_runtime)
-  foreach(layer IN ITEMS core data assets audio localization)
+  foreach(layer IN LISTS ROVANTO_LAYERS)
     if(TARGET rovanto_${layer})
       target_link_libraries(${target} PRIVATE rovanto_${layer})
     endif()
