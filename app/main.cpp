@@ -1,4 +1,5 @@
 #include "app/EngineSystems.h"
+#include "app/StartupConsent.h"
 #include "assets/AssetsTypes.h"
 #include "audio/AudioTypes.h"
 #include "localization/LocalizationTypes.h"
@@ -29,6 +30,7 @@
 #include "runtime/time/Time.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/UiDrawList.h"
+#include "services/ServicesTypes.h"
 
 #include <cstdio>
 #include <string>
@@ -128,6 +130,7 @@ int main(int argc, char** argv) {
     Velmora::Assets::RegisterAssetsTypes(Velmora::TypeRegistry::Global());
     Velmora::Audio::RegisterAudioTypes(Velmora::TypeRegistry::Global());
     Velmora::Localization::RegisterLocalizationTypes(Velmora::TypeRegistry::Global());
+    Velmora::Services::RegisterServicesTypes(Velmora::TypeRegistry::Global());
     // The mobile plug-ins are simulated; a scenario that names an unknown class or method ends the
     // run before anything starts.
     NativePlugins::RegisterSimulatedPlugins(NativePlugins::PluginCatalogue::Global());
@@ -140,7 +143,10 @@ int main(int argc, char** argv) {
     Velmora::Engine::Application::IsBatchMode = app->headless();
     Velmora::Engine::Application::CacheRuntimeValues();
     auto coreConnection = app->applicationQuit.Add([] { Velmora::Core::Deinitialize(); });
-    Velmora::Core::Initialize();
+    Velmora::Core::Initialize([](bool succeeded) {
+        if (succeeded)
+            Rovanto::AskForStartupConsent();
+    });
 
     const auto frames = options.frames
                             ? options.frames
