@@ -8,6 +8,7 @@
 #include "core/reflection/TypeRegistry.h"
 #include "core/utility/ThreadUtility.h"
 #include "data/DataTypes.h"
+#include "game/GameTypes.h"
 #include "runtime/audio/AudioOutput.h"
 #include "runtime/base/Log.h"
 #include "runtime/loop/App.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     Velmora::Assets::RegisterAssetsTypes(Velmora::TypeRegistry::Global());
     Velmora::Audio::RegisterAudioTypes(Velmora::TypeRegistry::Global());
     Velmora::Localization::RegisterLocalizationTypes(Velmora::TypeRegistry::Global());
+    Game::RegisterGameTypes(Velmora::TypeRegistry::Global());
     Velmora::Utility::ThreadUtility::SetMainThreadId();
     Velmora::Engine::Application::IsBatchMode = app->headless();
     Velmora::Engine::Application::CacheRuntimeValues();
