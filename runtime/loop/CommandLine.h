@@ -24,6 +24,8 @@ struct AppOptions {
     std::optional<std::filesystem::path> resourcesDir;
     std::optional<std::filesystem::path> screenshot; // PNG of the last frame
     std::optional<std::filesystem::path> audioCapture; // WAV of everything mixed
+    // The simulated plug-ins' answers, in place of the shipped scenario.
+    std::optional<std::filesystem::path> pluginScenario;
     std::uint64_t seed = 0;
     // A minimum for `SetMinimumLogLevel`: info 0, warning 2, error 4, none 8.
     int minimumLogLevel = 0;
