@@ -2,6 +2,8 @@
 #include "assets/AssetsTypes.h"
 #include "audio/AudioTypes.h"
 #include "localization/LocalizationTypes.h"
+#include "plugins/PluginsSetup.h"
+#include "plugins/support/PluginCatalogue.h"
 #include "core/Core.h"
 #include "core/engine/Application.h"
 #include "core/reflection/CoreTypes.h"
@@ -126,6 +128,14 @@ int main(int argc, char** argv) {
     Velmora::Assets::RegisterAssetsTypes(Velmora::TypeRegistry::Global());
     Velmora::Audio::RegisterAudioTypes(Velmora::TypeRegistry::Global());
     Velmora::Localization::RegisterLocalizationTypes(Velmora::TypeRegistry::Global());
+    // The mobile plug-ins are simulated; a scenario that names an unknown class or method ends the
+    // run before anything starts.
+    NativePlugins::RegisterSimulatedPlugins(NativePlugins::PluginCatalogue::Global());
+    if (const auto scenarioError = NativePlugins::StartPluginSimulation(options.pluginScenario, !app->headless());
+        !scenarioError.empty()) {
+        std::fprintf(stderr, "rovanto: %s\n", scenarioError.c_str());
+        return 2;
+    }
     Velmora::Utility::ThreadUtility::SetMainThreadId();
     Velmora::Engine::Application::IsBatchMode = app->headless();
     Velmora::Engine::Application::CacheRuntimeValues();

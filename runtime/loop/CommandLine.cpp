@@ -22,9 +22,9 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
 }
 
 bool TakesValue(std::string_view flag) {
-    static constexpr std::string_view kValued[] = {"--frames",    "--data-dir",   "--resources",    "--seed",
-                                                   "--log-level", "--screenshot", "--audio-capture",
-                                                   "--wall-clock"};
+    static constexpr std::string_view kValued[] = {"--frames",        "--data-dir",        "--resources",
+                                                   "--seed",          "--log-level",       "--screenshot",
+                                                   "--audio-capture", "--plugin-scenario", "--wall-clock"};
     return std::find(std::begin(kValued), std::end(kValued), flag) != std::end(kValued) ||
            std::find(std::begin(Device::FlagNames), std::end(Device::FlagNames), flag) !=
                std::end(Device::FlagNames);
@@ -78,11 +78,12 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args, std::
             if (value->empty())
                 return fail(Concat({"'", name, "' needs a folder."}));
             (flag == "--data-dir" ? options.dataDir : options.resourcesDir) = std::filesystem::path(text);
-        } else if (flag == "--screenshot" || flag == "--audio-capture") {
+        } else if (flag == "--screenshot" || flag == "--audio-capture" || flag == "--plugin-scenario") {
             if (value->empty())
                 return fail("'" + name + "' needs a file name.");
-            (flag == "--screenshot" ? options.screenshot : options.audioCapture) =
-                std::filesystem::path(text);
+            (flag == "--screenshot"      ? options.screenshot
+             : flag == "--audio-capture" ? options.audioCapture
+                                         : options.pluginScenario) = std::filesystem::path(text);
         } else if (flag == "--wall-clock") {
             const auto ticks = ParseWallClock(*value);
             if (!ticks)
@@ -126,6 +127,7 @@ std::string CommandLineHelp() {
            "  --log-level LEVEL    info, warning, error or none\n"
            "  --screenshot FILE    write the last frame as a PNG file\n"
            "  --audio-capture FILE write everything the mixer played as a WAV file\n"
+           "  --plugin-scenario FILE script the simulated plug-ins' answers from FILE\n"
            "  --wall-clock TIME    headless: the wall clock starts at TIME (UTC), e.g. 2024-01-01T10:00:00\n"
            "  --test-scene         show a still scene of primitives instead of the game\n"
            "  --locale NAME        device locale, e.g. de_DE\n"

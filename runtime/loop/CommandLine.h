@@ -25,6 +25,8 @@ struct AppOptions {
     std::optional<std::filesystem::path> resourcesDir;
     std::optional<std::filesystem::path> screenshot; // PNG of the last frame
     std::optional<std::filesystem::path> audioCapture; // WAV of everything mixed
+    // The simulated plug-ins' answers, in place of the shipped scenario.
+    std::optional<std::filesystem::path> pluginScenario;
     std::uint64_t seed = 0;
     // Where a headless run's wall clock starts (UTC), instead of the virtual clock's default.
     std::optional<Ticks> wallClock;
