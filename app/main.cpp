@@ -10,6 +10,7 @@
 #include "core/reflection/TypeRegistry.h"
 #include "core/utility/ThreadUtility.h"
 #include "data/DataTypes.h"
+#include "game/GameTypes.h"
 #include "runtime/audio/AudioOutput.h"
 #include "runtime/base/Log.h"
 #include "runtime/loop/App.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
     Velmora::Assets::RegisterAssetsTypes(Velmora::TypeRegistry::Global());
     Velmora::Audio::RegisterAudioTypes(Velmora::TypeRegistry::Global());
     Velmora::Localization::RegisterLocalizationTypes(Velmora::TypeRegistry::Global());
+    Game::RegisterGameTypes(Velmora::TypeRegistry::Global());
     // The mobile plug-ins are simulated; a scenario that names an unknown class or method ends the
     // run before anything starts.
     NativePlugins::RegisterSimulatedPlugins(NativePlugins::PluginCatalogue::Global());
