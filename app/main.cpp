@@ -145,8 +145,9 @@ int main(int argc, char** argv) {
     Velmora::Engine::Application::IsBatchMode = app->headless();
     Velmora::Engine::Application::CacheRuntimeValues();
     auto coreConnection = app->applicationQuit.Add([] { Velmora::Core::Deinitialize(); });
-    Velmora::Core::Initialize([](bool succeeded) {
-        if (succeeded)
+    // The still test scene stays free of the consent pop-up.
+    Velmora::Core::Initialize([testScene = options.testScene](bool succeeded) {
+        if (succeeded && !testScene)
             Rovanto::AskForStartupConsent();
     });
 
