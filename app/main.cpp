@@ -2,12 +2,15 @@
 #include "assets/AssetsTypes.h"
 #include "audio/AudioTypes.h"
 #include "localization/LocalizationTypes.h"
+#include "plugins/PluginsSetup.h"
+#include "plugins/support/PluginCatalogue.h"
 #include "core/Core.h"
 #include "core/engine/Application.h"
 #include "core/reflection/CoreTypes.h"
 #include "core/reflection/TypeRegistry.h"
 #include "core/utility/ThreadUtility.h"
 #include "data/DataTypes.h"
+#include "game/GameTypes.h"
 #include "runtime/audio/AudioOutput.h"
 #include "runtime/base/Log.h"
 #include "runtime/loop/App.h"
@@ -126,6 +129,15 @@ int main(int argc, char** argv) {
     Velmora::Assets::RegisterAssetsTypes(Velmora::TypeRegistry::Global());
     Velmora::Audio::RegisterAudioTypes(Velmora::TypeRegistry::Global());
     Velmora::Localization::RegisterLocalizationTypes(Velmora::TypeRegistry::Global());
+    Game::RegisterGameTypes(Velmora::TypeRegistry::Global());
+    // The mobile plug-ins are simulated; a scenario that names an unknown class or method ends the
+    // run before anything starts.
+    NativePlugins::RegisterSimulatedPlugins(NativePlugins::PluginCatalogue::Global());
+    if (const auto scenarioError = NativePlugins::StartPluginSimulation(options.pluginScenario, !app->headless());
+        !scenarioError.empty()) {
+        std::fprintf(stderr, "rovanto: %s\n", scenarioError.c_str());
+        return 2;
+    }
     Velmora::Utility::ThreadUtility::SetMainThreadId();
     Velmora::Engine::Application::IsBatchMode = app->headless();
     Velmora::Engine::Application::CacheRuntimeValues();

@@ -341,9 +341,11 @@ GameObject* World::Find(std::string_view nameOrPath) const {
     return nullptr;
 }
 
-GameObject& World::CloneTree(const GameObject& original, Transform* parent) {
+GameObject& World::CloneTree(const GameObject& original, Transform* parent, CopyMap& copies) {
     GameObject& copy =
         NewObject(original.name_, parent != nullptr ? parent->gameObject().sceneHandle_ : activeSceneHandle_);
+    copies.emplace(&original, &copy);
+    copies.emplace(original.transform_, copy.transform_);
     copy.tag_ = original.tag_;
     copy.layer_ = original.layer_;
     copy.activeSelf_ = original.activeSelf_;
@@ -357,16 +359,30 @@ GameObject& World::CloneTree(const GameObject& original, Transform* parent) {
     for (const auto& component : original.components_) {
         if (component.get() == original.transform_ || component->IsDestroying())
             continue;
-        copy.Attach(component->Clone(), false);
+        std::unique_ptr<Component> clone = component->Clone();
+        copies.emplace(component.get(), clone.get());
+        copy.Attach(std::move(clone), false);
     }
     for (const Transform* child : original.transform_->children_)
         if (!child->gameObject().IsDestroying())
-            CloneTree(child->gameObject(), copy.transform_);
+            CloneTree(child->gameObject(), copy.transform_, copies);
     return copy;
 }
 
 GameObject& World::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
-    GameObject& copy = CloneTree(original, parent);
+    // Handles the clones copied from the original that read an object of the copied tree are
+    // pointed at that object's copy, before anything of the copy wakes.
+    CopyMap copies;
+    GameObject* made = nullptr;
+    {
+        Detail::RefCapture capture;
+        made = &CloneTree(original, parent, copies);
+        capture.Remap([&](const Object* object) -> const Object* {
+            const auto found = copies.find(object);
+            return found != copies.end() ? found->second : nullptr;
+        });
+    }
+    GameObject& copy = *made;
     copy.name_ += "(Clone)";
     Transform& placed = *copy.transform_;
     if (parent == nullptr || worldPositionStays) {

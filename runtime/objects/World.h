@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Runtime {
@@ -37,7 +38,9 @@ public:
     // A deep copy of `original` and its children with clones of all their components, placed
     // below `parent` (local values kept, or world values with `worldPositionStays`) or, without a
     // parent, at the original's world position and rotation. The copy's root is named
-    // "<name>(Clone)". Awake/OnEnable run once the whole copy is built.
+    // "<name>(Clone)". Every `Ref` the clones hold that reads an object of the copied tree reads
+    // that object's copy instead; handles to objects outside it are kept. Awake/OnEnable run
+    // once the whole copy is built.
     GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr,
                             bool worldPositionStays = false);
     void Destroy(GameObject& object);
@@ -113,7 +116,9 @@ private:
     template <typename Arg> void Invoke(Component& component, void (Component::*hook)(Arg), Arg arg);
     template <typename Call> void Broadcast(Call&& call);
     void SetSceneOfTree(GameObject& object, int sceneHandle);
-    GameObject& CloneTree(const GameObject& original, Transform* parent);
+    // Each object of a copied tree (game objects, transforms, components) to its copy.
+    using CopyMap = std::unordered_map<const Object*, Object*>;
+    GameObject& CloneTree(const GameObject& original, Transform* parent, CopyMap& copies);
 
     // Destroyed after the objects, whose OnDestroy may still stop routines.
     RoutineScheduler routines_;
