@@ -35,6 +35,19 @@ std::vector<std::uint8_t> BinaryMemberWriter::Write(const void* object, const Ty
     return bytes;
 }
 
+void BinaryMemberWriter::CheckWritable(MemberArt art) {
+    switch (art) {
+    case MemberArt::Null:
+    case MemberArt::Simple:
+    case MemberArt::Complex:
+    case MemberArt::Collection:
+    case MemberArt::Dictionary:
+        return;
+    default:
+        throw SerializationException(Format("Unknown Member: {0}", MemberArtName(art)));
+    }
+}
+
 BinaryMemberWriter::Resolved BinaryMemberWriter::Resolve(const void* value, const TypeInfo& declared,
                                                          std::string_view name) const {
     Resolved resolved{MemberArt::Null, value, &declared};
@@ -124,12 +137,9 @@ void BinaryMemberWriter::WriteElement(std::string_view name, std::int32_t nameIn
         Header(ElementCode::SimpleObject, nameIndex, type);
         WriteValue(resolved.value, *resolved.type);
         return;
-    case MemberArt::Complex:
-    case MemberArt::Collection:
-    case MemberArt::Dictionary:
-        break;
     default:
-        throw SerializationException(Format("Unknown Member: {0}", static_cast<std::int32_t>(resolved.art)));
+        CheckWritable(resolved.art);
+        break;
     }
 
     Occurrence& occurrence = *visits_[nextVisit_++];

@@ -31,6 +31,9 @@ public:
 
     // The stream of `object` (a value of `type`, which may be a pointer type), named "Root".
     [[nodiscard]] std::vector<std::uint8_t> Write(const void* object, const TypeInfo& type);
+    // Refuses a member kind the stream has no element layout for (SerializationException naming
+    // the kind); Null, Simple, Complex, Collection and Dictionary pass.
+    static void CheckWritable(MemberArt art);
 
 private:
     struct Identity {
