@@ -1,7 +1,10 @@
 #include "app/EngineSystems.h"
+#include "app/StartupConsent.h"
 #include "assets/AssetsTypes.h"
 #include "audio/AudioTypes.h"
 #include "localization/LocalizationTypes.h"
+#include "plugins/PluginsSetup.h"
+#include "plugins/support/PluginCatalogue.h"
 #include "core/Core.h"
 #include "core/config/ConfigTools.h"
 #include "core/engine/Application.h"
@@ -9,6 +12,7 @@
 #include "core/reflection/TypeRegistry.h"
 #include "core/utility/ThreadUtility.h"
 #include "data/DataTypes.h"
+#include "game/GameTypes.h"
 #include "runtime/audio/AudioOutput.h"
 #include "runtime/base/Log.h"
 #include "runtime/loop/App.h"
@@ -28,6 +32,7 @@
 #include "runtime/time/Time.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/UiDrawList.h"
+#include "services/ServicesTypes.h"
 
 #include <cstdio>
 #include <exception>
@@ -78,6 +83,8 @@ int Run(int argc, char** argv) {
     Velmora::Assets::RegisterAssetsTypes(Velmora::TypeRegistry::Global());
     Velmora::Audio::RegisterAudioTypes(Velmora::TypeRegistry::Global());
     Velmora::Localization::RegisterLocalizationTypes(Velmora::TypeRegistry::Global());
+    Velmora::Services::RegisterServicesTypes(Velmora::TypeRegistry::Global());
+    Game::RegisterGameTypes(Velmora::TypeRegistry::Global());
     Velmora::Utility::ThreadUtility::SetMainThreadId();
     Velmora::Engine::Application::CacheRuntimeValues();
     // A configuration that cannot be used stops the game before the player's data is read, so
@@ -135,9 +142,21 @@ int Run(int argc, char** argv) {
 
     // The framework starts the way the boot scene starts it, and stops at quit, services in
     // reverse order.
+    // The mobile plug-ins are simulated; a scenario that names an unknown class or method ends the
+    // run before anything starts.
+    NativePlugins::RegisterSimulatedPlugins(NativePlugins::PluginCatalogue::Global());
+    if (const auto scenarioError = NativePlugins::StartPluginSimulation(options.pluginScenario, !app->headless());
+        !scenarioError.empty()) {
+        std::fprintf(stderr, "rovanto: %s\n", scenarioError.c_str());
+        return 2;
+    }
     Velmora::Engine::Application::IsBatchMode = app->headless();
     auto coreConnection = app->applicationQuit.Add([] { Velmora::Core::Deinitialize(); });
-    Velmora::Core::Initialize();
+    // The still test scene stays free of the consent pop-up.
+    Velmora::Core::Initialize([testScene = options.testScene](bool succeeded) {
+        if (succeeded && !testScene)
+            Rovanto::AskForStartupConsent();
+    });
 
     const auto frames = options.frames
                             ? options.frames

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/ConfigNode.h"
+#include "core/config/SelectorAttribute.h"
 #include "core/reflection/TypeInfo.h"
 #include "core/time/DateTime.h"
 
@@ -78,15 +79,13 @@ class AssetsConfig : public AssetsConfigNode {};
 
 // Drop-downs of the authoring tools: resource identifiers under "CoreAssets/resources", and
 // variants (no choices at run time).
-struct AssetsResourceSelectorAttribute final : Attribute {
+struct AssetsResourceSelectorAttribute final : ConfigValueSelectorAttribute {
     static constexpr const char* ConfigPath = "CoreAssets/resources";
     static constexpr const char* FieldName = "identifier";
+    AssetsResourceSelectorAttribute() : ConfigValueSelectorAttribute(ConfigPath, FieldName) {}
 };
-struct AssetsResourceVariantSelectorAttribute final : Attribute {
-    [[nodiscard]] const std::vector<std::string>& Elements() const { return elements_; }
-
-private:
-    std::vector<std::string> elements_;
+struct AssetsResourceVariantSelectorAttribute final : SelectorAttribute {
+    [[nodiscard]] std::vector<std::string> Elements() const override { return {}; }
 };
 
 } // namespace Velmora::Assets

@@ -1,5 +1,6 @@
 #include "assets/AssetsResourcesLoader.h"
 
+#include "assets/AssetFileDownloadRequest.h"
 #include "assets/AssetsRequestStatusCode.h"
 #include "assets/AssetsUtility.h"
 #include "assets/Cache.h"

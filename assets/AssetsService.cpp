@@ -66,7 +66,7 @@ void AssetsService::OnDeinitialize() {
 }
 
 AssetsService::Resolved AssetsService::Resolve(std::string_view resourceIdentifier,
-                                               std::optional<std::string_view> variantIdentifier) {
+                                               Variant variantIdentifier) {
     if (!configNode_)
         throw InvalidOperationException("The assets service is not initialized.");
     AssetsResource& resource = configNode_->FindResource(resourceIdentifier);
@@ -99,19 +99,16 @@ std::optional<std::string> AssetsService::OlderLayoutPath(const AssetsResourceVa
     }
 }
 
-bool AssetsService::IsDownloadingResource(std::string_view resourceIdentifier,
-                                          std::optional<std::string_view> variantIdentifier) {
+bool AssetsService::IsDownloading(std::string_view resourceIdentifier, Variant variantIdentifier) {
     return Resolve(resourceIdentifier, variantIdentifier).variant->DownloadRequest != nullptr;
 }
 
-std::shared_ptr<AssetRequest>
-AssetsService::GetCurrentDownloadRequest(std::string_view resourceIdentifier,
-                                         std::optional<std::string_view> variantIdentifier) {
+std::shared_ptr<IAssetRequest> AssetsService::CurrentRequest(std::string_view resourceIdentifier,
+                                                             Variant variantIdentifier) {
     return Resolve(resourceIdentifier, variantIdentifier).variant->DownloadRequest;
 }
 
-void AssetsService::CancelDownload(std::string_view resourceIdentifier,
-                                   std::optional<std::string_view> variantIdentifier) {
+void AssetsService::Cancel(std::string_view resourceIdentifier, Variant variantIdentifier) {
     const auto request = Resolve(resourceIdentifier, variantIdentifier).variant->DownloadRequest;
     if (!request) {
         if (variantIdentifier)
@@ -127,8 +124,7 @@ void AssetsService::CancelDownload(std::string_view resourceIdentifier,
         request->CancelDownload();
 }
 
-bool AssetsService::IsResourceUpToDate(std::string_view resourceIdentifier,
-                                       std::optional<std::string_view> variantIdentifier) {
+bool AssetsService::UpToDate(std::string_view resourceIdentifier, Variant variantIdentifier) {
     const Resolved resolved = Resolve(resourceIdentifier, variantIdentifier);
     return IsReadOnlyAssetsResourceUpToDate(*resolved.variant) ||
            Cache::IsCachedVersionUpToDate(
@@ -136,24 +132,21 @@ bool AssetsService::IsResourceUpToDate(std::string_view resourceIdentifier,
                resolved.variant->requiredVersion);
 }
 
-void AssetsService::DeleteCachedResource(std::string_view resourceIdentifier,
-                                         std::optional<std::string_view> variantIdentifier) {
+void AssetsService::DeleteCached(std::string_view resourceIdentifier, Variant variantIdentifier) {
     const Resolved resolved = Resolve(resourceIdentifier, variantIdentifier);
     Cache::DeleteFile(AssetsUtility::GetVariantCachePath(*resolved.resource, *resolved.variant), true);
 }
 
-std::string AssetsService::GetCachedResourcePath(std::string_view resourceIdentifier,
-                                                 std::optional<std::string_view> variantIdentifier) {
+std::string AssetsService::CachedPath(std::string_view resourceIdentifier, Variant variantIdentifier) {
     const Resolved resolved = Resolve(resourceIdentifier, variantIdentifier);
     const std::string path = AssetsUtility::GetVariantCachePath(*resolved.resource, *resolved.variant);
     const auto cached = Cache::FindCachedFile(path);
     return FileUtility::GetGlobalPathToFile(cached ? cached->filePath : path, Cache::CacheTargetDirectory);
 }
 
-void AssetsService::DownloadResource(std::string_view resourceIdentifier,
-                                     std::optional<std::string_view> variantIdentifier,
-                                     ProgressCallback progressChangedTo, AssetDownloadCallback succeeded,
-                                     AssetDownloadCallback failed) {
+void AssetsService::Download(std::string_view resourceIdentifier, Variant variantIdentifier,
+                             ProgressCallback progressChangedTo, AssetDownloadCallback succeeded,
+                             AssetDownloadCallback failed) {
     const Resolved resolved = Resolve(resourceIdentifier, variantIdentifier);
     AssetsResource& resource = *resolved.resource;
     const auto& variant = resolved.variant;
@@ -167,7 +160,7 @@ void AssetsService::DownloadResource(std::string_view resourceIdentifier,
         if (succeeded)
             succeeded(request);
     };
-    if (IsResourceUpToDate(resourceIdentifier, variantIdentifier))
+    if (UpToDate(resourceIdentifier, variantIdentifier))
         return succeed();
     if (const auto older = OlderLayoutPath(*variant);
         older && *older != cachePath && Cache::IsCachedVersionUpToDate(*older, variant->requiredVersion)) {
@@ -316,9 +309,8 @@ void AssetsService::LoadTemporary(const std::shared_ptr<AssetRequest>& request, 
         LoadContext());
 }
 
-std::shared_ptr<ITextureRequest> AssetsService::LoadTexture(std::string_view resourceIdentifier,
-                                                            std::optional<std::string_view> variantIdentifier,
-                                                            TextureCallback ended,
+std::shared_ptr<ITextureRequest> AssetsService::TextureLoad(std::string_view resourceIdentifier,
+                                                            Variant variantIdentifier, TextureCallback ended,
                                                             TextureCallback progressUpdated) {
     const Resolved resolved = Resolve(resourceIdentifier, variantIdentifier);
     auto request = MakeRequest<TextureRequest>(std::move(ended), std::move(progressUpdated));
@@ -335,9 +327,8 @@ std::shared_ptr<ITextureRequest> AssetsService::LoadTemporaryTexture(const std::
     return request;
 }
 
-std::shared_ptr<IBundleRequest> AssetsService::LoadBundle(std::string_view resourceIdentifier,
-                                                          std::optional<std::string_view> variantIdentifier,
-                                                          BundleCallback ended,
+std::shared_ptr<IBundleRequest> AssetsService::BundleLoad(std::string_view resourceIdentifier,
+                                                          Variant variantIdentifier, BundleCallback ended,
                                                           BundleCallback progressUpdated) {
     const Resolved resolved = Resolve(resourceIdentifier, variantIdentifier);
     auto request = MakeRequest<BundleRequest>(std::move(ended), std::move(progressUpdated));

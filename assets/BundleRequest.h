@@ -2,21 +2,11 @@
 
 #include "assets/AssetRequest.h"
 #include "core/base/Event.h"
-#include "runtime/bundle/ResourceBundle.h"
+#include "core/facade/IBundleRequest.h"
 
 #include <memory>
 
 namespace Velmora::Assets {
-
-using Bundle = Runtime::ResourceBundle;
-
-class IBundleRequest : public virtual IAssetRequest {
-public:
-    [[nodiscard]] virtual const std::shared_ptr<Bundle>& GetBundle() const = 0;
-    virtual void SetBundle(std::shared_ptr<Bundle> value) = 0;
-    [[nodiscard]] virtual Event<IBundleRequest&>& ProgressUpdated() = 0;
-    [[nodiscard]] virtual Event<IBundleRequest&>& Finished() = 0;
-};
 
 class BundleRequest final : public AssetRequest, public IBundleRequest {
 public:

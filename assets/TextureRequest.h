@@ -2,22 +2,11 @@
 
 #include "assets/AssetRequest.h"
 #include "core/base/Event.h"
-#include "runtime/image/Image.h"
+#include "core/facade/ITextureRequest.h"
 
 #include <memory>
 
 namespace Velmora::Assets {
-
-// A decoded 2D picture.
-using Texture = Runtime::Image;
-
-class ITextureRequest : public virtual IAssetRequest {
-public:
-    [[nodiscard]] virtual const std::shared_ptr<Texture>& LoadedTexture() const = 0;
-    virtual void SetLoadedTexture(std::shared_ptr<Texture> value) = 0;
-    [[nodiscard]] virtual Event<ITextureRequest&>& ProgressUpdated() = 0;
-    [[nodiscard]] virtual Event<ITextureRequest&>& Finished() = 0;
-};
 
 class TextureRequest final : public AssetRequest, public ITextureRequest {
 public:

@@ -55,6 +55,14 @@ std::vector<std::string> LocalizedText::Parameters() const {
     return values;
 }
 
+std::vector<LabelText> LocalizedText::labelTextParams() const {
+    return localizedTextParams_ ? *localizedTextParams_ : std::vector<LabelText>();
+}
+
+void LocalizedText::labelTextParams(const std::vector<LabelText>& parameters) {
+    localizedTextParams_ = std::make_shared<std::vector<LocalizedEntry>>(parameters);
+}
+
 void LocalizedText::SetLocalizedStringKey(std::string_view key) {
     localizedEntry_.isValueLocalizedStringKey = true;
     localizedEntry_.localizedStringKey = std::string(key);

@@ -30,6 +30,12 @@ struct LocalizedEntry {
     // framework has no localization service.
     [[nodiscard]] std::string Value() const;
     [[nodiscard]] std::string GetTranslatedString() const { return Value(); }
+
+    // Older names of the mode flag and of the key.
+    [[nodiscard]] bool& isLocaleKey() { return isValueLocalizedStringKey; }
+    [[nodiscard]] bool isLocaleKey() const { return isValueLocalizedStringKey; }
+    [[nodiscard]] std::string& localeKey() { return localizedStringKey; }
+    [[nodiscard]] const std::string& localeKey() const { return localizedStringKey; }
 };
 using LabelText = LocalizedEntry;
 
@@ -63,6 +69,13 @@ public:
     void SetLocalizedStringParameter(int index, std::string_view key) { SetParameter(index, key, true); }
     void SetLocaleKeyParameter(int index, std::string_view key) { SetLocalizedStringParameter(index, key); }
     void SetRawStringParameter(int index, std::string_view text) { SetParameter(index, text, false); }
+
+    // Older adapters: the entry, and a new list of the parameters (empty when there are none).
+    // Both setters only store; the text is rebuilt at the next change.
+    [[nodiscard]] const LabelText& labelText() const { return localizedEntry_; }
+    void labelText(LabelText entry) { localizedEntry_ = std::move(entry); }
+    [[nodiscard]] std::vector<LabelText> labelTextParams() const;
+    void labelTextParams(const std::vector<LabelText>& parameters);
 
     void BeginBatchEdit() { batchEditingSemaphore_.Raise(); }
     void EndBatchEdit();

@@ -27,8 +27,9 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
 }
 
 bool TakesValue(std::string_view flag) {
-    static constexpr std::string_view kValued[] = {"--frames",    "--data-dir",   "--resources",    "--seed",
-                                                   "--log-level", "--screenshot", "--audio-capture"};
+    static constexpr std::string_view kValued[] = {"--frames",        "--data-dir",        "--resources",
+                                                   "--seed",          "--log-level",       "--screenshot",
+                                                   "--audio-capture", "--plugin-scenario", "--wall-clock"};
     return std::find(std::begin(kValued), std::end(kValued), flag) != std::end(kValued) ||
            std::find(std::begin(Device::FlagNames), std::end(Device::FlagNames), flag) !=
                std::end(Device::FlagNames);
@@ -112,14 +113,22 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args, std::
                 return fail(Concat({"'--resources' needs the folder of the shipped resources; '", text,
                                     "' holds no Core/config.json."}));
             (flag == "--data-dir" ? options.dataDir : options.resourcesDir) = folder;
-        } else if (flag == "--screenshot" || flag == "--audio-capture") {
+        } else if (flag == "--screenshot" || flag == "--audio-capture" || flag == "--plugin-scenario") {
             if (value->empty())
                 return fail("'" + name + "' needs a file name.");
             const std::filesystem::path file(*value);
             if (flag == "--screenshot")
                 if (const std::string why = UnwritableReason(file); !why.empty())
                     return fail(Concat({"'--screenshot' cannot write '", text, "': ", why, "."}));
-            (flag == "--screenshot" ? options.screenshot : options.audioCapture) = file;
+            (flag == "--screenshot"      ? options.screenshot
+             : flag == "--audio-capture" ? options.audioCapture
+                                         : options.pluginScenario) = file;
+        } else if (flag == "--wall-clock") {
+            const auto ticks = ParseWallClock(*value);
+            if (!ticks)
+                return fail(Concat({"'--wall-clock' needs a time like 2024-01-01T10:00:00; '", text,
+                                    "' is not one."}));
+            options.wallClock = *ticks;
         } else if (flag == "--log-level") {
             static constexpr std::pair<std::string_view, int> kLevels[] = {
                 {"info", 0}, {"warning", 2}, {"error", 4}, {"none", 8}};
@@ -161,6 +170,8 @@ std::string CommandLineHelp() {
            "  --log-level LEVEL    info, warning, error or none\n"
            "  --screenshot FILE    write the last frame as a PNG file\n"
            "  --audio-capture FILE write everything the mixer played as a WAV file\n"
+           "  --plugin-scenario FILE script the simulated plug-ins' answers from FILE\n"
+           "  --wall-clock TIME    headless: the wall clock starts at TIME (UTC), e.g. 2024-01-01T10:00:00\n"
            "  --test-scene         show a still scene of primitives instead of the game\n"
            "  --locale NAME        device locale, e.g. de_DE\n"
            "  --screen WxH         device screen in pixels\n"
@@ -168,6 +179,31 @@ std::string CommandLineHelp() {
            "  --safe-area X,Y,W,H  device safe area in pixels\n"
            "  --memory MB          device memory\n"
            "  --installed-apps A,B other installed apps\n";
+}
+
+std::optional<Ticks> ParseWallClock(std::string_view text) {
+    if (text.ends_with('Z'))
+        text.remove_suffix(1);
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
+        text[13] != ':' || text[16] != ':')
+        return std::nullopt;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!ParseInteger(text.substr(0, 4), year) || !ParseInteger(text.substr(5, 2), month) ||
+        !ParseInteger(text.substr(8, 2), day) || !ParseInteger(text.substr(11, 2), hour) ||
+        !ParseInteger(text.substr(14, 2), minute) || !ParseInteger(text.substr(17, 2), second))
+        return std::nullopt;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1] + (month == 2 && leap) ||
+        hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    // Days since 0001-01-01 in the proleptic Gregorian calendar.
+    const int y = year - 1;
+    std::int64_t days = 365LL * y + y / 4 - y / 100 + y / 400;
+    for (int m = 1; m < month; ++m)
+        days += kDays[m - 1] + (m == 2 && leap);
+    days += day - 1;
+    return days * kTicksPerDay + ((hour * 60LL + minute) * 60 + second) * kTicksPerSecond;
 }
 
 } // namespace Runtime

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/platform/Device.h"
+#include "runtime/time/Clock.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -24,7 +25,11 @@ struct AppOptions {
     std::optional<std::filesystem::path> resourcesDir;
     std::optional<std::filesystem::path> screenshot; // PNG of the last frame
     std::optional<std::filesystem::path> audioCapture; // WAV of everything mixed
+    // The simulated plug-ins' answers, in place of the shipped scenario.
+    std::optional<std::filesystem::path> pluginScenario;
     std::uint64_t seed = 0;
+    // Where a headless run's wall clock starts (UTC), instead of the virtual clock's default.
+    std::optional<Ticks> wallClock;
     // A minimum for `SetMinimumLogLevel`: info 0, warning 2, error 4, none 8.
     int minimumLogLevel = 0;
     // Device flags and values, checked, in order; `ApplyDeviceFlags` lays them over a device.
@@ -42,5 +47,8 @@ struct CommandLineResult {
 [[nodiscard]] CommandLineResult ParseCommandLine(std::span<const std::string_view> args,
                                                  std::uint64_t defaultSeed);
 [[nodiscard]] std::string CommandLineHelp();
+// "YYYY-MM-DDTHH:MM:SS" (a space may stand for the "T", a final "Z" is allowed), read as UTC;
+// nothing for any other text or an impossible date.
+[[nodiscard]] std::optional<Ticks> ParseWallClock(std::string_view text);
 
 } // namespace Runtime

@@ -57,7 +57,7 @@ protected:
         server.AddStall("/stall");
         server.Start();
         world = std::make_unique<Testing::AssetsWorld>(Document());
-        service.SetBehaviourHost(&hostService);
+        assetsService.SetBehaviourHost(&hostService);
         hostService.Initialize();
         service.Initialize();
     }
@@ -112,7 +112,9 @@ protected:
     std::unique_ptr<Testing::AssetsWorld> world;
     Runtime::TestHost host;
     Engine::BehaviourHostService hostService;
-    AssetsService service;
+    AssetsService assetsService;
+    // Callers hold the facade: every operation below is reached without a cast.
+    IAssetsService& service = assetsService;
 };
 
 TEST_F(AssetsServiceTest, ContentTypesGiveTheExtensionAndTheSideFileStaysAtTheBasePath) {
@@ -204,15 +206,18 @@ TEST_F(AssetsServiceTest, CachedVersionsAreServedInsideTheCallAndNewerOnesDownlo
 
 TEST_F(AssetsServiceTest, TexturesDecodeOrFail) {
     int finished = 0;
-    auto good = service.LoadTemporaryTexture(server.Url("/img/a"), 1, [&](ITextureRequest&) { ++finished; });
+    int progressed = 0;
+    auto good = service.LoadTemporaryTexture(
+        server.Url("/img/a"), 1, [&](ITextureRequest&) { ++finished; }, [&](ITextureRequest&) { ++progressed; });
     ASSERT_TRUE(Testing::PumpUntil([&] { return good->IsDone(); }));
     EXPECT_TRUE(good->IsSuccessful());
     ASSERT_TRUE(good->LoadedTexture());
     EXPECT_EQ(good->LoadedTexture()->width, 2);
     EXPECT_EQ(good->LoadedTexture()->At(1, 2)[0], 200);
 
+    EXPECT_GT(progressed, 0);
     auto corrupt = service.LoadTemporaryTexture(server.Url("/img/corrupt.png"), 1,
-                                                [&](ITextureRequest&) { ++finished; });
+                                                [&](ITextureRequest&) { ++finished; }, {});
     ASSERT_TRUE(Testing::PumpUntil([&] { return corrupt->IsDone(); }));
     EXPECT_FALSE(corrupt->IsSuccessful());
     EXPECT_EQ(corrupt->StatusCode(), AssetsRequestStatusCode::ResourceLoadFailed);
@@ -239,11 +244,12 @@ TEST_F(AssetsServiceTest, TexturesDecodeOrFail) {
 
 TEST_F(AssetsServiceTest, CancelEndsTheRequestOnceAndASecondDownloadIsRefused) {
     int finished = 0;
-    auto request = service.LoadTexture("slow", std::nullopt, [&](ITextureRequest&) { ++finished; });
+    auto request = service.LoadTexture("slow", [&](ITextureRequest&) { ++finished; });
     EXPECT_TRUE(service.IsDownloadingResource("slow"));
+    EXPECT_EQ(service.GetCurrentDownloadRequest("slow").get(), static_cast<IAssetRequest*>(request.get()));
     int refused = 0;
     std::int32_t refusedStatus = 0;
-    service.DownloadResource("slow", std::nullopt, {}, {}, [&](const auto& failed) {
+    service.DownloadResource("slow", {}, {}, [&](const auto& failed) {
         ++refused;
         refusedStatus = failed->StatusCode();
     });
@@ -270,7 +276,7 @@ TEST_F(AssetsServiceTest, CancelEndsTheRequestOnceAndASecondDownloadIsRefused) {
 
 TEST_F(AssetsServiceTest, ShutDownCancelsRunningDownloads) {
     int finished = 0;
-    auto request = service.LoadTexture("slow", std::nullopt, [&](ITextureRequest&) { ++finished; });
+    auto request = service.LoadTexture("slow", [&](ITextureRequest&) { ++finished; });
     server.WaitForStalled(0);
     service.Deinitialize();
     EXPECT_TRUE(request->IsDone());
@@ -311,6 +317,28 @@ TEST_F(AssetsServiceTest, BundlesLoadAcrossFramesAndAreReusedFromMemory) {
     }));
     EXPECT_FALSE(again->IsSuccessful());
     EXPECT_EQ(again->StatusCode(), AssetsRequestStatusCode::ResourceLoadFailed);
+}
+
+TEST_F(AssetsServiceTest, VariantFormsReachTheNamedVariant) {
+    // "hd" is no default variant, so only the forms that name it reach it.
+    EXPECT_FALSE(service.IsBundleUpToDate("cars", "hd"));
+    std::vector<float> progress;
+    int succeeded = 0;
+    service.DownloadBundle(
+        "cars", "hd", [&](float value) { progress.push_back(value); },
+        [&](const auto& request) { succeeded += request->IsSuccessful() ? 1 : 0; }, {});
+    EXPECT_TRUE(service.IsDownloadingResource("cars", "hd"));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return succeeded > 0; }));
+    EXPECT_FALSE(service.IsDownloadingResource("cars", "hd"));
+    EXPECT_EQ(service.GetCurrentDownloadRequest("cars", "hd"), nullptr);
+    EXPECT_TRUE(service.IsResourceUpToDate("cars", "hd"));
+    EXPECT_TRUE(std::filesystem::exists(service.GetCachedResourcePath("cars", "hd")));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 1.0f);
+
+    service.DeleteCachedBundle("cars", "hd");
+    EXPECT_FALSE(service.IsBundleUpToDate("cars", "hd"));
+    EXPECT_FALSE(std::filesystem::exists(service.GetCachedResourcePath("cars", "hd")));
 }
 
 TEST(AssetsRequestStatusCodeTest, MessagesAndDownloaderCodes) {

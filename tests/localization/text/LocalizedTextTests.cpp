@@ -1,5 +1,7 @@
 #include "localization/text/LocalizedText.h"
 
+#include "localization/text/LanguageSelectorAttribute.h"
+
 #include "runtime/objects/World.h"
 #include "tests/localization/LocalizationTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -94,6 +96,40 @@ TEST_F(LocalizedTextTests, ASetterPassesEachNewTextOnAndFollowsTheLanguage) {
     world.CollectDestroyed();
     Core::Localization()->SetActiveLanguage(std::string_view("English"));
     EXPECT_EQ(texts.size(), heard);
+}
+
+TEST_F(LocalizedTextTests, OlderNamesReachTheSameEntryAndParameters) {
+    LocalizedEntry entry("5", false);
+    entry.isLocaleKey() = true;
+    entry.localeKey() = "play";
+    EXPECT_TRUE(entry.isValueLocalizedStringKey);
+    EXPECT_EQ(entry.localizedStringKey, "play");
+    EXPECT_EQ(entry.Value(), "Play");
+
+    Velmora::Localization::LabelContent text("coins");
+    EXPECT_EQ(text.labelText().localizedStringKey, "coins");
+    EXPECT_TRUE(text.labelTextParams().empty());
+    std::vector<Velmora::Localization::LabelText> given{LocalizedEntry("7", false)};
+    text.labelTextParams(given);
+    given[0].rawString = "8"; // the text keeps a list of its own
+    auto read = text.labelTextParams();
+    read[0].rawString = "9"; // and hands out a new one
+    text.MarkDirty();
+    EXPECT_EQ(text.Value(), "7 coins");
+    text.labelText(LocalizedEntry("play"));
+    EXPECT_EQ(text.ToString(), "7 coins"); // stored, rebuilt only at the next change
+    text.MarkDirty();
+    EXPECT_EQ(text.Value(), "Play");
+}
+
+TEST(LocalizationSelectorAttributes, OfferNoChoicesAtRunTime) {
+    using namespace Velmora::Localization;
+    const LanguageSelectorAttribute language;
+    const LocalizedStringIdentifierSelectorAttribute identifier;
+    const LocaleSelectorAttribute locale;
+    for (const Velmora::SelectorAttribute* selector :
+         std::initializer_list<const Velmora::SelectorAttribute*>{&language, &identifier, &locale})
+        EXPECT_TRUE(selector->Elements().empty());
 }
 
 } // namespace

@@ -142,3 +142,36 @@ TEST(CommandLineTest, RefusesOddValuesBeforeTheRunStarts) {
 }
 
 } // namespace
+
+namespace {
+
+// The virtual clock's default start is the reference point the wall-clock flag is read against.
+TEST(CommandLineTest, TheWallClockFlagReadsUtcTimesAndRefusesOthers) {
+    const auto result = Parse({"--wall-clock", "2024-01-01T10:00:00"});
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_EQ(result.options->wallClock,
+              Runtime::VirtualClock::kDefaultStart + 10 * 3600 * Runtime::kTicksPerSecond);
+    EXPECT_FALSE(Parse({}).options->wallClock);
+
+    struct Case {
+        std::string_view text;
+        std::optional<Runtime::Ticks> ticks;
+    };
+    const Case cases[] = {
+        {"0001-01-01T00:00:00", 0},
+        {"1970-01-01 00:00:00Z", Runtime::kUnixEpochTicks},
+        {"2024-02-29T00:00:00", Runtime::VirtualClock::kDefaultStart + 59 * Runtime::kTicksPerDay},
+        {"2023-02-29T00:00:00", std::nullopt},
+        {"2024-13-01T00:00:00", std::nullopt},
+        {"2024-01-01T24:00:00", std::nullopt},
+        {"2024-1-01T00:00:00", std::nullopt},
+        {"tomorrow", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Runtime::ParseWallClock(c.text), c.ticks) << c.text;
+    const auto bad = Parse({"--wall-clock=noon"});
+    EXPECT_FALSE(bad.options);
+    EXPECT_EQ(bad.error, "'--wall-clock' needs a time like 2024-01-01T10:00:00; 'noon' is not one.");
+}
+
+} // namespace

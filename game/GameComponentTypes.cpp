@@ -1,0 +1,39 @@
+#include "game/GameComponentTypes.h"
+
+#include "core/reflection/TypeRegistry.h"
+#include "game/actors/EnemyController.h"
+#include "game/actors/PlayerController.h"
+#include "game/actors/VehicleController.h"
+#include "game/road/ChunksController.h"
+#include "game/templates/TemplateLoader.h"
+
+namespace Game {
+namespace {
+
+constexpr const char* kModule = "Game";
+
+} // namespace
+
+void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
+    types.Record<VehicleController>("Game.VehicleController", kModule)
+        .Field("targetVelocity", &VehicleController::targetVelocity)
+        .Field("maxHp", &VehicleController::maxHp)
+        .Field("currentHp", &VehicleController::currentHp)
+        .Field("currentArmor", &VehicleController::currentArmor);
+    types.Record<PlayerController>("Game.PlayerController", kModule)
+        .Field("targetVelocity", &PlayerController::targetVelocity);
+    types.Record<EnemyController>("Game.EnemyController", kModule)
+        .Field("currencyReward", &EnemyController::currencyReward);
+    types.Record<ChunksController>("Game.ChunksController", kModule)
+        .Field("chunkCount", &ChunksController::chunkCount)
+        .Field("chunkLength", &ChunksController::chunkLength);
+}
+
+void RegisterTemplateComponents(TemplateLoader& loader) {
+    loader.RegisterComponent<VehicleController>("Game.VehicleController");
+    loader.RegisterComponent<PlayerController>("Game.PlayerController");
+    loader.RegisterComponent<EnemyController>("Game.EnemyController");
+    loader.RegisterComponent<ChunksController>("Game.ChunksController");
+}
+
+} // namespace Game

@@ -1,0 +1,45 @@
+#include "game/GameEventLog.h"
+
+#include "runtime/time/Time.h"
+
+namespace Game {
+namespace {
+
+std::vector<GameEventLog::Entry>& Log() {
+    static std::vector<GameEventLog::Entry> entries;
+    return entries;
+}
+
+} // namespace
+
+void GameEventLog::Track(const std::string& name, const std::map<std::string, std::string>& parameters) {
+    Log().push_back({Runtime::Time::frameCount(), name, parameters});
+}
+
+void GameEventLog::StateChanged(const std::string& state) {
+    Log().push_back({Runtime::Time::frameCount(), "state:" + state, {}});
+}
+
+const std::vector<GameEventLog::Entry>& GameEventLog::Entries() { return Log(); }
+
+std::vector<std::string> GameEventLog::Names() {
+    std::vector<std::string> names;
+    for (const auto& entry : Log())
+        names.push_back(entry.name);
+    return names;
+}
+
+std::string GameEventLog::Text() {
+    std::string text;
+    for (const auto& entry : Log()) {
+        text += std::to_string(entry.frame) + " " + entry.name;
+        for (const auto& [key, value] : entry.parameters)
+            text += " " + key + "=" + value;
+        text += "\n";
+    }
+    return text;
+}
+
+void GameEventLog::Clear() { Log().clear(); }
+
+} // namespace Game

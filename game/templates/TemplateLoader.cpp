@@ -1,0 +1,263 @@
+#include "game/templates/TemplateLoader.h"
+
+#include "core/engine/SceneObjectTemplates.h"
+#include "core/json/Json.h"
+#include "core/logging/Log.h"
+#include "core/tree/PropertyTree.h"
+#include "runtime/objects/World.h"
+#include "runtime/platform/Resources.h"
+#include "runtime/render/MeshRenderer.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+
+namespace Game {
+namespace {
+
+using Velmora::PropertyTree;
+
+std::map<std::string, std::shared_ptr<Runtime::Material>, std::less<>>& Materials() {
+    static std::map<std::string, std::shared_ptr<Runtime::Material>, std::less<>> materials;
+    return materials;
+}
+
+std::optional<float> ToFloat(std::string_view text) {
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> Text(const PropertyTree& node, std::string_view key) {
+    if (const auto cell = node.Properties().Find(std::string(key)))
+        return (*cell)->Value();
+    return std::nullopt;
+}
+
+constexpr std::pair<std::string_view, Runtime::PrimitiveType> kPrimitives[] = {
+    {"Sphere", Runtime::PrimitiveType::Sphere},     {"Capsule", Runtime::PrimitiveType::Capsule},
+    {"Cylinder", Runtime::PrimitiveType::Cylinder}, {"Cube", Runtime::PrimitiveType::Cube},
+    {"Plane", Runtime::PrimitiveType::Plane},       {"Quad", Runtime::PrimitiveType::Quad}};
+
+} // namespace
+
+struct TemplateLoader::Context {
+    std::shared_ptr<State> state;
+    std::string file;
+};
+
+TemplateLoader::TemplateLoader(const Velmora::TypeRegistry& types) : state_(std::make_shared<State>(types)) {}
+
+std::shared_ptr<Runtime::Material> TemplateLoader::SharedMaterial(std::string_view name) {
+    const auto found = Materials().find(name);
+    return found != Materials().end() ? found->second : nullptr;
+}
+
+void TemplateLoader::ClearSharedMaterials() { Materials().clear(); }
+
+void TemplateLoader::Error(const Context& context, const std::string& jsonPath, const std::string& message) {
+    std::string line = context.file + ": " + (jsonPath.empty() ? "/" : jsonPath) + ": " + message;
+    Velmora::Log::Error(line);
+    context.state->errors.push_back(std::move(line));
+}
+
+int TemplateLoader::RegisterFolder(std::string_view folder) {
+    const std::filesystem::path root = Runtime::CurrentResources().Root();
+    std::error_code error;
+    std::vector<std::filesystem::path> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(root / folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file() && it->path().extension() == ".json")
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    int registered = 0;
+    for (const auto& file : files) {
+        std::string path = std::filesystem::relative(file, root).replace_extension().generic_string();
+        const auto text = Runtime::CurrentResources().LoadText(path);
+        if (!text) {
+            Error(Context{state_, path + ".json"}, {}, "the file cannot be read");
+            continue;
+        }
+        registered += RegisterText(path, *text) ? 1 : 0;
+    }
+    return registered;
+}
+
+bool TemplateLoader::RegisterText(const std::string& path, std::string_view json) {
+    Context context{state_, path + ".json"};
+    std::shared_ptr<PropertyTree> tree;
+    std::string problem = "not a JSON object";
+    try {
+        tree = Velmora::Serialization::Json::Json::GetPropertyTreeFromJson(json);
+    } catch (const std::exception& error) {
+        problem = error.what();
+    }
+    if (!tree) {
+        Error(context, {}, problem + "; the template is not registered");
+        return false;
+    }
+    if (tree->ContainsPropertyTreeKey("materials"))
+        ReadMaterials(context, *tree->GetPropertyTree("materials"));
+    if (!tree->ContainsPropertyTreeKey("root")) {
+        // A file of shared materials only.
+        if (!tree->ContainsPropertyTreeKey("materials"))
+            Error(context, "/root", "missing; the template is not registered");
+        return false;
+    }
+    Velmora::Engine::SceneObjectTemplates::Register(
+        path, [context, root = tree->GetPropertyTree("root")](Runtime::GameObject& object) mutable {
+            BuildNode(context, *root, object, "/root");
+        });
+    return true;
+}
+
+void TemplateLoader::ReadMaterials(Context& context, const PropertyTree& materials) {
+    for (const auto& [name, node] : materials.PropertyTrees()) {
+        const std::string at = "/materials/" + name;
+        auto material = std::make_shared<Runtime::Material>();
+        material->name = name;
+        if (node->ContainsPropertyTreeKey("color")) {
+            int i = 0;
+            for (const auto& [index, channel] : node->GetPropertyTree("color")->Properties()) {
+                if (i >= 4)
+                    break;
+                if (const auto value = ToFloat(channel->Value()))
+                    material->color[i] = *value;
+                else
+                    Error(context, at + "/color/" + index, "not a number; reads the default");
+                ++i;
+            }
+        }
+        for (const auto& [key, flag] : {std::pair{"lit", &material->lit}, {"transparent", &material->transparent}})
+            if (const auto text = Text(*node, key)) {
+                if (*text == "true" || *text == "false")
+                    *flag = *text == "true";
+                else
+                    Error(context, at + "/" + key, "not true or false; reads the default");
+            }
+        auto& shared = Materials()[name];
+        if (!shared)
+            shared = std::move(material);
+        else if (shared->color != material->color || shared->lit != material->lit ||
+                 shared->transparent != material->transparent)
+            Error(context, at, "defined before with other values; the first definition is kept");
+    }
+}
+
+void TemplateLoader::BuildNode(Context& context, const PropertyTree& node, Runtime::GameObject& object,
+                               const std::string& jsonPath) {
+    if (const auto name = Text(node, "name"))
+        object.SetName(*name);
+    if (const auto tag = Text(node, "tag"))
+        object.SetTag(*tag);
+    if (const auto layer = Text(node, "layer")) {
+        if (const auto value = ToFloat(*layer); value && *value >= 0 && *value < Runtime::GameObject::kLayerCount)
+            object.SetLayer(static_cast<int>(*value));
+        else
+            Error(context, jsonPath + "/layer", "not a layer from 0 to 31; reads 0");
+    }
+    const auto vector = [&](std::string_view key, glm::vec3 fallback) {
+        if (!node.ContainsPropertyTreeKey(key))
+            return fallback;
+        const auto& values = node.GetPropertyTree(key)->Properties();
+        glm::vec3 result = fallback;
+        bool ok = values.Size() == 3;
+        int i = 0;
+        for (const auto& [index, cell] : values) {
+            const auto value = ok ? ToFloat(cell->Value()) : std::nullopt;
+            ok = value.has_value();
+            if (ok)
+                result[i++] = *value;
+        }
+        if (!ok) {
+            Error(context, jsonPath + "/" + std::string(key), "not three numbers; reads the default");
+            return fallback;
+        }
+        return result;
+    };
+    object.transform().SetLocalPosition(vector("position", glm::vec3(0.0f)));
+    const glm::vec3 euler = glm::radians(vector("rotation", glm::vec3(0.0f)));
+    object.transform().SetLocalRotation(glm::angleAxis(euler.y, glm::vec3(0, 1, 0)) *
+                                        glm::angleAxis(euler.x, glm::vec3(1, 0, 0)) *
+                                        glm::angleAxis(euler.z, glm::vec3(0, 0, 1)));
+    object.transform().SetLocalScale(vector("scale", glm::vec3(1.0f)));
+
+    if (const auto primitive = Text(node, "primitive")) {
+        const auto found = std::find_if(std::begin(kPrimitives), std::end(kPrimitives),
+                                        [&](const auto& entry) { return entry.first == *primitive; });
+        if (found == std::end(kPrimitives)) {
+            Error(context, jsonPath + "/primitive", "unknown primitive '" + *primitive + "'; dropped");
+        } else {
+            auto& renderer = object.AddComponent<Runtime::MeshRenderer>();
+            renderer.mesh = Runtime::GetPrimitiveMesh(found->second);
+            renderer.sharedMaterial = std::make_shared<Runtime::Material>();
+            if (const auto material = Text(node, "material")) {
+                if (auto shared = SharedMaterial(*material))
+                    renderer.sharedMaterial = std::move(shared);
+                else
+                    Error(context, jsonPath + "/material", "unknown material '" + *material + "'; dropped");
+            }
+        }
+    }
+    if (node.ContainsPropertyTreeKey("components"))
+        for (const auto& [index, component] : node.GetPropertyTree("components")->PropertyTrees())
+            AddComponent(context, *component, object, jsonPath + "/components/" + index);
+    if (node.ContainsPropertyTreeKey("children"))
+        for (const auto& [index, child] : node.GetPropertyTree("children")->PropertyTrees()) {
+            Runtime::GameObject& created = object.world().CreateGameObject("GameObject");
+            created.transform().SetParent(&object.transform(), false);
+            BuildNode(context, *child, created, jsonPath + "/children/" + index);
+        }
+    if (const auto active = Text(node, "active"))
+        object.SetActive(*active != "false");
+}
+
+void TemplateLoader::AddComponent(Context& context, const PropertyTree& node, Runtime::GameObject& object,
+                                  const std::string& jsonPath) {
+    const auto typeName = Text(node, "type");
+    const auto found = typeName ? context.state->components.find(*typeName) : context.state->components.end();
+    if (found == context.state->components.end()) {
+        Error(context, jsonPath + "/type", "unknown component type '" + typeName.value_or("") + "'; dropped");
+        return;
+    }
+    void* component = found->second.create(object);
+    const Velmora::TypeInfo* type = found->second.type;
+    if (type == nullptr || !node.ContainsPropertyTreeKey("fields"))
+        return;
+    const auto fields = node.GetPropertyTree("fields");
+    using Velmora::Serialization::Json::JsonDeserializer;
+    using Velmora::Serialization::Json::JsonParser;
+    for (const auto& ref : Velmora::TypeRegistry::GetAllFieldsForType(type)) {
+        const Velmora::FieldInfo& field = *ref.field;
+        const std::string at = jsonPath + "/fields/" + field.name;
+        void* target = Velmora::TypeRegistry::FieldAddress(component, *type, ref);
+        if (const auto cell = fields->Properties().Find(field.name)) {
+            // A value that does not convert must leave the field alone, so it is tried on scratch
+            // space first (every scalar but text is a small plain value; text always converts).
+            alignas(std::max_align_t) unsigned char scratch[64] = {};
+            const auto kind = JsonParser::KindOf(**cell);
+            const bool converts = field.type->IsScalar() &&
+                                  (field.type->Kind() == Velmora::TypeKind::String ||
+                                   JsonDeserializer::TryParseValueType(*field.type, (*cell)->Value(), scratch, kind));
+            if (!converts || !JsonDeserializer::TryParseValueType(*field.type, (*cell)->Value(), target, kind))
+                Error(context, at, "'" + (*cell)->Value() + "' is not a " + field.type->FullName() +
+                                       "; reads the default");
+        } else if (fields->ContainsPropertyTreeKey(field.name)) {
+            const auto value =
+                JsonDeserializer::DeserializeFromPropertyTree(field.type, fields->GetPropertyTree(field.name),
+                                                              context.state->types);
+            if (value && value.type == field.type)
+                field.type->MoveAssign(target, value.object.get());
+            else
+                Error(context, at, "not a " + field.type->FullName() + "; reads the default");
+        }
+    }
+}
+
+} // namespace Game

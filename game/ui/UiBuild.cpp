@@ -1,0 +1,47 @@
+#include "game/ui/UiBuild.h"
+
+#include "runtime/objects/GameObject.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/Selectable.h"
+#include "runtime/ui/Text.h"
+
+namespace Game::UI::Build {
+
+using namespace Runtime::UI;
+
+Runtime::GameObject& Panel(Runtime::GameObject& parent, const std::string& name, glm::vec2 anchorMin,
+                           glm::vec2 anchorMax, glm::vec4 colour) {
+    Runtime::GameObject& panel = CreateUiObject(parent, name);
+    auto& rect = RectOf(panel);
+    rect.layout.anchorMin = anchorMin;
+    rect.layout.anchorMax = anchorMax;
+    rect.layout.sizeDelta = {0.0f, 0.0f};
+    panel.AddComponent<Image>().colour = colour;
+    return panel;
+}
+
+Text& Label(Runtime::GameObject& parent, const std::string& name, const std::string& text, float fontSize,
+            glm::vec4 colour) {
+    Runtime::GameObject& object = CreateUiObject(parent, name);
+    auto& rect = RectOf(object);
+    rect.layout.anchorMin = {0.0f, 0.0f};
+    rect.layout.anchorMax = {1.0f, 1.0f};
+    rect.layout.sizeDelta = {0.0f, 0.0f};
+    auto& label = object.AddComponent<Text>();
+    label.text = text;
+    label.settings.fontSize = fontSize;
+    label.settings.alignment = TextAnchor::MiddleCenter;
+    label.colour = colour;
+    return label;
+}
+
+Button& CaptionButton(Runtime::GameObject& parent, const std::string& name, const std::string& caption,
+                      glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec4 colour) {
+    Runtime::GameObject& object = Panel(parent, name, anchorMin, anchorMax, colour);
+    auto& button = object.AddComponent<Button>();
+    Label(object, "Label", caption, 28.0f);
+    return button;
+}
+
+} // namespace Game::UI::Build

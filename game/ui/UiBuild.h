@@ -1,0 +1,27 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <string>
+
+namespace Runtime {
+class GameObject;
+}
+namespace Runtime::UI {
+class Button;
+class Text;
+}
+
+// Small builders for the windows made in code: a panel stretched over part of its parent, a
+// text, a button with a caption.
+namespace Game::UI::Build {
+
+Runtime::GameObject& Panel(Runtime::GameObject& parent, const std::string& name, glm::vec2 anchorMin,
+                           glm::vec2 anchorMax, glm::vec4 colour);
+Runtime::UI::Text& Label(Runtime::GameObject& parent, const std::string& name, const std::string& text,
+                         float fontSize, glm::vec4 colour = {1.0f, 1.0f, 1.0f, 1.0f});
+Runtime::UI::Button& CaptionButton(Runtime::GameObject& parent, const std::string& name, const std::string& caption,
+                                   glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec4 colour);
+
+} // namespace Game::UI::Build

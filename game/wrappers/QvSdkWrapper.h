@@ -1,0 +1,87 @@
+#pragma once
+
+#include "runtime/base/Event.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace Game {
+struct SaveData;
+}
+
+namespace Game::Wrappers {
+
+// The game's only door to the game SDK, remote configuration, analytics, push registration and
+// the social login. This form stands in while no SDK is built: it has every member game code
+// calls, with the SDK's quiet answers (no advert is ever ready, remote values are their defaults,
+// not in review mode, no configuration downloaded), and it reports ready once initialized,
+// through a hook tests replace. Tracked events go to the game-event log. One instance; main
+// thread only.
+class QvSdkWrapper {
+public:
+    enum class AdvertisementResult : int { Finished = 0, Failed = 1, Canceled = 2 };
+    using AdvertisementCallback = std::function<void(AdvertisementResult)>;
+    using Parameters = std::map<std::string, std::string>;
+
+    // Starts the SDK.
+    QvSdkWrapper();
+    ~QvSdkWrapper();
+    QvSdkWrapper(const QvSdkWrapper&) = delete;
+    QvSdkWrapper& operator=(const QvSdkWrapper&) = delete;
+
+    void Initialize(int currentLevel, SaveData& saveData);
+    void Deinitialize();
+    void SetCurrentLevel(int currentLevel);
+
+    // The SDK reports its initialization complete.
+    [[nodiscard]] static bool IsInitialized();
+    // Tests decide when the SDK is ready; an empty hook goes back to "ready once initialized".
+    static void SetReadinessHook(std::function<bool()> hook);
+
+    [[nodiscard]] static bool IsRemoteConfigReady() { return configDownloaded; }
+    [[nodiscard]] static std::string GetRemoteParameter(const std::string& key, const std::string& defaultValue);
+    [[nodiscard]] static std::optional<std::string> GetRemoteParameter(const std::string& key);
+    // Remote values of this run (tests); empty means none were downloaded.
+    static void SetRemoteValues(std::map<std::string, std::string> values);
+
+    void HandleBanner();
+    void BlockBanners();
+    void UnBlockBanners();
+    [[nodiscard]] bool IsAdsActive() const;
+    [[nodiscard]] bool IsVuxoActive() const;
+    [[nodiscard]] bool IsBannerShown() const { return bannerShown_; }
+
+    [[nodiscard]] static bool IsVideoAvailable(const std::string& placement);
+    void ShowVideo(const std::string& placement, AdvertisementCallback callback);
+    void TriggerVideoSuccessCallback();
+    void TryShowInterstitial(const std::string& placement, bool forLevelEnd, AdvertisementCallback callback);
+    void ShowInterstitial(const std::string& placement, bool forLevelEnd, AdvertisementCallback callback);
+    void EnableTouches(bool enabled);
+
+    static void TrackEvent(const std::string& name);
+    static void TrackEvent(const std::string& name, const Parameters& parameters);
+    static void RegisterNotification();
+
+    Runtime::Event<> EnableAllTouches;
+    Runtime::Event<> DisableAllTouches;
+    Runtime::Event<> RemoteConfigUpdated;
+    Runtime::Event<std::function<void()>> FakeInterstialRequested;
+    Runtime::Event<bool> VideoFailed;
+
+    static inline bool isReviewMode = false;
+    static inline bool configDownloaded = false;
+
+    int cachedCurrentLevel = 0;
+    bool blockBanners = false;
+
+private:
+    SaveData* saveData_ = nullptr;
+    AdvertisementCallback videoCallback_;
+    AdvertisementCallback interstitialCallback_;
+    int interstitialLevelEndTries_ = 0;
+    bool bannerShown_ = false;
+};
+
+} // namespace Game::Wrappers

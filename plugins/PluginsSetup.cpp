@@ -1,0 +1,45 @@
+#include "plugins/PluginsSetup.h"
+
+#include "plugins/advertisingid/GoogleAdvertisingId.h"
+#include "plugins/packages/PackageManager.h"
+#include "plugins/privacy/SimulatedPrivacyPopup.h"
+#include "plugins/support/PluginBridges.h"
+#include "plugins/support/PluginCatalogue.h"
+#include "plugins/support/PluginSimulation.h"
+#include "runtime/platform/Resources.h"
+
+namespace NativePlugins {
+
+void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
+    catalogue.Register(IPackageManager::ClassName, {IPackageManager::GetLaunchIntentForPackageMethod});
+    catalogue.Register(IPrivacyPopup::ClassName, {IPrivacyPopup::ConfigureMethod, IPrivacyPopup::ShowMethod});
+    catalogue.Register(IGoogleAdvertisingId::ClassName, {IGoogleAdvertisingId::FetchMethod});
+    catalogue.Register(INativeAdvertisements::ClassName,
+                       {INativeAdvertisements::GetInstanceMethod, INativeAdvertisements::SetListenerMethod,
+                        INativeAdvertisements::DetermineMethod});
+    PluginBridges::Set<IPackageManager>(std::make_shared<SimulatedPackageManager>());
+    PluginBridges::Set<IGoogleAdvertisingId>(std::make_shared<SimulatedGoogleAdvertisingId>());
+    PluginBridges::Set<INativeAdvertisements>(std::make_shared<SimulatedNativeAdvertisements>());
+    PluginBridges::Set<IPrivacyPopup>(std::make_shared<SimulatedPrivacyPopup>());
+}
+
+std::string StartPluginSimulation(const std::optional<std::filesystem::path>& scenarioFile, bool windowed) {
+    std::filesystem::path file;
+    if (scenarioFile) {
+        file = *scenarioFile;
+    } else if (const auto shipped = Runtime::CurrentResources().Find(ShippedScenarioPath)) {
+        file = *shipped;
+    } else {
+        return (Runtime::CurrentResources().Root() / ShippedScenarioPath).string() + ".json" +
+               ": the shipped plug-in scenario is missing";
+    }
+    auto loaded = PluginScenario::Load(file, PluginCatalogue::Global());
+    if (!loaded.scenario)
+        return loaded.error;
+    auto& simulation = PluginSimulation::Current();
+    simulation.SetWindowed(windowed);
+    simulation.SetScenario(std::move(*loaded.scenario));
+    return {};
+}
+
+} // namespace NativePlugins

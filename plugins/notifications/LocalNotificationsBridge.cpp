@@ -1,0 +1,154 @@
+#include "plugins/notifications/LocalNotificationsBridge.h"
+
+#include "core/json/JsonParser.h"
+#include "core/logging/Log.h"
+#include "core/time/DateTime.h"
+#include "core/tree/PropertyTree.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace Velmora::Plugins::Notifications {
+namespace {
+
+template <typename Integer> bool ToInteger(const std::string& text, Integer& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size() && !text.empty();
+}
+
+std::string Quote(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            quoted += escaped;
+            continue;
+        }
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+} // namespace
+
+std::string FormatFireTime(Runtime::Ticks ticks) {
+    const auto parts = DateTime{ticks}.ToParts();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", parts.year, parts.month, parts.day,
+                  parts.hour, parts.minute, parts.second);
+    return text;
+}
+
+SimulatedLocalNotifications::SimulatedLocalNotifications(std::filesystem::path pendingFile)
+    : pendingFile_(std::move(pendingFile)) {}
+
+void SimulatedLocalNotifications::Record(std::string call) {
+    Log::Info("Local notifications: " + call);
+    const std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+}
+
+std::vector<std::string> SimulatedLocalNotifications::Calls() const {
+    const std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+void SimulatedLocalNotifications::RegisterNotificationChannel(const NotificationChannel& channel) {
+    if (std::find(channels_.begin(), channels_.end(), channel.id) == channels_.end())
+        channels_.push_back(channel.id);
+    Record("RegisterNotificationChannel " + channel.id);
+}
+
+int SimulatedLocalNotifications::SendNotification(const LocalNotification& notification,
+                                                  const std::string& channelId) {
+    Record("SendNotification " + channelId + " " + FormatFireTime(notification.fireTime) + " " + notification.title);
+    if (std::find(channels_.begin(), channels_.end(), channelId) == channels_.end()) {
+        Log::Warning("Local notifications: no channel '" + channelId + "' was registered; nothing is scheduled.");
+        return -1;
+    }
+    auto pending = PendingNotifications();
+    int id = 1;
+    for (const auto& entry : pending)
+        id = std::max(id, entry.id + 1);
+    if (blockedByUser)
+        return id;
+    pending.push_back({id, channelId, notification});
+    WritePending(pending);
+    return id;
+}
+
+void SimulatedLocalNotifications::CancelAllNotifications() {
+    Record("CancelAllNotifications");
+    WritePending({});
+}
+
+void SimulatedLocalNotifications::WritePending(const std::vector<Pending>& pending) const {
+    std::ostringstream out;
+    out << "[";
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const auto& entry = pending[i];
+        const auto& n = entry.notification;
+        out << (i ? ",\n " : "\n ") << "{\"id\": " << entry.id << ", \"channel\": " << Quote(entry.channelId)
+            << ", \"title\": " << Quote(n.title) << ", \"text\": " << Quote(n.text)
+            << ", \"smallIcon\": " << Quote(n.smallIcon) << ", \"largeIcon\": " << Quote(n.largeIcon)
+            << ", \"number\": " << n.number << ", \"fireTime\": " << n.fireTime << "}";
+    }
+    out << "\n]\n";
+    std::error_code error;
+    std::filesystem::create_directories(pendingFile_.parent_path(), error);
+    const auto temporary = std::filesystem::path(pendingFile_).concat(".new");
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << out.str();
+        if (!file) {
+            Log::Error("Local notifications: '" + pendingFile_.string() + "' cannot be written.");
+            return;
+        }
+    }
+    std::filesystem::rename(temporary, pendingFile_, error);
+    if (error)
+        Log::Error("Local notifications: '" + pendingFile_.string() + "' cannot be written.");
+}
+
+std::vector<SimulatedLocalNotifications::Pending> SimulatedLocalNotifications::PendingNotifications() const {
+    std::ifstream file(pendingFile_, std::ios::binary);
+    if (!file)
+        return {};
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::vector<Pending> pending;
+    std::shared_ptr<PropertyTree> tree;
+    try {
+        tree = Serialization::Json::JsonParser::ParseJsonToPropertyTree(text.str());
+    } catch (const std::exception& error) {
+        Log::Warning("Local notifications: '" + pendingFile_.string() + "' is damaged (" + error.what() +
+                     "); it holds nothing.");
+    }
+    if (!tree)
+        return pending;
+    for (const auto& [index, node] : tree->PropertyTrees()) {
+        Pending entry;
+        const auto text = [&node](std::string_view key) {
+            const auto cell = node->GetProperty(key);
+            return cell ? cell->Value() : std::string();
+        };
+        if (!ToInteger(text("id"), entry.id) || !ToInteger(text("fireTime"), entry.notification.fireTime))
+            continue;
+        (void)ToInteger(text("number"), entry.notification.number);
+        entry.channelId = text("channel");
+        entry.notification.title = text("title");
+        entry.notification.text = text("text");
+        entry.notification.smallIcon = text("smallIcon");
+        entry.notification.largeIcon = text("largeIcon");
+        pending.push_back(std::move(entry));
+    }
+    return pending;
+}
+
+} // namespace Velmora::Plugins::Notifications
