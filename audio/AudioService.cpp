@@ -141,6 +141,12 @@ void AudioService::OnDeinitialize(std::function<void()> callback) {
     internalAudioSourceObjectPool_.reset();
     GetAudioSceneObjectObjectPool().Clear();
     internalAudioSceneObjectObjectPool_.reset();
+    for (auto& pool : replacedSourcePools_)
+        pool->Clear();
+    replacedSourcePools_.clear();
+    for (auto& pool : replacedSceneObjectPools_)
+        pool->Clear();
+    replacedSceneObjectPools_.clear();
     semaphoreLocked_.Disconnect();
     semaphoreUnlocked_.Disconnect();
     Supervisor::Deinitialize();
@@ -390,6 +396,18 @@ AudioSceneObjectObjectPool& AudioService::GetAudioSceneObjectObjectPool() {
             internalAudioSceneObjectObjectPool_->Populate(node->audio3DPoolSize);
     }
     return *internalAudioSceneObjectObjectPool_;
+}
+
+void AudioService::SetAudioSourceObjectPool(std::unique_ptr<AudioSourceObjectPool> pool) {
+    if (internalAudioSourceObjectPool_)
+        replacedSourcePools_.push_back(std::move(internalAudioSourceObjectPool_));
+    internalAudioSourceObjectPool_ = std::move(pool);
+}
+
+void AudioService::SetAudioSceneObjectObjectPool(std::unique_ptr<AudioSceneObjectObjectPool> pool) {
+    if (internalAudioSceneObjectObjectPool_)
+        replacedSceneObjectPools_.push_back(std::move(internalAudioSceneObjectObjectPool_));
+    internalAudioSceneObjectObjectPool_ = std::move(pool);
 }
 
 void AudioService::SetGlobalAudioMixerGroup(AudioMixerGroup group) {

@@ -149,8 +149,28 @@ public:
     [[nodiscard]] bool TypeMuted(SoundType type) const;
     [[nodiscard]] bool MasterMuted() const;
     [[nodiscard]] AudioMixerGroup GlobalMixerGroup() const { return audioMixerGroup_; }
+    // Created with their starting stock on first read.
     [[nodiscard]] AudioSourceObjectPool& GetAudioSourceObjectPool();
     [[nodiscard]] AudioSceneObjectObjectPool& GetAudioSceneObjectObjectPool();
+    // Setting a pool replaces the one in use (none: a new one on the next read). The replaced pool
+    // is kept, with its objects, until shut-down, so sounds playing on its elements play on.
+    void SetAudioSourceObjectPool(std::unique_ptr<AudioSourceObjectPool> pool);
+    void SetAudioSceneObjectObjectPool(std::unique_ptr<AudioSceneObjectObjectPool> pool);
+    // Older names of the two pools.
+    [[nodiscard]] AudioSourceObjectPool& audioSourceObjectPool() { return GetAudioSourceObjectPool(); }
+    void audioSourceObjectPool(std::unique_ptr<AudioSourceObjectPool> pool) {
+        SetAudioSourceObjectPool(std::move(pool));
+    }
+    [[nodiscard]] AudioSourceObjectPool& sourceObjectPool() { return GetAudioSourceObjectPool(); }
+    void sourceObjectPool(std::unique_ptr<AudioSourceObjectPool> pool) {
+        SetAudioSourceObjectPool(std::move(pool));
+    }
+    [[nodiscard]] AudioSceneObjectObjectPool& audioSceneObjectObjectPool() {
+        return GetAudioSceneObjectObjectPool();
+    }
+    void audioSceneObjectObjectPool(std::unique_ptr<AudioSceneObjectObjectPool> pool) {
+        SetAudioSceneObjectObjectPool(std::move(pool));
+    }
     [[nodiscard]] ResourceBundleSoundLoader* BundleSoundLoader() const {
         return resourceBundleSoundLoader_.get();
     }
@@ -201,6 +221,8 @@ private:
     AudioMixerGroup audioMixerGroup_ = nullptr;
     std::unique_ptr<AudioSceneObjectObjectPool> internalAudioSceneObjectObjectPool_;
     std::unique_ptr<AudioSourceObjectPool> internalAudioSourceObjectPool_;
+    std::vector<std::unique_ptr<AudioSceneObjectObjectPool>> replacedSceneObjectPools_;
+    std::vector<std::unique_ptr<AudioSourceObjectPool>> replacedSourcePools_;
     std::shared_ptr<SmartProperty<float>> masterVolumeSmartProperty_;
     std::shared_ptr<SmartProperty<bool>> masterMuteSmartProperty_;
     ScopedConnection masterMuteChanged_;

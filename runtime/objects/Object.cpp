@@ -1,5 +1,9 @@
 #include "runtime/objects/Object.h"
 
+#include "runtime/objects/Ref.h"
+
+#include <algorithm>
+
 #include <vector>
 
 namespace Runtime {
@@ -58,5 +62,43 @@ Object* Object::Find(std::uint32_t index, std::uint32_t generation) {
     const auto& slot = table.slots[index];
     return slot.generation == generation ? slot.object : nullptr;
 }
+
+namespace Detail {
+
+void RefSlot::NoteSlow() {
+    capturing_->slots_.push_back(this);
+}
+
+void RefSlot::Forget() {
+    // Temporaries die soon after they were made, so the search starts at the newest.
+    auto& slots = capturing_->slots_;
+    const auto found = std::find(slots.rbegin(), slots.rend(), this);
+    if (found != slots.rend()) {
+        *found = slots.back();
+        slots.pop_back();
+    }
+}
+
+RefCapture::RefCapture() : previous_(RefSlot::capturing_) {
+    RefSlot::capturing_ = this;
+}
+
+RefCapture::~RefCapture() {
+    RefSlot::capturing_ = previous_;
+}
+
+void RefCapture::Remap(const std::function<const Object*(const Object*)>& counterpart) {
+    for (RefSlot* slot : slots_) {
+        const Object* target = Object::Find(slot->index_, slot->generation_);
+        if (target == nullptr)
+            continue;
+        if (const Object* copy = counterpart(target)) {
+            slot->index_ = copy->index_;
+            slot->generation_ = copy->generation_;
+        }
+    }
+}
+
+} // namespace Detail
 
 } // namespace Runtime

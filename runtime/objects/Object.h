@@ -4,6 +4,10 @@
 
 namespace Runtime {
 
+namespace Detail {
+class RefCapture;
+}
+
 // The base of everything that lives in a scene (game objects and components). Each object owns a
 // slot in one process-wide handle table; the slot's generation changes when the object goes away,
 // so a `Ref` taken earlier never reads a later object that reuses the slot. Main thread only.
@@ -25,6 +29,7 @@ protected:
 
 private:
     friend class World;
+    friend class Detail::RefCapture;
     template <typename> friend class Ref;
 
     [[nodiscard]] static Object* Find(std::uint32_t index, std::uint32_t generation);

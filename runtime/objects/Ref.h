@@ -6,8 +6,72 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace Runtime {
+
+template <typename T> class Ref;
+
+namespace Detail {
+
+class RefCapture;
+
+// The stored part of every `Ref`. While `Instantiate` copies a tree, each slot constructed on
+// this thread is noted (and forgotten again when it dies), so every handle the components' copy
+// constructors made, in fields, containers or captured callbacks alike, can be pointed at the
+// copy's objects afterwards. No component lists its handles for this.
+class RefSlot {
+public:
+    RefSlot() noexcept { Note(); }
+    RefSlot(std::uint32_t index, std::uint32_t generation) noexcept : index_(index), generation_(generation) {
+        Note();
+    }
+    RefSlot(const RefSlot& other) noexcept : index_(other.index_), generation_(other.generation_) { Note(); }
+    RefSlot& operator=(const RefSlot& other) noexcept {
+        index_ = other.index_;
+        generation_ = other.generation_;
+        return *this;
+    }
+    ~RefSlot() {
+        if (capturing_ != nullptr)
+            Forget();
+    }
+
+private:
+    template <typename> friend class Runtime::Ref;
+    friend class RefCapture;
+
+    void Note() {
+        if (capturing_ != nullptr)
+            NoteSlow();
+    }
+    void NoteSlow();
+    void Forget();
+
+    std::uint32_t index_ = 0;
+    std::uint32_t generation_ = 0;
+    static inline thread_local RefCapture* capturing_ = nullptr;
+};
+
+// Notes the handles made on this thread while it lives; `Remap` then points those that read one
+// of the given objects at its counterpart. An inner capture hides the outer one while it lives.
+class RefCapture {
+public:
+    RefCapture();
+    ~RefCapture();
+    RefCapture(const RefCapture&) = delete;
+    RefCapture& operator=(const RefCapture&) = delete;
+
+    // `counterpart` returns the object a handle to `object` should read instead, or nullptr.
+    void Remap(const std::function<const Object*(const Object*)>& counterpart);
+
+private:
+    friend class RefSlot;
+    std::vector<RefSlot*> slots_;
+    RefCapture* previous_;
+};
+
+} // namespace Detail
 
 // A weak handle to a scene object. It reads empty (nullptr, false) once its object has gone away
 // at the end of the frame in which it was destroyed; until then it reads the object, as before.
@@ -19,8 +83,8 @@ public:
     Ref(T* object) {
         if (object) {
             const Object* base = object;
-            index_ = base->index_;
-            generation_ = base->generation_;
+            slot_.index_ = base->index_;
+            slot_.generation_ = base->generation_;
         }
     }
     Ref(T& object) : Ref(&object) {}
@@ -29,7 +93,7 @@ public:
 
     [[nodiscard]] T* Get() const {
         // Every slot holds an object created as (a subclass of) T, so the down-cast is exact.
-        return static_cast<T*>(Object::Find(index_, generation_));
+        return static_cast<T*>(Object::Find(slot_.index_, slot_.generation_));
     }
     [[nodiscard]] explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const { return Get(); }
@@ -37,15 +101,14 @@ public:
 
     // Same object, even if it has gone away since.
     [[nodiscard]] bool operator==(const Ref& other) const {
-        return index_ == other.index_ && generation_ == other.generation_;
+        return slot_.index_ == other.slot_.index_ && slot_.generation_ == other.slot_.generation_;
     }
-    [[nodiscard]] std::uint64_t Key() const { return (std::uint64_t{generation_} << 32) | index_; }
+    [[nodiscard]] std::uint64_t Key() const { return (std::uint64_t{slot_.generation_} << 32) | slot_.index_; }
 
 private:
     template <typename> friend class Ref;
 
-    std::uint32_t index_ = 0;
-    std::uint32_t generation_ = 0;
+    Detail::RefSlot slot_;
 };
 
 } // namespace Runtime

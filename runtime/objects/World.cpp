@@ -2,6 +2,8 @@
 
 #include "runtime/base/Log.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <string>
 #include <typeinfo>
@@ -324,6 +326,34 @@ void World::DontDestroyOnLoad(GameObject& object) {
     SetSceneOfTree(object.transform().root().gameObject(), kKeptSceneHandle);
 }
 
+Scene World::CreateScene(std::string name) {
+    return createdScenes_.emplace_back(Scene{-1, std::move(name), NewSceneHandle()});
+}
+
+int World::NewSceneHandle() {
+    static std::atomic<int> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool World::IsSceneLoaded(int sceneHandle) const {
+    return sceneHandle != 0 &&
+           (sceneHandle == activeSceneHandle_ ||
+            std::any_of(createdScenes_.begin(), createdScenes_.end(),
+                        [sceneHandle](const Scene& scene) { return scene.handle == sceneHandle; }));
+}
+
+std::vector<GameObject*> World::GetRootGameObjects(int sceneHandle) const {
+    std::vector<GameObject*> roots;
+    for (const auto& object : objects_)
+        if (object->sceneHandle_ == sceneHandle && object->parent() == nullptr && !object->IsDestroying())
+            roots.push_back(object.get());
+    return roots;
+}
+
+void World::MoveGameObjectToScene(GameObject& object, int sceneHandle) {
+    SetSceneOfTree(object.transform().root().gameObject(), sceneHandle);
+}
+
 GameObject* World::Find(std::string_view nameOrPath) const {
     const auto slash = nameOrPath.find('/');
     const std::string_view first = nameOrPath.substr(0, slash);
@@ -341,9 +371,11 @@ GameObject* World::Find(std::string_view nameOrPath) const {
     return nullptr;
 }
 
-GameObject& World::CloneTree(const GameObject& original, Transform* parent) {
+GameObject& World::CloneTree(const GameObject& original, Transform* parent, CopyMap& copies) {
     GameObject& copy =
         NewObject(original.name_, parent != nullptr ? parent->gameObject().sceneHandle_ : activeSceneHandle_);
+    copies.emplace(&original, &copy);
+    copies.emplace(original.transform_, copy.transform_);
     copy.tag_ = original.tag_;
     copy.layer_ = original.layer_;
     copy.activeSelf_ = original.activeSelf_;
@@ -357,16 +389,30 @@ GameObject& World::CloneTree(const GameObject& original, Transform* parent) {
     for (const auto& component : original.components_) {
         if (component.get() == original.transform_ || component->IsDestroying())
             continue;
-        copy.Attach(component->Clone(), false);
+        std::unique_ptr<Component> clone = component->Clone();
+        copies.emplace(component.get(), clone.get());
+        copy.Attach(std::move(clone), false);
     }
     for (const Transform* child : original.transform_->children_)
         if (!child->gameObject().IsDestroying())
-            CloneTree(child->gameObject(), copy.transform_);
+            CloneTree(child->gameObject(), copy.transform_, copies);
     return copy;
 }
 
 GameObject& World::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
-    GameObject& copy = CloneTree(original, parent);
+    // Handles the clones copied from the original that read an object of the copied tree are
+    // pointed at that object's copy, before anything of the copy wakes.
+    CopyMap copies;
+    GameObject* made = nullptr;
+    {
+        Detail::RefCapture capture;
+        made = &CloneTree(original, parent, copies);
+        capture.Remap([&](const Object* object) -> const Object* {
+            const auto found = copies.find(object);
+            return found != copies.end() ? found->second : nullptr;
+        });
+    }
+    GameObject& copy = *made;
     copy.name_ += "(Clone)";
     Transform& placed = *copy.transform_;
     if (parent == nullptr || worldPositionStays) {

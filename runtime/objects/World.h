@@ -3,12 +3,14 @@
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/Ref.h"
 #include "runtime/routines/RoutineScheduler.h"
+#include "runtime/scene/Scene.h"
 
 #include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Runtime {
@@ -37,7 +39,9 @@ public:
     // A deep copy of `original` and its children with clones of all their components, placed
     // below `parent` (local values kept, or world values with `worldPositionStays`) or, without a
     // parent, at the original's world position and rotation. The copy's root is named
-    // "<name>(Clone)". Awake/OnEnable run once the whole copy is built.
+    // "<name>(Clone)". Every `Ref` the clones hold that reads an object of the copied tree reads
+    // that object's copy instead; handles to objects outside it are kept. Awake/OnEnable run
+    // once the whole copy is built.
     GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr,
                             bool worldPositionStays = false);
     void Destroy(GameObject& object);
@@ -62,6 +66,16 @@ public:
     void DestroySceneObjects(int sceneHandle);
     // Destroys now every object, kept ones included.
     void DestroyAll();
+    // Scenes made by name at run time live beside the loaded one until the world ends; a scene
+    // load leaves their objects alone. Handles come from one counter of the process.
+    [[nodiscard]] Scene CreateScene(std::string name);
+    [[nodiscard]] static int NewSceneHandle();
+    // The active scene or one made by name.
+    [[nodiscard]] bool IsSceneLoaded(int sceneHandle) const;
+    // The live root objects of the scene, in creation order.
+    [[nodiscard]] std::vector<GameObject*> GetRootGameObjects(int sceneHandle) const;
+    // Moves the object's whole tree (from its root) into the scene.
+    void MoveGameObjectToScene(GameObject& object, int sceneHandle);
     [[nodiscard]] int activeSceneHandle() const { return activeSceneHandle_; }
     // New objects go to this scene.
     void SetActiveSceneHandle(int handle) { activeSceneHandle_ = handle; }
@@ -113,7 +127,9 @@ private:
     template <typename Arg> void Invoke(Component& component, void (Component::*hook)(Arg), Arg arg);
     template <typename Call> void Broadcast(Call&& call);
     void SetSceneOfTree(GameObject& object, int sceneHandle);
-    GameObject& CloneTree(const GameObject& original, Transform* parent);
+    // Each object of a copied tree (game objects, transforms, components) to its copy.
+    using CopyMap = std::unordered_map<const Object*, Object*>;
+    GameObject& CloneTree(const GameObject& original, Transform* parent, CopyMap& copies);
 
     // Destroyed after the objects, whose OnDestroy may still stop routines.
     RoutineScheduler routines_;
@@ -123,6 +139,7 @@ private:
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Object>> pendingDestroy_;
     int activeSceneHandle_ = 0;
+    std::vector<Scene> createdScenes_;
     World* previous_; // the world that was current before this one
 };
 

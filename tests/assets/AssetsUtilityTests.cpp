@@ -48,10 +48,12 @@ TEST(AssetsUtilityTest, TemporaryPathsAreStableDistinctAndSafe) {
     EXPECT_EQ(a, AssetsUtility::GetTemporaryBasePathForUrl("https://a.example/img/banner.png"));
     EXPECT_NE(a, AssetsUtility::GetTemporaryBasePathForUrl("https://b.example/img/banner.png"));
     EXPECT_EQ(a.rfind("Temp/banner_", 0), 0u) << a;
-    // The hash is part of the stored layout: it must never change between builds.
-    EXPECT_EQ(AssetsUtility::StableHash("https://a.example/img/banner.png"),
-              AssetsUtility::StableHash(std::string("https://a.example/img/banner.png")));
-    EXPECT_EQ(AssetsUtility::StableHash(""), 14695981039346656037ull);
+    // The hash is part of the stored layout: 64-bit FNV-1a, pinned to the published test vectors
+    // and to one stored name written out in full.
+    EXPECT_EQ(AssetsUtility::StableHash(""), 0xcbf29ce484222325ull);
+    EXPECT_EQ(AssetsUtility::StableHash("a"), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ(AssetsUtility::StableHash("foobar"), 0x85944171f73967e8ull);
+    EXPECT_EQ(a, "Temp/banner_2758780447033887929");
 
     struct Case {
         const char* url;

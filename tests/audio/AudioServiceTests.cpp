@@ -1,10 +1,15 @@
 #include "audio/AudioService.h"
 
+#include "audio/AudioCommands.h"
+#include "core/Core.h"
 #include "core/diagnostics/Exceptions.h"
+#include "runtime/objects/World.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace Velmora::Audio {
 namespace {
@@ -194,7 +199,7 @@ TEST_F(AudioServiceTest, GroupKeyWinsAndLendsItsSettingsToItsMembers) {
     EXPECT_FLOAT_EQ(world.service->Play("member")->Volume(), 0.4f);
     log.Clear();
     EXPECT_EQ(world.service->Play("empty"), nullptr);
-    EXPECT_TRUE(log.Lines().empty() || !log.Contains("There is no sound"));
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().second;
     EXPECT_EQ(world.service->Play("unknown"), nullptr);
     EXPECT_TRUE(log.Contains("There is no sound with a key: 'unknown' in the Audio Config Node."));
 }
@@ -267,6 +272,38 @@ TEST_F(AudioServiceTest, EmptySceneObjectIsRefusedByPlayButNotByFadeIn) {
     EXPECT_FALSE(handle->GetSceneObject());
 }
 
+TEST_F(AudioServiceTest, AReplacedPoolIsUsedFromThenOnWhileSoundsOnTheOldOnePlayOn) {
+    auto playing = world.service->Play("fx");
+    auto* flat = new AudioSourceObjectPool();
+    world.service->SetAudioSourceObjectPool(std::unique_ptr<AudioSourceObjectPool>(flat));
+    EXPECT_EQ(&world.service->GetAudioSourceObjectPool(), flat);
+    EXPECT_EQ(&world.service->sourceObjectPool(), flat);
+    EXPECT_EQ(&world.service->audioSourceObjectPool(), flat);
+    world.host.RunFrames(2);
+    EXPECT_TRUE(playing->IsPlaying());
+    auto next = world.service->Play("music");
+    EXPECT_EQ(flat->Active(), 1);
+
+    auto* positioned = new AudioSceneObjectObjectPool();
+    world.service->audioSceneObjectObjectPool(std::unique_ptr<AudioSceneObjectObjectPool>(positioned));
+    EXPECT_EQ(&world.service->GetAudioSceneObjectObjectPool(), positioned);
+    EXPECT_EQ(&world.service->audioSceneObjectObjectPool(), positioned);
+
+    // None: the next read makes a new pool with its starting stock.
+    world.service->SetAudioSourceObjectPool(nullptr);
+    EXPECT_EQ(world.service->GetAudioSourceObjectPool().Inactive(), 5);
+    playing->Stop();
+    next->Stop();
+    world.host.RunFrames(2);
+}
+
+TEST_F(AudioServiceTest, SoundParameterKeepsItsKeyUnderTheOlderName) {
+    Runtime::World scene;
+    auto& parameter = scene.CreateGameObject("Button").AddComponent<AudioParam>();
+    parameter.audioKey() = "fx";
+    EXPECT_EQ(static_cast<const SoundParameter&>(parameter).soundKey, "fx");
+}
+
 TEST(AudioServiceRestartTest, PlayOneSoundTakesTurnsAcrossRestarts) {
     Testing::MemoryAudioStore store;
     std::vector<float> volumes;
@@ -322,6 +359,34 @@ TEST(SupportedSoundFileTypesTest, ExtensionsAreComparedExactly) {
     };
     for (const auto& [path, encoding] : cases)
         EXPECT_EQ(SupportedSoundFileTypes::GetAudioType(path), encoding) << path;
+}
+
+// The commands find the service through the framework, as event-wired controls do.
+TEST(AudioCommandsTest, PlayTheNamedSoundAndTheButtonSound) {
+    Testing::AudioWorld world(R"({"servicesFacade": {"initializeCoreAutomatically": false},
+        "audio": {"soundsData": [{"key": "fx", "pathToAudioFile": "Sounds/tone", "soundPlaybackData": {"loop": true}},
+                                 {"key": "click", "pathToAudioFile": "Sounds/tone", "type": 2,
+                                  "soundPlaybackData": {"loop": true}}],
+                  "predefinedSounds": {"buttonClick": {"key": "click"}}}})");
+    SoundParameter parameter;
+    parameter.soundKey = "fx";
+    AudioCommands::Play(parameter); // no framework yet: nothing happens
+    AudioCommands::PlayPredefinedButtonSound();
+
+    Core::Reset();
+    std::optional<bool> started;
+    Core::Initialize([&](bool ok) { started = ok; });
+    ASSERT_EQ(started, true);
+    auto* service = dynamic_cast<AudioService*>(Core::Audio());
+    ASSERT_NE(service, nullptr);
+    AudioCommands::Play(parameter);
+    AudioCommands::PlayPredefinedButtonSound();
+    ASSERT_EQ(service->AudioSources(SoundType::Sfx)->size(), 1u);
+    EXPECT_EQ(service->AudioSources(SoundType::Sfx)->front()->Key(), "fx");
+    ASSERT_EQ(service->AudioSources(SoundType::Voice)->size(), 1u);
+    EXPECT_EQ(service->AudioSources(SoundType::Voice)->front()->Key(), "click");
+    Core::Deinitialize();
+    Core::Reset();
 }
 
 } // namespace

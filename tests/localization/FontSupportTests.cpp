@@ -1,6 +1,7 @@
 #include "localization/LocalizationService.h"
 
 #include "core/utility/FontUtility.h"
+#include "runtime/text/FontLocator.h"
 #include "tests/localization/LocalizationTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -18,10 +19,20 @@ const std::string kDocument = R"({"localization": {
     "german": {"a": "Hallo"}
   }}})";
 
+// The face under test is a second load of the default font's file: the same characters and name,
+// but another object, so the font given back and the fallback can be told apart.
+Velmora::Utility::FontUtility::Font FontUnderTest() {
+    const auto file = Runtime::FindFontFile(Runtime::kArialMetricFontFile);
+    return file ? Runtime::FontFace::Load(*file) : nullptr;
+}
+
 TEST(FontSupportTests, FontsAreJudgedByTheShownCharactersOfEveryTranslation) {
     Testing::LocalizationWorld world(kDocument);
-    const auto font = Velmora::Utility::FontUtility::DefaultFont();
+    const auto font = FontUnderTest();
     ASSERT_NE(font, nullptr);
+    const auto fallback = Velmora::Utility::FontUtility::DefaultFont();
+    ASSERT_NE(fallback, nullptr);
+    ASSERT_NE(font, fallback);
     Testing::LogCapture log;
     EXPECT_TRUE(world.service.ValidateFont(font, "English"));
     EXPECT_FALSE(world.service.ValidateFont(font, "Japanese"));
@@ -34,10 +45,10 @@ TEST(FontSupportTests, FontsAreJudgedByTheShownCharactersOfEveryTranslation) {
     EXPECT_TRUE(world.service.ValidateFont(font, "English"));
     EXPECT_EQ(log.Count("Unsupported character"), warnings);
 
-    EXPECT_EQ(world.service.ValidateFontForCurrentLanguage(font), font);
+    // A font that shows the active language is kept; one that does not gives way to the default.
+    EXPECT_EQ(world.service.ValidateFontForCurrentLanguage(font).get(), font.get());
     world.service.SetActiveLanguage(std::string_view("Japanese"));
-    EXPECT_EQ(world.service.ValidateFontForCurrentLanguage(font),
-              Velmora::Utility::FontUtility::DefaultFont());
+    EXPECT_EQ(world.service.ValidateFontForCurrentLanguage(font).get(), fallback.get());
 }
 
 TEST(FontSupportTests, MissingArgumentsAreErrors) {

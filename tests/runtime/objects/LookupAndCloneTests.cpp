@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,23 @@ struct Weapon : Runtime::Cloneable<Weapon> {
 };
 struct Cannon : Runtime::Cloneable<Cannon, Weapon> {};
 struct Armour : Runtime::Cloneable<Armour> {};
+
+// A template whose parts refer to each other, to a child and to the world outside, in plain
+// fields, in a container and in a captured callback.
+struct Seat;
+struct Hull : Runtime::Cloneable<Hull> {
+    Ref<GameObject> gunnerPosition;
+    Ref<Seat> seat;
+    Ref<Runtime::Transform> muzzle;
+    Ref<Hull> self;
+    Ref<GameObject> target; // outside the template
+    std::vector<Ref<Component>> parts;
+    std::function<GameObject*()> seatObject;
+};
+struct Seat : Runtime::Cloneable<Seat> {
+    Ref<Hull> hull;
+};
+using Runtime::Component;
 
 struct LookupTest : ::testing::Test {
     LookupTest() {
@@ -95,6 +113,54 @@ TEST_F(LookupTest, InstantiateOfAComponentReturnsItsCopyUnderAParent) {
     EXPECT_NE(&copy, middleCannon);
     EXPECT_EQ(copy.gameObject().parent(), &holder);
     EXPECT_EQ(copy.transform().position(), glm::vec3(1, 10, 0)) << "local values kept below the parent";
+}
+
+TEST(InstantiateRefsTest, CopiesReferToTheirOwnInsidesAndOutliveTheirTemplate) {
+    World world;
+    GameObject& target = world.CreateGameObject("Target");
+    GameObject& vehicle = world.CreateGameObject("Vehicle");
+    GameObject& gunner = world.CreateGameObject("Gunner");
+    GameObject& muzzle = world.CreateGameObject("Muzzle");
+    gunner.transform().SetParent(&vehicle.transform());
+    muzzle.transform().SetParent(&gunner.transform());
+    auto& hull = vehicle.AddComponent<Hull>();
+    auto& seat = gunner.AddComponent<Seat>();
+    seat.hull = hull;
+    hull.gunnerPosition = gunner;
+    hull.seat = seat;
+    hull.muzzle = muzzle.transform();
+    hull.self = hull;
+    hull.target = target;
+    hull.parts = {Ref<Component>(seat), Ref<Component>(muzzle.transform())};
+    hull.seatObject = [seatRef = Ref<Seat>(seat)] { return seatRef ? &seatRef->gameObject() : nullptr; };
+
+    GameObject& copy = Runtime::Instantiate(vehicle);
+    GameObject& copyGunner = copy.transform().GetChild(0).gameObject();
+    GameObject& copyMuzzle = copyGunner.transform().GetChild(0).gameObject();
+    auto* copyHull = copy.GetComponent<Hull>();
+    auto* copySeat = copyGunner.GetComponent<Seat>();
+    ASSERT_NE(copyHull, nullptr);
+    ASSERT_NE(copySeat, nullptr);
+
+    auto expectInsideTheCopy = [&] {
+        EXPECT_EQ(copyHull->gunnerPosition.Get(), &copyGunner);
+        EXPECT_EQ(copyHull->seat.Get(), copySeat);
+        EXPECT_EQ(copyHull->muzzle.Get(), &copyMuzzle.transform());
+        EXPECT_EQ(copyHull->self.Get(), copyHull);
+        EXPECT_EQ(copyHull->target.Get(), &target) << "a handle outside the template is kept";
+        ASSERT_EQ(copyHull->parts.size(), 2u);
+        EXPECT_EQ(copyHull->parts[0].Get(), copySeat);
+        EXPECT_EQ(copyHull->parts[1].Get(), &copyMuzzle.transform());
+        EXPECT_EQ(copyHull->seatObject(), &copyGunner) << "handles captured by a copied callback too";
+        EXPECT_EQ(copySeat->hull.Get(), copyHull);
+    };
+    expectInsideTheCopy();
+    EXPECT_EQ(hull.seat.Get(), &seat) << "the template keeps its own";
+    EXPECT_EQ(seat.hull.Get(), &hull);
+
+    world.Destroy(vehicle);
+    world.CollectDestroyed();
+    expectInsideTheCopy();
 }
 
 TEST_F(LookupTest, DontDestroyOnLoadKeepsTheWholeTreeOutOfSceneUnloads) {
