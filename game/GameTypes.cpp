@@ -14,7 +14,7 @@ namespace Game {
 
 namespace {
 
-constexpr std::string_view Module = Velmora::TypeRegistry::MainCodeModule;
+constexpr std::string_view Module = "Game";
 
 void RegisterEnumerations(Velmora::TypeRegistry& types) {
     const std::string module(Module);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/facade/IAudioService.h"
+#include "game/records/GameEnums.h"
 #include "runtime/base/Event.h"
 #include "runtime/objects/Component.h"
 #include "runtime/objects/Ref.h"
@@ -15,8 +16,6 @@ class Transform;
 namespace Game {
 
 enum class QualitySetting;
-
-enum class CameraType : int { Menu = 0, Front = 1, Left = 2, Back = 3, Right = 4 };
 
 // The game's cameras. This first form has one: the menu camera, which follows its aim (the
 // player's vehicle) from a fixed offset. The far clipping follows the quality level.
