@@ -1,4 +1,5 @@
 #include "app/EngineSystems.h"
+#include "app/StartupConsent.h"
 #include "assets/AssetsTypes.h"
 #include "audio/AudioTypes.h"
 #include "localization/LocalizationTypes.h"
@@ -30,6 +31,7 @@
 #include "runtime/time/Time.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/UiDrawList.h"
+#include "services/ServicesTypes.h"
 
 #include <cstdio>
 #include <string>
@@ -129,6 +131,7 @@ int main(int argc, char** argv) {
     Velmora::Assets::RegisterAssetsTypes(Velmora::TypeRegistry::Global());
     Velmora::Audio::RegisterAudioTypes(Velmora::TypeRegistry::Global());
     Velmora::Localization::RegisterLocalizationTypes(Velmora::TypeRegistry::Global());
+    Velmora::Services::RegisterServicesTypes(Velmora::TypeRegistry::Global());
     Game::RegisterGameTypes(Velmora::TypeRegistry::Global());
     // The mobile plug-ins are simulated; a scenario that names an unknown class or method ends the
     // run before anything starts.
@@ -142,7 +145,11 @@ int main(int argc, char** argv) {
     Velmora::Engine::Application::IsBatchMode = app->headless();
     Velmora::Engine::Application::CacheRuntimeValues();
     auto coreConnection = app->applicationQuit.Add([] { Velmora::Core::Deinitialize(); });
-    Velmora::Core::Initialize();
+    // The still test scene stays free of the consent pop-up.
+    Velmora::Core::Initialize([testScene = options.testScene](bool succeeded) {
+        if (succeeded && !testScene)
+            Rovanto::AskForStartupConsent();
+    });
 
     const auto frames = options.frames
                             ? options.frames

@@ -2,6 +2,7 @@
 
 #include "core/config/ConfigTools.h"
 #include "core/logging/Log.h"
+#include "runtime/objects/World.h"
 
 namespace Velmora {
 namespace {
@@ -95,7 +96,20 @@ void Core::Deinitialize(std::function<void()> callback) {
         OnShutDown(std::move(callback));
 }
 
+Runtime::Scene Core::Scene() {
+    Runtime::World* world = Runtime::World::TryCurrent();
+    if (world == nullptr)
+        return {};
+    Runtime::Scene& scene = state().scene;
+    if (!world->IsSceneLoaded(scene.handle))
+        scene = world->CreateScene("Core");
+    return scene;
+}
+
 void Core::OnShutDown(std::function<void()> callback) {
+    if (Runtime::World* world = Runtime::World::TryCurrent())
+        for (Runtime::GameObject* root : world->GetRootGameObjects(Scene().handle))
+            world->Destroy(*root);
     Initializer().Deinitialize(true, [callback = std::move(callback)] {
         state().isDeinitializing = false;
         Deinitialized.Raise();

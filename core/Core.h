@@ -17,6 +17,7 @@
 #include "core/facade/IUIService.h"
 #include "core/initialization/CoreInitializer.h"
 #include "core/initialization/IRemoteConfigHandler.h"
+#include "runtime/scene/Scene.h"
 
 #include <functional>
 #include <memory>
@@ -60,6 +61,41 @@ public:
     [[nodiscard]] static Initialization::IRemoteConfigHandler* RemoteConfigHandler() {
         return state().remoteConfigHandler.get();
     }
+
+    // Each service property can also be set (tests and hosts that install a service by hand); the
+    // next start or shut-down sets them again.
+    static void Data(std::shared_ptr<Data::IDataService> value) { state().data = std::move(value); }
+    static void BehaviourHost(std::shared_ptr<Engine::IBehaviourHostService> value) {
+        state().behaviourHost = std::move(value);
+    }
+    static void Activity(std::shared_ptr<IActivityService> value) { state().activity = std::move(value); }
+    static void States(std::shared_ptr<States::IStateService> value) { state().states = std::move(value); }
+    static void Input(std::shared_ptr<Input::IInputService> value) { state().input = std::move(value); }
+    static void Assets(std::shared_ptr<Assets::IAssetsService> value) { state().assets = std::move(value); }
+    static void Adverts(std::shared_ptr<Advertisements::IAdvertsService> value) {
+        state().adverts = std::move(value);
+    }
+    static void Audio(std::shared_ptr<Audio::IAudioService> value) { state().audio = std::move(value); }
+    static void Localization(std::shared_ptr<Localization::ILocalizationService> value) {
+        state().localization = std::move(value);
+    }
+    static void Plugins(std::shared_ptr<Plugins::IPluginsService> value) {
+        state().plugins = std::move(value);
+    }
+    static void Store(std::shared_ptr<Store::IStoreService> value) { state().store = std::move(value); }
+    static void UI(std::shared_ptr<UI::IUIService> value) { state().ui = std::move(value); }
+    static void
+    LoggerConfigurator(std::shared_ptr<FilteredLoggerConfigurator::ILoggerConfiguratorService> value) {
+        state().loggerConfigurator = std::move(value);
+    }
+    static void RemoteConfigHandler(std::shared_ptr<Initialization::IRemoteConfigHandler> value) {
+        state().remoteConfigHandler = std::move(value);
+    }
+
+    // The scene named "Core" that the framework's own objects live in, made on first use and again
+    // whenever the one made before is no longer loaded; invalid while no world runs. Deinitialize
+    // destroys its root objects before the services stop.
+    [[nodiscard]] static Runtime::Scene Scene();
 
     [[nodiscard]] static bool IsInitialized() { return Initializer().IsInitialized; }
     [[nodiscard]] static bool IsInitializing() { return Initializer().IsInitializing; }
@@ -107,6 +143,7 @@ private:
         std::shared_ptr<UI::IUIService> ui;
         std::shared_ptr<FilteredLoggerConfigurator::ILoggerConfiguratorService> loggerConfigurator;
         std::shared_ptr<Initialization::IRemoteConfigHandler> remoteConfigHandler;
+        Runtime::Scene scene;
         bool isDeinitializing = false;
         bool isShuttingDown = false;
         std::vector<std::function<void(bool)>> pendingCallbacks;

@@ -65,8 +65,24 @@ public:
     [[nodiscard]] std::shared_ptr<ISmartProperty> GetProperty(std::string_view key, const TypeInfo& valueType,
                                                               const std::any& defaultValue,
                                                               std::string_view dataContainerKey) override;
+    [[nodiscard]] std::map<std::string, std::shared_ptr<ISmartProperty>>
+    GetProperties(std::string_view dataContainerKey) const override {
+        return properties_.GetProperties(dataContainerKey);
+    }
+    using IDataService::GetTemporaryProperty;
+    [[nodiscard]] std::shared_ptr<ISmartProperty>
+    GetTemporaryProperty(std::string_view key, const TypeInfo& valueType,
+                         const std::any& defaultValue) override {
+        return properties_.GetTemporaryProperty(key, valueType, defaultValue);
+    }
     [[nodiscard]] TypeRegistry& PropertyTypes() override { return types_; }
     [[nodiscard]] bool ContainsPropertyKey(std::string_view key) const override;
+    [[nodiscard]] const TypeInfo* GetPropertyType(std::string_view key) const override {
+        return properties_.GetPropertyType(key);
+    }
+    [[nodiscard]] const TypeInfo* GetPropertyValueType(std::string_view key) const override {
+        return properties_.GetPropertyValueType(key);
+    }
     bool RemoveProperty(std::string_view key) override;
     void DeleteProperty(const std::string& key, Callback callback = {}) override;
     void DeleteProperties(const std::vector<std::string>& keys, Callback callback = {}) override;
@@ -108,7 +124,8 @@ public:
     void ClearAllAndReinitialize(Callback callback = {}) override;
     void ClearAndReinitialize(const std::string& containerKey, Callback callback = {}) override;
 
-    [[nodiscard]] std::shared_ptr<IDataProvider> GetDataProvider(std::string_view containerKey) const {
+    [[nodiscard]] std::shared_ptr<IDataProvider>
+    GetDataProvider(std::string_view containerKey) const override {
         return dataContainerControllers_.GetDataProvider(containerKey);
     }
     [[nodiscard]] const std::shared_ptr<DataConfigNode>& ConfigNode() const { return dataConfigNode_; }
@@ -117,12 +134,18 @@ public:
     // Conflicts that providers report, whole, in the legacy per-container form, and the end of
     // their resolution.
     [[nodiscard]] DataConflictController& Conflicts() { return dataConflictController_; }
-    [[nodiscard]] auto& DataConflict() { return dataConflictController_.DataConflict; }
-    [[nodiscard]] auto& DataConflictLegacy() { return dataConflictController_.DataConflictLegacy; }
-    [[nodiscard]] auto& DataConflictResolutionFinished() {
+    [[nodiscard]] Event<IDataConflict&>& DataConflict() override {
+        return dataConflictController_.DataConflict;
+    }
+    [[nodiscard]] DataConflictLegacyEvent& DataConflictLegacy() override {
+        return dataConflictController_.DataConflictLegacy;
+    }
+    [[nodiscard]] Event<IDataConflictResolutionStatus&>& DataConflictResolutionFinished() override {
         return dataConflictController_.DataConflictResolutionFinished;
     }
-    [[nodiscard]] bool IsResolvingConflict() const { return dataConflictController_.IsResolvingConflict(); }
+    [[nodiscard]] bool IsResolvingConflict() const override {
+        return dataConflictController_.IsResolvingConflict();
+    }
     // The node to use instead of the configuration document's (tests).
     void UseConfigNode(std::shared_ptr<DataConfigNode> node) { configOverride_ = std::move(node); }
 

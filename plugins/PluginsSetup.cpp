@@ -1,5 +1,6 @@
 #include "plugins/PluginsSetup.h"
 
+#include "plugins/advertisingid/GoogleAdvertisingId.h"
 #include "plugins/packages/PackageManager.h"
 #include "plugins/privacy/SimulatedPrivacyPopup.h"
 #include "plugins/support/PluginBridges.h"
@@ -12,7 +13,13 @@ namespace NativePlugins {
 void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
     catalogue.Register(IPackageManager::ClassName, {IPackageManager::GetLaunchIntentForPackageMethod});
     catalogue.Register(IPrivacyPopup::ClassName, {IPrivacyPopup::ConfigureMethod, IPrivacyPopup::ShowMethod});
+    catalogue.Register(IGoogleAdvertisingId::ClassName, {IGoogleAdvertisingId::FetchMethod});
+    catalogue.Register(INativeAdvertisements::ClassName,
+                       {INativeAdvertisements::GetInstanceMethod, INativeAdvertisements::SetListenerMethod,
+                        INativeAdvertisements::DetermineMethod});
     PluginBridges::Set<IPackageManager>(std::make_shared<SimulatedPackageManager>());
+    PluginBridges::Set<IGoogleAdvertisingId>(std::make_shared<SimulatedGoogleAdvertisingId>());
+    PluginBridges::Set<INativeAdvertisements>(std::make_shared<SimulatedNativeAdvertisements>());
     PluginBridges::Set<IPrivacyPopup>(std::make_shared<SimulatedPrivacyPopup>());
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/config/ConfigNode.h"
 #include "core/config/ExternalUpdates.h"
+#include "core/diagnostics/Exceptions.h"
 #include "core/json/JsonDeserializer.h"
 #include "core/json/JsonParser.h"
 #include "core/json/JsonScalar.h"
@@ -79,9 +80,8 @@ Instance Config::GetDeserializedPropertyTree(const TypeInfo* type, std::string_v
         const auto subTree = GetPropertyTree(key);
         node = subTree ? DeserializePropertyTree(subTree, type) : CreateDefaultConfigInstance(type, key);
     } catch (const std::exception& error) {
-        const auto* core = dynamic_cast<const CoreException*>(&error);
         Log::ErrorFormat("Error while deserializing config for key {0}:\n{1}\n{2}\n{3}. Defaulting values",
-                         key, core != nullptr ? "CoreException" : "Exception", error.what(), "");
+                         key, ErrorClassName(error), error.what(), InnerErrorText(error));
         node = CreateDefaultConfigInstance(type, key);
     }
     return node;

@@ -18,6 +18,9 @@ public:
     GoogleSheetsCache googleSheetsCache;
     // Raised after a patch updated the node in place.
     Event<> UpdatedExternallyEvent;
+    // The notice of the asset container the authoring tools keep nodes in, which has no source in
+    // a running application: handlers are accepted and never called.
+    Event<> ContainerUpdated;
 
     [[nodiscard]] virtual std::string Key() const = 0;
     [[nodiscard]] virtual bool SupportsCache() const { return true; }

@@ -1,5 +1,6 @@
 #include "core/diagnostics/Exceptions.h"
 
+#include "core/services/ServiceTypeName.h"
 #include "core/tree/PropertyTree.h"
 #include "runtime/base/Log.h"
 
@@ -68,6 +69,34 @@ void Exceptions::Report(const CoreException& exception) {
     State().wouldThrow.Raise(exception);
     Runtime::WriteLog(Runtime::LogLevel::Error,
                       std::string("Exception has not been thrown! ") + exception.what());
+}
+
+std::string ErrorClassName(const std::exception& error) {
+    std::string name = ServiceTypeName(typeid(error));
+    // An error thrown with std::throw_with_nested has a wrapper class around its own.
+    if (!name.empty() && name.back() == '>')
+        if (const auto open = name.find('<'); open != std::string::npos)
+            name = name.substr(open + 1, name.size() - open - 2);
+    if (const auto dot = name.rfind('.'); dot != std::string::npos)
+        name.erase(0, dot + 1);
+    return name;
+}
+
+std::string InnerErrorText(const std::exception& error) {
+    std::string text;
+    const auto* nested = dynamic_cast<const std::nested_exception*>(&error);
+    while (nested != nullptr && nested->nested_ptr()) {
+        try {
+            std::rethrow_exception(nested->nested_ptr());
+        } catch (const std::exception& inner) {
+            text += (text.empty() ? "" : " ---> ") + ErrorClassName(inner) + ": " + inner.what();
+            nested = dynamic_cast<const std::nested_exception*>(&inner);
+        } catch (...) {
+            text += text.empty() ? "Exception" : " ---> Exception";
+            nested = nullptr;
+        }
+    }
+    return text;
 }
 
 } // namespace Velmora

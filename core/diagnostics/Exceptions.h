@@ -4,6 +4,7 @@
 #include "core/diagnostics/CoreException.h"
 #include "core/values/SmartProperty.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -47,5 +48,11 @@ public:
 private:
     static void Report(const CoreException& exception);
 };
+
+// How messages name an error: the short name of its own class ("ArgumentNullException"), and the
+// error it wraps (std::throw_with_nested) as "<class>: <message>", each further one after " ---> ";
+// "" when it wraps none.
+[[nodiscard]] std::string ErrorClassName(const std::exception& error);
+[[nodiscard]] std::string InnerErrorText(const std::exception& error);
 
 } // namespace Velmora

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "core/base/Event.h"
+#include "core/facade/IDataConflict.h"
+#include "core/facade/IDataProvider.h"
 #include "core/reflection/TypeRegistry.h"
 #include "core/services/ICoreServiceBase.h"
 #include "core/values/SmartProperty.h"
 
 #include <any>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +51,11 @@ public:
     [[nodiscard]] virtual KeyEvent& SavingPropertySucceeded() = 0;
     [[nodiscard]] virtual KeyEvent& SavingPropertyFailed() = 0;
     [[nodiscard]] virtual KeyEvent& DataSaveError() = 0;
+    // Conflicts that providers report: the whole conflict, the end of its resolution, and the
+    // older per-container form for the current profile (raised just before the whole conflict).
+    [[nodiscard]] virtual Event<IDataConflict&>& DataConflict() = 0;
+    [[nodiscard]] virtual Event<IDataConflictResolutionStatus&>& DataConflictResolutionFinished() = 0;
+    [[nodiscard]] virtual DataConflictLegacyEvent& DataConflictLegacy() = 0;
 
     // Empty before the first initialization (and for a key that is not configured).
     [[nodiscard]] virtual std::string CurrentProfileKey() const = 0;
@@ -55,10 +63,16 @@ public:
     [[nodiscard]] virtual std::string DefaultLocalContainerKey() const = 0;
     [[nodiscard]] virtual std::string DefaultCloudContainerKey() const = 0;
     [[nodiscard]] virtual std::string InternalContainerKey() const = 0;
+    // A conflict was handed out and not every container has ended its resolution yet.
+    [[nodiscard]] virtual bool IsResolvingConflict() const = 0;
 
     [[nodiscard]] virtual bool IsContainerInitialized(std::string_view containerKey) const = 0;
     [[nodiscard]] virtual bool IsContainerInitializing(std::string_view containerKey) const = 0;
     [[nodiscard]] virtual bool IsContainerAvailable(std::string_view containerKey) const = 0;
+    // Deprecated: the same answer as IsContainerAvailable.
+    [[nodiscard]] bool IsPersistanceSupported(std::string_view persistence) const {
+        return IsContainerAvailable(persistence);
+    }
     [[nodiscard]] virtual bool HasContainer(std::string_view containerKey) const = 0;
     [[nodiscard]] virtual bool IsDataFormatCorrect(std::string_view containerKey) const = 0;
     virtual void InitializeDataContainer(const std::string& containerKey, Callback callback = {}) = 0;
@@ -77,9 +91,32 @@ public:
         return std::dynamic_pointer_cast<SmartProperty<T>>(
             GetProperty(key, PropertyTypes().Of<T>(), std::any(defaultValue), dataContainerKey));
     }
+    // Key and cell of every property whose current container is this one.
+    [[nodiscard]] virtual std::map<std::string, std::shared_ptr<ISmartProperty>>
+    GetProperties(std::string_view dataContainerKey) const = 0;
+    // A property of no container, never saved, until some GetProperty names one; the registered
+    // cell when the key is known (null when its value type differs).
+    [[nodiscard]] virtual std::shared_ptr<ISmartProperty>
+    GetTemporaryProperty(std::string_view key, const TypeInfo& valueType, const std::any& defaultValue) = 0;
+    template <typename T>
+    [[nodiscard]] std::shared_ptr<SmartProperty<T>> GetTemporaryProperty(std::string_view key,
+                                                                         const T& defaultValue = T{}) {
+        return std::dynamic_pointer_cast<SmartProperty<T>>(
+            GetTemporaryProperty(key, PropertyTypes().Of<T>(), std::any(defaultValue)));
+    }
     // The registry the service's value types are registered in.
     [[nodiscard]] virtual TypeRegistry& PropertyTypes() = 0;
     [[nodiscard]] virtual bool ContainsPropertyKey(std::string_view key) const = 0;
+    // The registered cell type of the key (deprecated in favour of the next) and its value type;
+    // null for an unknown key.
+    [[nodiscard]] virtual const TypeInfo* GetPropertyType(std::string_view key) const = 0;
+    [[nodiscard]] virtual const TypeInfo* GetPropertyValueType(std::string_view key) const = 0;
+    // Deprecated: sets the value of GetProperty<T>(key, T{}, dataContainerKey).
+    template <typename T>
+    void SetPropertyValue(std::string_view key, const T& value, std::string_view dataContainerKey) {
+        if (const auto property = GetProperty<T>(key, T{}, dataContainerKey))
+            property->Value(value);
+    }
     // Deprecated: takes the key out of the registry without deleting stored data.
     virtual bool RemoveProperty(std::string_view key) = 0;
     virtual void DeleteProperty(const std::string& key, Callback callback = {}) = 0;
@@ -119,6 +156,14 @@ public:
     // The clear, then a restart of the framework whatever its result, then the clear's result.
     virtual void ClearAllAndReinitialize(Callback callback = {}) = 0;
     virtual void ClearAndReinitialize(const std::string& containerKey, Callback callback = {}) = 0;
+    // Deprecated: despite the names they do not quit the application; they are the two above
+    // without a callback.
+    void ClearAllAndQuit() { ClearAllAndReinitialize(); }
+    void ClearAndQuit(const std::string& containerKey) { ClearAndReinitialize(containerKey); }
+
+    // The provider of the container, or null.
+    [[nodiscard]] virtual std::shared_ptr<IDataProvider>
+    GetDataProvider(std::string_view containerKey) const = 0;
 };
 
 // Former name.

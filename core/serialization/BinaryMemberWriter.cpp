@@ -73,7 +73,7 @@ void BinaryMemberWriter::WriteMember(Member& member) {
     case MemberArt::Dictionary:
         break;
     default:
-        throw SerializationException(Format("Unknown Member: {0}", static_cast<std::int32_t>(member.art)));
+        throw SerializationException(Format("Unknown Member: {0}", MemberArtName(member.art)));
     }
 
     ReferenceInfo& reference = *member.reference;

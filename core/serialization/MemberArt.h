@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Velmora::Serialization {
 
@@ -16,6 +17,31 @@ enum class MemberArt : std::int32_t {
     Null = 7,
     Reference = 8,
 };
+
+// The kind's name as messages show it; the number for a value that names no kind.
+[[nodiscard]] inline std::string MemberArtName(MemberArt art) {
+    switch (art) {
+    case MemberArt::Unknown:
+        return "Unknown";
+    case MemberArt::Simple:
+        return "Simple";
+    case MemberArt::Complex:
+        return "Complex";
+    case MemberArt::Collection:
+        return "Collection";
+    case MemberArt::Dictionary:
+        return "Dictionary";
+    case MemberArt::SingleDimensionalArray:
+        return "SingleDimensionalArray";
+    case MemberArt::MultiDimensionalArray:
+        return "MultiDimensionalArray";
+    case MemberArt::Null:
+        return "Null";
+    case MemberArt::Reference:
+        return "Reference";
+    }
+    return std::to_string(static_cast<std::int32_t>(art));
+}
 
 // The first byte of every element of the binary stream. The "WithId" forms are written for an
 // object that occurs more than once in the graph; later occurrences are `Reference` elements.

@@ -2,6 +2,7 @@
 
 #include "core/config/ConfigNode.h"
 #include "core/config/IVersionedConfigNode.h"
+#include "core/facade/IDataProvider.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,9 +18,6 @@ namespace Velmora::Data {
 
 // When a container is saved without being asked.
 enum class SavingMode : std::int32_t { Minimal = 0, Aggresive = 1, ManualOnly = 2 };
-
-// The stored text form of a data container.
-enum class SerializationFormat : std::int32_t { Binary = 0, Json = 1 };
 
 // One storage form of a container: provider, formatter (which also decides the container's kind),
 // text form and whether the stored keys carry the profile prefix.

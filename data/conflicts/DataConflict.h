@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/facade/IDataConflict.h"
 #include "data/containers/DataContainer.h"
 #include "data/profiles/Profiles.h"
 
@@ -10,12 +11,6 @@
 #include <vector>
 
 namespace Velmora::Data {
-
-// The two sources of one profile's data in a conflict.
-struct ConflictingDataContainers {
-    std::shared_ptr<DataContainer> CurrentDataContainer;
-    std::shared_ptr<DataContainer> AlternativeDataContainer;
-};
 
 // What a container reports of a conflict: both sources per profile identifier and the actions that
 // settle it; and later the end of its resolution.
@@ -31,65 +26,6 @@ struct DataContainerControllerConflictResolution {
     std::string dataContainerKey;
     bool requiresCoreRestart = false;
     std::string error;
-};
-
-// The single-profile form of a conflict, one call per container: the container key, both sources
-// of the current profile's data, and the actions that keep the current or take the alternative.
-using DataConflictDelegate = std::function<void(
-    const std::string& dataContainerKey, const std::shared_ptr<IReadonlyDataContainer>& currentContainer,
-    const std::shared_ptr<IReadonlyDataContainer>& alternativeContainer,
-    const std::function<void()>& useCurrentContainer, const std::function<void()>& useAlternativeContainer)>;
-
-class IDataContainerConflict {
-public:
-    virtual ~IDataContainerConflict() = default;
-    [[nodiscard]] virtual bool IsResolved() const = 0;
-    virtual void UseCurrentData() = 0;
-    virtual void UseAlternativeData() = 0;
-    virtual void ConflictResolutionFailed() = 0;
-    // Without a profile key: the default profile.
-    [[nodiscard]] virtual std::shared_ptr<IReadonlyDataContainer> GetCurrentReadOnlyDataContainer() const = 0;
-    [[nodiscard]] virtual std::shared_ptr<IReadonlyDataContainer>
-    GetCurrentReadOnlyDataContainer(const std::string& profileKey) const = 0;
-    [[nodiscard]] virtual std::shared_ptr<IReadonlyDataContainer>
-    GetAlternativeReadOnlyDataContainer() const = 0;
-    [[nodiscard]] virtual std::shared_ptr<IReadonlyDataContainer>
-    GetAlternativeReadOnlyDataContainer(const std::string& profileKey) const = 0;
-    [[nodiscard]] virtual bool ProfileConflictExists(const std::string& profileKey) const = 0;
-};
-
-class IDataConflict {
-public:
-    virtual ~IDataConflict() = default;
-    [[nodiscard]] virtual bool IsResolved() const = 0;
-    [[nodiscard]] virtual const std::map<std::string, std::shared_ptr<IDataContainerConflict>>&
-    DataContainersConflicts() const = 0;
-    virtual void UseCurrentData() = 0;
-    virtual void UseAlternativeData() = 0;
-    virtual void ConflictResolutionFailed() = 0;
-    [[nodiscard]] virtual std::shared_ptr<IReadonlyDataContainer>
-    GetCurrentReadOnlyDataContainer(const std::string& dataContainerKey) const = 0;
-    [[nodiscard]] virtual std::shared_ptr<IReadonlyDataContainer>
-    GetCurrentReadOnlyDataContainer(const std::string& dataContainerKey,
-                                    const std::string& profileKey) const = 0;
-    [[nodiscard]] virtual std::shared_ptr<IReadonlyDataContainer>
-    GetAlternativeReadOnlyDataContainer(const std::string& dataContainerKey) const = 0;
-    [[nodiscard]] virtual std::shared_ptr<IReadonlyDataContainer>
-    GetAlternativeReadOnlyDataContainer(const std::string& dataContainerKey,
-                                        const std::string& profileKey) const = 0;
-};
-
-class IDataConflictResolutionStatus {
-public:
-    virtual ~IDataConflictResolutionStatus() = default;
-    [[nodiscard]] virtual bool IsCoreRestartRequired() const = 0;
-    [[nodiscard]] virtual bool IsSuccessful() const = 0;
-    [[nodiscard]] virtual const std::vector<std::string>& ConflictingDataContainersKeys() const = 0;
-    [[nodiscard]] virtual bool
-    IsDataContainerConflictResolutionSuccessful(const std::string& dataContainerKey) const = 0;
-    // Empty when none was reported.
-    [[nodiscard]] virtual std::string
-    GetDataContainerConflictResolutionError(const std::string& dataContainerKey) const = 0;
 };
 
 // One container's conflict: both sources per profile identifier and the reporting container's

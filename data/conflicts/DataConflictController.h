@@ -33,10 +33,7 @@ public:
 
     Event<IDataConflict&> DataConflict;
     Event<IDataConflictResolutionStatus&> DataConflictResolutionFinished;
-    Event<const std::string&, const std::shared_ptr<IReadonlyDataContainer>&,
-          const std::shared_ptr<IReadonlyDataContainer>&, const std::function<void()>&,
-          const std::function<void()>&>
-        DataConflictLegacy;
+    DataConflictLegacyEvent DataConflictLegacy;
     // The data service's current profile key, which the legacy form is given the containers of.
     std::function<std::string()> CurrentProfileKeyLocator;
 

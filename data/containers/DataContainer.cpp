@@ -86,10 +86,55 @@ void DataContainer::SetupProvider(std::shared_ptr<IDataProvider> providerInstanc
         return;
     }
     provider_ = std::move(providerInstance);
+    formatterTypeName_ = formatterTypeName;
     provider_->SerializationFormat(serializationFormat);
     provider_->FormatterObject(types_.CreateInstance(types_.GetType(formatterTypeName)));
     serializer_ = MakeContainerSerializer(serializationFormat, types_);
+    providerConflict_ = provider_->DataUpdateConflict().Add(
+        [this](const IDataProvider::ConflictingProviders& providers, const Action& useCurrent,
+               const Action& useAlternative, const Action& resolutionFailed) {
+            OnDataUpdateConflict(providers, useCurrent, useAlternative, resolutionFailed);
+        });
     SetupFormatter(formatterTypeName);
+}
+
+// --- Conflicts ----------------------------------------------------------------------------------
+
+void DataContainer::OnDataUpdateConflict(const IDataProvider::ConflictingProviders& providers,
+                                         const Action& useCurrent, const Action& useAlternative,
+                                         const Action& resolutionFailed) {
+    if (DataConflict.Empty())
+        return;
+    ConflictingContainers containers;
+    for (const auto& [profileIdentifier, pair] : providers) {
+        ConflictingDataContainers sources;
+        if (pair) {
+            const auto current = pair->CurrentDataProvider();
+            sources.CurrentDataContainer =
+                current == provider_ ? weak_from_this().lock() : CreateDataContainer(current);
+            sources.AlternativeDataContainer = CreateDataContainer(pair->AlternativeDataProvider());
+        }
+        containers.emplace(profileIdentifier, std::move(sources));
+    }
+    DataConflict.Raise(containers, useCurrent, useAlternative, resolutionFailed);
+}
+
+std::shared_ptr<DataContainer>
+DataContainer::CreateDataContainer(std::shared_ptr<IDataProvider> dataProvider) {
+    auto container = dataProvider && provider_ ? MakeEmpty() : nullptr;
+    if (!container) {
+        Log::ErrorFormat("Unable to create instance of '{0}'.", ClassName());
+        return nullptr;
+    }
+    container->Key = Key;
+    container->SerializeOnThread = SerializeOnThread;
+    container->SetupProvider(std::move(dataProvider), formatterTypeName_, provider_->SerializationFormat());
+    return container;
+}
+
+std::shared_ptr<ISmartProperty> DataContainer::LoadPropertyValue(std::string_view key) {
+    std::shared_ptr<PropertyData> data;
+    return TryLoad(key, data) && data ? data->property : nullptr;
 }
 
 void DataContainer::Initialize(bool readOnly, IDataProvider::Callback callback) {

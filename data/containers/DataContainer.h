@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/facade/IDataConflict.h"
 #include "core/logging/Log.h"
 #include "core/reflection/TypeRegistry.h"
 #include "data/config/DataConfigNode.h"
@@ -19,15 +20,12 @@ namespace Velmora::Data {
 
 using PropertiesDataMap = std::map<std::string, std::shared_ptr<PropertyData>>;
 
-class IReadonlyDataContainer {
-public:
-    virtual ~IReadonlyDataContainer() = default;
-    [[nodiscard]] virtual bool IsInitialized() const = 0;
-    virtual void Initialize(IDataProvider::Callback callback) = 0;
-    [[nodiscard]] virtual bool TryLoad(std::string_view key, std::shared_ptr<PropertyData>& propertyData) = 0;
+class DataContainer;
 
-    // The stored value of a key; the default (logged) when it is missing or of another type.
-    template <typename T> [[nodiscard]] T GetPropertyValue(std::string_view key, const T& defaultValue = T{});
+// The two sources of one profile's data in a conflict.
+struct ConflictingDataContainers {
+    std::shared_ptr<DataContainer> CurrentDataContainer;
+    std::shared_ptr<DataContainer> AlternativeDataContainer;
 };
 
 // Turns the properties of one container into stored text and back, through its provider (which
@@ -38,8 +36,15 @@ public:
 // Saves of one container may overlap (an asynchronous one still running when the next starts).
 // Each save takes a generation number when it starts; a save whose text arrives after a newer
 // save of the same entries was written does not write, so older data never replaces newer data.
-class DataContainer : public IReadonlyDataContainer {
+//
+// The provider's update and conflict notices reach the container's controller: the update notices
+// and the conflict-check and resolution notices are subscribed at the provider (nothing while
+// there is none); a conflict is passed on as `DataConflict` with containers over both sources.
+class DataContainer : public IReadonlyDataContainer, public std::enable_shared_from_this<DataContainer> {
 public:
+    using Action = IDataProvider::Action;
+    using ConflictingContainers = std::map<std::string, ConflictingDataContainers>;
+
     static constexpr const char* ProviderSaveError = "Save failed becase of provider error.";
     static constexpr const char* DumpFolder = "DataContainerDump/";
     static constexpr std::size_t MaxDumpFiles = 10;
@@ -81,6 +86,32 @@ public:
     void CanSave(IDataProvider::Callback callback);
     void DeleteAll(IDataProvider::Callback callback);
 
+    // The sources by profile identifier; use current, use alternative, resolution failed.
+    Event<const ConflictingContainers&, const Action&, const Action&, const Action&> DataConflict;
+    [[nodiscard]] Connection AddDataUpdated(std::function<void()> handler) {
+        return AtProvider(&IDataProvider::DataUpdated, std::move(handler));
+    }
+    [[nodiscard]] Connection AddPropertyDataUpdated(std::function<void(const std::string&)> handler) {
+        return AtProvider(&IDataProvider::PropertyDataUpdated, std::move(handler));
+    }
+    [[nodiscard]] Connection AddWillCheckDataConflict(std::function<void()> handler) {
+        return AtProvider(&IDataProvider::WillCheckDataConflict, std::move(handler));
+    }
+    [[nodiscard]] Connection AddDataConflictChecked(std::function<void()> handler) {
+        return AtProvider(&IDataProvider::DataConflictChecked, std::move(handler));
+    }
+    [[nodiscard]] Connection
+    AddDataConflictResolutionFinished(std::function<void(bool, const std::string&)> handler) {
+        return AtProvider(&IDataProvider::DataConflictResolutionFinished, std::move(handler));
+    }
+    // A new container of this class over another provider, with this one's formatter type and
+    // format; null (logged) when it cannot be made.
+    [[nodiscard]] std::shared_ptr<DataContainer>
+    CreateDataContainer(std::shared_ptr<IDataProvider> dataProvider);
+
+    [[nodiscard]] virtual bool TryLoad(std::string_view key, std::shared_ptr<PropertyData>& propertyData) = 0;
+    [[nodiscard]] std::shared_ptr<ISmartProperty> LoadPropertyValue(std::string_view key) override;
+
     virtual bool TryLoadAll(PropertiesDataMap& propertiesData,
                             const DeserializationExceptionHandler& handler) = 0;
     virtual void SaveAll(const PropertiesDataMap& propertiesData, bool forceSynchronousSerialization,
@@ -108,6 +139,8 @@ public:
 protected:
     [[nodiscard]] virtual const char* ClassName() const = 0;
     virtual void SetupFormatter(const std::string& formatterTypeName) = 0;
+    // A new, unset container of this class.
+    [[nodiscard]] virtual std::shared_ptr<DataContainer> MakeEmpty() const = 0;
 
     TypeRegistry& types_;
     // Shared with asynchronous work so that a result arriving after the container is gone is
@@ -118,21 +151,19 @@ protected:
     bool ClaimWrite(const std::string& entry, std::uint64_t generation);
 
 private:
+    template <typename... Args>
+    Connection AtProvider(Event<Args...>& (IDataProvider::*event)(), std::function<void(Args...)> handler) {
+        return provider_ ? ((*provider_).*event)().Add(std::move(handler)) : Connection{};
+    }
+    void OnDataUpdateConflict(const IDataProvider::ConflictingProviders& providers, const Action& useCurrent,
+                              const Action& useAlternative, const Action& resolutionFailed);
+
     std::shared_ptr<IDataProvider> provider_;
+    std::string formatterTypeName_;
+    ScopedConnection providerConflict_;
     std::shared_ptr<IContainerSerializer> serializer_;
     std::uint64_t lastGeneration_ = 0;
     std::map<std::string, std::uint64_t> writtenGenerations_;
 };
-
-template <typename T>
-T IReadonlyDataContainer::GetPropertyValue(std::string_view key, const T& defaultValue) {
-    std::shared_ptr<PropertyData> data;
-    if (TryLoad(key, data) && data && data->property) {
-        if (const auto* cell = dynamic_cast<const SmartProperty<T>*>(data->property.get()))
-            return cell->Value();
-    }
-    Log::Error("Property not found: " + std::string(key));
-    return defaultValue;
-}
 
 } // namespace Velmora::Data

@@ -27,6 +27,9 @@ public:
 protected:
     [[nodiscard]] const char* ClassName() const override { return "DictionaryDataContainer"; }
     void SetupFormatter(const std::string& formatterTypeName) override;
+    [[nodiscard]] std::shared_ptr<DataContainer> MakeEmpty() const override {
+        return std::make_shared<DictionaryDataContainer>(types_);
+    }
 
 private:
     using Texts = std::shared_ptr<StringDictionary>;

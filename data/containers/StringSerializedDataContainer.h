@@ -32,6 +32,9 @@ public:
 protected:
     [[nodiscard]] const char* ClassName() const override { return "StringSerializedDataContainer"; }
     void SetupFormatter(const std::string& formatterTypeName) override;
+    [[nodiscard]] std::shared_ptr<DataContainer> MakeEmpty() const override {
+        return std::make_shared<StringSerializedDataContainer>(types_);
+    }
 
 private:
     bool LoadCache(const DeserializationExceptionHandler& handler);

@@ -3,6 +3,7 @@
 #include "core/diagnostics/CoreException.h"
 #include "core/diagnostics/Exceptions.h"
 #include "core/logging/Log.h"
+#include "core/text/Format.h"
 #include "data/DataTypes.h"
 #include "data/containers/DataContainerUtility.h"
 #include "data/controllers/ISmartPropertyConverter.h"
@@ -67,6 +68,27 @@ void DataContainerController::CreateDataContainer() {
     if (container)
         container->SerializeOnThread = Configuration().serializeOnThread;
     dataContainer_ = std::move(container);
+    RelayContainerConflicts();
+}
+
+void DataContainerController::RelayContainerConflicts() {
+    conflictConnections_.clear();
+    if (!dataContainer_)
+        return;
+    conflictConnections_.emplace_back(dataContainer_->DataConflict.Add(
+        [this](const DataContainer::ConflictingContainers& containers,
+               const DataContainer::Action& useCurrent, const DataContainer::Action& useAlternative,
+               const DataContainer::Action& resolutionFailed) {
+            DataConflict.Raise({Key(), containers, useCurrent, useAlternative, resolutionFailed});
+        }));
+    conflictConnections_.emplace_back(
+        dataContainer_->AddWillCheckDataConflict([this] { WillCheckDataConflict.Raise(); }));
+    conflictConnections_.emplace_back(
+        dataContainer_->AddDataConflictChecked([this] { DataConflictChecked.Raise(); }));
+    conflictConnections_.emplace_back(dataContainer_->AddDataConflictResolutionFinished(
+        [this](bool requiresCoreRestart, const std::string& error) {
+            DataConflictResolutionFinished.Raise({Key(), requiresCoreRestart, error});
+        }));
 }
 
 void DataContainerController::Initialize(Callback callback) {
@@ -103,17 +125,69 @@ void DataContainerController::LoadAfterContainerInitialization(bool containerIni
     isLoadingProperties_ = true;
     const bool loaded = containerInitialized && TryLoadContainerDataIntoProperties();
     isLoadingProperties_ = false;
-    if (!loaded) {
+    auto* loadedCallback =
+        dynamic_cast<IDataContainerControllerPropertiesLoadedCallback*>(DataProvider().get());
+    if (!loaded || loadedCallback == nullptr) {
+        FinishInitialization(loaded, callback);
+        return;
+    }
+    // The provider has the last word on a load that succeeded.
+    loadedCallback->OnPropertiesLoaded(*this, [lifetime = std::weak_ptr(self_), callback](bool accepted) {
+        if (const auto self = lifetime.lock())
+            (*self)->FinishInitialization(accepted, callback);
+        else if (callback)
+            callback(false);
+    });
+}
+
+void DataContainerController::FinishInitialization(bool success, const Callback& callback) {
+    if (!success) {
         Log::InfoFormat("Data container controller '{0}' initialization failed", Key());
         InitializationFailed.Raise(*this);
         if (callback)
             callback(false);
         return;
     }
+    updateConnections_.clear();
+    updateConnections_.emplace_back(dataContainer_->AddDataUpdated([this] { OnDataUpdated(); }));
+    updateConnections_.emplace_back(dataContainer_->AddPropertyDataUpdated(
+        [this](const std::string& propertyKey) { OnPropertyDataUpdated(propertyKey); }));
     Log::InfoFormat("Data container controller '{0}' initialization succeeded", Key());
     InitializationSucceeded.Raise(*this);
     if (callback)
         callback(true);
+}
+
+// --- Updates from the provider ------------------------------------------------------------------
+
+void DataContainerController::OnDataUpdated() {
+    PropertiesDataMap data;
+    if (!dataContainer_->TryLoadAll(data, {})) {
+        MarkCorrupted(
+            Format("Unable to load data from container '{0}' on data update. Marking container as corrupted.",
+                   Key()));
+        return;
+    }
+    SetProperties(data);
+}
+
+void DataContainerController::OnPropertyDataUpdated(const std::string& propertyKey) {
+    std::shared_ptr<PropertyData> propertyData;
+    if (!dataContainer_->TryLoad(propertyKey, propertyData) || !propertyData) {
+        MarkCorrupted(
+            Format("Unable to load data of property '{0}' from container '{1}'. Marking container as "
+                   "corrupted.",
+                   propertyKey, Key()));
+        return;
+    }
+    Log::InfoFormat("Set Property data '{0}' in Data Container '{1}'", propertyKey, Key());
+    SetProperty(propertyKey, propertyData);
+}
+
+void DataContainerController::MarkCorrupted(const std::string& message) {
+    isDataCorrupted_ = true;
+    Log::Error(message);
+    DataFormatError.Raise(Key());
 }
 
 bool DataContainerController::TryLoadContainerDataIntoProperties() {
@@ -149,9 +223,7 @@ bool DataContainerController::TryLoadContainerDataIntoProperties() {
     if (currentSerializationErrorResponse_)
         currentSerializationErrorResponse_(true);
     currentSerializationErrorResponse_ = nullptr;
-    isDataCorrupted_ = true;
-    Log::ErrorFormat("Unable to load data from container '{0}'. Marking container as corrupted.", Key());
-    DataFormatError.Raise(Key());
+    MarkCorrupted(Format("Unable to load data from container '{0}'. Marking container as corrupted.", Key()));
     return false;
 }
 
@@ -234,6 +306,7 @@ void DataContainerController::UpdatePropertyFormat(const std::vector<std::string
 void DataContainerController::Deinitialize() {
     if (isInitializing_ || !IsInitialized())
         return;
+    updateConnections_.clear();
     dataContainer_->Deinitialize();
 }
 
@@ -316,8 +389,7 @@ void DataContainerController::SaveProperty(const std::shared_ptr<PropertyData>& 
     dataContainer_->SaveProperty(propertyData, isImmediate, std::move(callback));
 }
 
-void DataContainerController::SaveProperty(const std::string& propertyKey,
-                                           std::function<void(const std::string&, bool)> callback) {
+void DataContainerController::SaveProperty(const std::string& propertyKey, KeyCallback callback) {
     const auto propertyData = properties_->GetPropertyData(propertyKey);
     if (!propertyData) {
         if (callback)

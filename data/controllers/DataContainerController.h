@@ -5,6 +5,7 @@
 #include "data/config/DataConfigNode.h"
 #include "data/conflicts/DataConflict.h"
 #include "data/containers/DataContainer.h"
+#include "data/controllers/IDataContainerController.h"
 #include "data/properties/Properties.h"
 #include "data/properties/PropertyData.h"
 
@@ -28,7 +29,12 @@ namespace Velmora::Data {
 // Saves report once through their callback, with the refusal text as the error when the
 // controller cannot save yet or any more. They are virtual so that the save paths above can be
 // driven by controllers whose completions a test decides. Main thread only.
-class DataContainerController {
+//
+// Once loaded, the controller follows its provider's update notices: the whole data or one
+// property is read again into the registry (unreadable data marks the container corrupted). The
+// provider's conflict notices are relayed with the container key added, for the conflict
+// controller.
+class DataContainerController : public IDataContainerController {
 public:
     using SaveCallback = DataContainer::SaveCallback;
     using PropertySaveCallback = DataContainer::PropertySaveCallback;
@@ -74,7 +80,7 @@ public:
     virtual void SaveProperty(const std::shared_ptr<PropertyData>& propertyData, bool isImmediate,
                               PropertySaveCallback callback);
     // What a provider sees: the registered property of the key saved at once.
-    void SaveProperty(const std::string& propertyKey, std::function<void(const std::string&, bool)> callback);
+    void SaveProperty(const std::string& propertyKey, KeyCallback callback) override;
 
     void DeleteProperty(const std::string& key, bool forceSynchronousSerialization, Callback callback);
     void DeleteProperties(const std::vector<std::string>& keys, bool forceSynchronousSerialization,
@@ -97,6 +103,8 @@ public:
 
 protected:
     [[nodiscard]] Properties& properties() const { return *properties_; }
+    [[nodiscard]] Properties& PropertyRegistry() const override { return *properties_; }
+    [[nodiscard]] const std::string& ContainerKey() const override { return Key(); }
 
     bool isSettingProperties_ = false;
     bool isDataCorrupted_ = false;
@@ -107,6 +115,11 @@ private:
     CreateContainer(const DataContainerDefinition& definition) const;
     void CreateDataContainer();
     void LoadAfterContainerInitialization(bool containerInitialized, Callback callback);
+    void FinishInitialization(bool success, const Callback& callback);
+    void RelayContainerConflicts();
+    void OnDataUpdated();
+    void OnPropertyDataUpdated(const std::string& propertyKey);
+    void MarkCorrupted(const std::string& message);
     [[nodiscard]] bool TryLoadContainerDataIntoProperties();
     [[nodiscard]] bool TryLoadPreviousProviderData(PropertiesDataMap& propertiesData);
     void SetProperties(const PropertiesDataMap& containerPropertyData);
@@ -122,6 +135,9 @@ private:
     DataContainer::Signal currentSerializationErrorResponse_;
     bool isInitializing_ = false;
     bool isFallbackProvider_ = false;
+    // The container's conflict notices, from its making; its update notices, while loaded.
+    std::vector<ScopedConnection> conflictConnections_;
+    std::vector<ScopedConnection> updateConnections_;
     std::shared_ptr<DataContainerController*> self_;
 };
 

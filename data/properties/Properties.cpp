@@ -87,19 +87,8 @@ std::shared_ptr<PropertyData> Properties::Register(std::string_view key, std::sh
     return record;
 }
 
-std::shared_ptr<ISmartProperty> Properties::GetProperty(std::string_view key,
-                                                        const TypeInfo& propertyValueType,
-                                                        const std::any& defaultValue,
-                                                        std::string_view dataContainerKey) {
-    if (!IsAcceptedKey(key))
-        return nullptr;
-    if (auto found = propertyData_.find(key); found != propertyData_.end()) {
-        DetectPropertyContainerChange(*found->second, dataContainerKey);
-        return found->second->property;
-    }
-    std::uint32_t version = 0;
-    const std::string container = SettleContainer(key, dataContainerKey, version);
-
+std::shared_ptr<ISmartProperty> Properties::MakeCell(const TypeInfo& propertyValueType,
+                                                     const std::any& defaultValue) const {
     // The cell type is the registered SmartProperty instance over the value type.
     const TypeInfo* definition = types_.GetType("Velmora.SmartProperty`1");
     const TypeInfo* cellType = nullptr;
@@ -130,6 +119,42 @@ std::shared_ptr<ISmartProperty> Properties::GetProperty(std::string_view key,
         }
         cell->ValueObject(defaultValue);
     }
+    return cell;
+}
+
+std::shared_ptr<ISmartProperty> Properties::GetTemporaryProperty(std::string_view key,
+                                                                 const TypeInfo& propertyValueType,
+                                                                 const std::any& defaultValue) {
+    if (!IsAcceptedKey(key))
+        return nullptr;
+    if (auto found = propertyData_.find(key); found != propertyData_.end()) {
+        if (GetPropertyValueType(key) == &propertyValueType)
+            return found->second->property;
+        LogDifferentType(key, *found->second->property);
+        return nullptr;
+    }
+    auto cell = MakeCell(propertyValueType, defaultValue);
+    if (!cell)
+        return nullptr;
+    Register(key, cell, {}, 0, cell->ToString());
+    return cell;
+}
+
+std::shared_ptr<ISmartProperty> Properties::GetProperty(std::string_view key,
+                                                        const TypeInfo& propertyValueType,
+                                                        const std::any& defaultValue,
+                                                        std::string_view dataContainerKey) {
+    if (!IsAcceptedKey(key))
+        return nullptr;
+    if (auto found = propertyData_.find(key); found != propertyData_.end()) {
+        DetectPropertyContainerChange(*found->second, dataContainerKey);
+        return found->second->property;
+    }
+    std::uint32_t version = 0;
+    const std::string container = SettleContainer(key, dataContainerKey, version);
+    auto cell = MakeCell(propertyValueType, defaultValue);
+    if (!cell)
+        return nullptr;
     Register(key, cell, container, version, cell->ToString());
     return cell;
 }

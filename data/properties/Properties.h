@@ -64,6 +64,11 @@ public:
     }
     template <typename T>
     std::shared_ptr<SmartProperty<T>> GetTemporaryProperty(std::string_view key, const T& defaultValue);
+    // The same with the value type known only at run time (as for GetProperty); a registered key
+    // of another value type is logged and gives null.
+    std::shared_ptr<ISmartProperty> GetTemporaryProperty(std::string_view key,
+                                                         const TypeInfo& propertyValueType,
+                                                         const std::any& defaultValue);
 
     // Key and cell of every record whose current container is `dataContainerKey`.
     [[nodiscard]] std::map<std::string, std::shared_ptr<ISmartProperty>>
@@ -99,6 +104,11 @@ private:
         return dataConfigNode_ != nullptr ? dataConfigNode_->defaultDataContainerKey : std::string();
     }
     [[nodiscard]] static bool IsAcceptedKey(std::string_view key);
+    // A new registered cell over the value type holding the default (or the type's default for
+    // none); null, through the exceptions policy, for an unregistered cell or a default of
+    // another type.
+    [[nodiscard]] std::shared_ptr<ISmartProperty> MakeCell(const TypeInfo& propertyValueType,
+                                                           const std::any& defaultValue) const;
     // For a new key: the container it lands in (logged when the request is overridden or invalid)
     // and the version it starts with.
     std::string SettleContainer(std::string_view key, std::string_view requested,

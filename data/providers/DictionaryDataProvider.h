@@ -13,6 +13,17 @@ class DictionaryDataProvider : public IDataProvider {
 public:
     static constexpr const char* ProfileStringSeparator = "#";
 
+    // This family's data changes only through its own container, so it never raises these;
+    // subscriptions are accepted.
+    [[nodiscard]] Event<>& DataUpdated() override { return dataUpdated_; }
+    [[nodiscard]] Event<const std::string&>& PropertyDataUpdated() override { return propertyDataUpdated_; }
+    [[nodiscard]] Event<>& WillCheckDataConflict() override { return willCheckDataConflict_; }
+    [[nodiscard]] Event<>& DataConflictChecked() override { return dataConflictChecked_; }
+    [[nodiscard]] DataUpdateConflictEvent& DataUpdateConflict() override { return dataUpdateConflict_; }
+    [[nodiscard]] ResolutionFinishedEvent& DataConflictResolutionFinished() override {
+        return dataConflictResolutionFinished_;
+    }
+
     [[nodiscard]] bool IsInitialized() const override { return isInitialized_; }
     void FormatterObject(const Instance& formatter) override;
     [[nodiscard]] Instance FormatterObject() const override { return formatterObject_; }
@@ -63,6 +74,12 @@ protected:
     bool SetSelectedData(const std::vector<std::string>& keys);
 
 private:
+    Event<> dataUpdated_;
+    Event<const std::string&> propertyDataUpdated_;
+    Event<> willCheckDataConflict_;
+    Event<> dataConflictChecked_;
+    DataUpdateConflictEvent dataUpdateConflict_;
+    ResolutionFinishedEvent dataConflictResolutionFinished_;
     bool isInitialized_ = false;
     Instance formatterObject_;
     std::shared_ptr<IDictionaryProviderFormatter> formatter_;

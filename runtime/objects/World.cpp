@@ -2,6 +2,8 @@
 
 #include "runtime/base/Log.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <string>
 #include <typeinfo>
@@ -322,6 +324,34 @@ void World::SetSceneOfTree(GameObject& object, int sceneHandle) {
 
 void World::DontDestroyOnLoad(GameObject& object) {
     SetSceneOfTree(object.transform().root().gameObject(), kKeptSceneHandle);
+}
+
+Scene World::CreateScene(std::string name) {
+    return createdScenes_.emplace_back(Scene{-1, std::move(name), NewSceneHandle()});
+}
+
+int World::NewSceneHandle() {
+    static std::atomic<int> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool World::IsSceneLoaded(int sceneHandle) const {
+    return sceneHandle != 0 &&
+           (sceneHandle == activeSceneHandle_ ||
+            std::any_of(createdScenes_.begin(), createdScenes_.end(),
+                        [sceneHandle](const Scene& scene) { return scene.handle == sceneHandle; }));
+}
+
+std::vector<GameObject*> World::GetRootGameObjects(int sceneHandle) const {
+    std::vector<GameObject*> roots;
+    for (const auto& object : objects_)
+        if (object->sceneHandle_ == sceneHandle && object->parent() == nullptr && !object->IsDestroying())
+            roots.push_back(object.get());
+    return roots;
+}
+
+void World::MoveGameObjectToScene(GameObject& object, int sceneHandle) {
+    SetSceneOfTree(object.transform().root().gameObject(), sceneHandle);
 }
 
 GameObject* World::Find(std::string_view nameOrPath) const {

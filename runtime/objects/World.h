@@ -3,6 +3,7 @@
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/Ref.h"
 #include "runtime/routines/RoutineScheduler.h"
+#include "runtime/scene/Scene.h"
 
 #include <cstddef>
 #include <memory>
@@ -65,6 +66,16 @@ public:
     void DestroySceneObjects(int sceneHandle);
     // Destroys now every object, kept ones included.
     void DestroyAll();
+    // Scenes made by name at run time live beside the loaded one until the world ends; a scene
+    // load leaves their objects alone. Handles come from one counter of the process.
+    [[nodiscard]] Scene CreateScene(std::string name);
+    [[nodiscard]] static int NewSceneHandle();
+    // The active scene or one made by name.
+    [[nodiscard]] bool IsSceneLoaded(int sceneHandle) const;
+    // The live root objects of the scene, in creation order.
+    [[nodiscard]] std::vector<GameObject*> GetRootGameObjects(int sceneHandle) const;
+    // Moves the object's whole tree (from its root) into the scene.
+    void MoveGameObjectToScene(GameObject& object, int sceneHandle);
     [[nodiscard]] int activeSceneHandle() const { return activeSceneHandle_; }
     // New objects go to this scene.
     void SetActiveSceneHandle(int handle) { activeSceneHandle_ = handle; }
@@ -128,6 +139,7 @@ private:
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Object>> pendingDestroy_;
     int activeSceneHandle_ = 0;
+    std::vector<Scene> createdScenes_;
     World* previous_; // the world that was current before this one
 };
 

@@ -39,7 +39,7 @@ void SceneManager::ApplyPendingLoad() {
     const int index = *pending_;
     pending_.reset();
     world_.DestroySceneObjects(world_.activeSceneHandle());
-    active_ = Scene{index, scenes_[static_cast<std::size_t>(index)].name, nextHandle_++};
+    active_ = Scene{index, scenes_[static_cast<std::size_t>(index)].name, World::NewSceneHandle()};
     world_.SetActiveSceneHandle(active_.handle);
     // The builder may be replaced by a load it requests, so it runs from a copy.
     const Builder build = scenes_[static_cast<std::size_t>(index)].build;

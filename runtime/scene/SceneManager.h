@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/base/Event.h"
+#include "runtime/scene/Scene.h"
 
 #include <cstddef>
 #include <functional>
@@ -12,14 +13,6 @@
 namespace Runtime {
 
 class World;
-
-// A loaded scene. `handle` is new for every load, so two loads of one scene differ.
-struct Scene {
-    int buildIndex = -1;
-    std::string name;
-    int handle = 0;
-    [[nodiscard]] bool isValid() const { return buildIndex >= 0; }
-};
 
 // The scenes of the build, by index, each built by code. A load takes effect at the end of the
 // frame (after destroyed objects are collected), or at once through `ApplyPendingLoad` before the
@@ -56,7 +49,6 @@ private:
     std::vector<Entry> scenes_;
     std::optional<int> pending_;
     Scene active_;
-    int nextHandle_ = 1;
 };
 
 } // namespace Runtime

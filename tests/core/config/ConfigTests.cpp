@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <stdexcept>
+#include <utility>
 
 namespace Velmora::Config {
 namespace {
@@ -47,6 +50,17 @@ public:
     [[nodiscard]] std::string Key() const override { return "other"; }
 };
 
+// A node whose making fails once, with the error the test sets.
+class FailingNode : public ConfigNode {
+public:
+    static inline std::function<void()> failOnce;
+    FailingNode() {
+        if (auto fail = std::exchange(failOnce, nullptr))
+            fail();
+    }
+    [[nodiscard]] std::string Key() const override { return "failing"; }
+};
+
 class ConfigTest : public ::testing::Test {
 protected:
     ConfigTest() {
@@ -66,6 +80,7 @@ protected:
         types.Record<OtherNode>("Tests.OtherNode", "Tests")
             .Base<ConfigNode>()
             .Field("name", &OtherNode::name);
+        types.Record<FailingNode>("Tests.FailingNode", "Tests").Base<ConfigNode>();
         Exceptions::Initialize(std::shared_ptr<SmartProperty<std::string>>{});
     }
 
@@ -129,11 +144,44 @@ TEST_F(ConfigTest, ANodeThatDoesNotConvertIsLoggedAndHasTheClassDefaults) {
     EXPECT_EQ(config->GetDeserializedPropertyTree<SampleNode>("sample"), node);
 }
 
+TEST_F(ConfigTest, AnErrorWhileMakingANodeNamesItsOwnClassAndTheErrorItWrapsAndGivesTheDefaults) {
+    struct Case {
+        std::function<void()> fail;
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {[] { throw InvalidOperationException("no node today"); },
+         "Error while deserializing config for key failing:\nInvalidOperationException\nno node today\n. "
+         "Defaulting values"},
+        {[] {
+             try {
+                 throw std::runtime_error("disk gone");
+             } catch (...) {
+                 std::throw_with_nested(ArgumentException("node file unreadable"));
+             }
+         },
+         "Error while deserializing config for key failing:\nArgumentException\nnode file unreadable\n"
+         "runtime_error: disk gone. Defaulting values"},
+        {[] { throw std::out_of_range("slot 9"); },
+         "Error while deserializing config for key failing:\nout_of_range\nslot 9\n. Defaulting values"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        log.Clear();
+        auto config = Document(R"({"sample":{}})");
+        FailingNode::failOnce = c.fail;
+        EXPECT_NE(config->GetDeserializedPropertyTree<FailingNode>("failing"), nullptr);
+        EXPECT_EQ(log.Count(c.logged), 1u);
+    }
+}
+
 TEST_F(ConfigTest, APatchUpdatesHandedOutNodesInPlaceAndNotifiesThemOnce) {
     auto config = Document(R"({"sample":{"count":1,"name":"a","values":[5],"limits":{"x":1}},"other":{}})");
     const auto node = config->GetDeserializedPropertyTree<SampleNode>("sample");
     int raised = 0;
     const ScopedConnection watch = node->UpdatedExternallyEvent.Add([&] { ++raised; });
+    int containerNotices = 0;
+    const ScopedConnection container = node->ContainerUpdated.Add([&] { ++containerNotices; });
 
     Patch(*config, R"({"sample":{"count":9,"values":{"2":7},"limits":{"x":2,"y":3},"extra":{"level":8},)"
                    R"("inner":{"label":"patched"},"unknown":1}})");
@@ -146,6 +194,7 @@ TEST_F(ConfigTest, APatchUpdatesHandedOutNodesInPlaceAndNotifiesThemOnce) {
     EXPECT_EQ(node->inner.label, "patched");
     EXPECT_EQ(node->inner.level, 1);
     EXPECT_EQ(raised, 1);
+    EXPECT_EQ(containerNotices, 0); // accepted, never raised
     EXPECT_EQ(node->contentUpdates, 1);
     EXPECT_EQ(log.Count("Could not find field `unknown` for object of type <Tests.SampleNode>"), 1u);
     EXPECT_EQ(config->GetProperty("sample/count")->Value(), "9");

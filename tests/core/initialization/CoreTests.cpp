@@ -1,11 +1,13 @@
 #include "core/Core.h"
 #include "core/config/ConfigTools.h"
 #include "core/diagnostics/Exceptions.h"
+#include "core/host/BehaviourHostService.h"
 #include "core/reflection/CoreTypes.h"
 #include "core/services/AsyncCoreService.h"
 #include "core/services/CoreService.h"
 #include "core/services/ServiceAttributes.h"
 #include "core/utility/ThreadUtility.h"
+#include "runtime/objects/World.h"
 #include "runtime/platform/Resources.h"
 #include "runtime/testing/TestHost.h"
 #include "tests/support/LogCapture.h"
@@ -33,6 +35,15 @@ class FailingService : public AsyncCoreService {
 protected:
     void OnInitialize(std::function<void(bool)> callback) override { callback(false); }
     void OnDeinitialize(std::function<void()> callback) override { callback(); }
+};
+// Notes at its stop whether the object "Keeper" is still found.
+class KeeperWatchingService : public CoreService {
+protected:
+    void OnInitialize() override {}
+    void OnDeinitialize() override {
+        Events().push_back(Runtime::World::Current().Find("Keeper") != nullptr ? "stop, keeper there"
+                                                                               : "stop, keeper gone");
+    }
 };
 class ThrowingService : public CoreService {
 protected:
@@ -280,6 +291,50 @@ TEST_F(CoreTest, StoppingBeforeAnyStartWarnsAndStillCallsBack) {
     EXPECT_TRUE(called);
     EXPECT_EQ(deinitialized, 1);
     EXPECT_TRUE(log.Contains("Cannot start deinitialization process until Core is initialized."));
+}
+
+TEST_F(CoreTest, TheCoreSceneOutlivesSceneLoadsAndItsRootsAreDestroyedBeforeTheServicesStop) {
+    Add<KeeperWatchingService>("Tests.Watcher");
+    Ship("{}");
+    EXPECT_EQ(Start(), true);
+    const Runtime::Scene scene = Core::Scene();
+    ASSERT_TRUE(scene.isValid());
+    EXPECT_EQ(scene.name, "Core");
+    EXPECT_EQ(Core::Scene().handle, scene.handle);
+    EXPECT_NE(scene.handle, host.scenes().GetActiveScene().handle);
+
+    Runtime::World& world = host.world();
+    Runtime::GameObject& keeper = world.CreateGameObject("Keeper");
+    world.CreateGameObject("Part").transform().SetParent(&keeper.transform());
+    world.MoveGameObjectToScene(keeper, scene.handle);
+    world.CreateGameObject("Bystander");
+    host.scenes().AddScene("Menu", {});
+    host.scenes().LoadScene("Menu");
+    host.RunFrames(1);
+    ASSERT_NE(world.Find("Keeper"), nullptr);
+    EXPECT_EQ(world.Find("Keeper/Part")->sceneHandle(), scene.handle);
+    EXPECT_EQ(world.Find("Bystander"), nullptr);
+    EXPECT_EQ(world.GetRootGameObjects(scene.handle), std::vector<Runtime::GameObject*>{&keeper});
+
+    const Runtime::Ref<Runtime::GameObject> kept(&keeper);
+    Core::Deinitialize();
+    EXPECT_EQ(Events(), std::vector<std::string>{"stop, keeper gone"});
+    host.RunFrames(1);
+    EXPECT_FALSE(kept);
+}
+
+TEST_F(CoreTest, AServiceSetByHandIsServedUntilAStartPublishesItsOwn) {
+    Ship("{}");
+    const auto byHand = std::make_shared<Engine::BehaviourHostService>();
+    Core::BehaviourHost(byHand);
+    EXPECT_EQ(Core::BehaviourHost(), byHand.get());
+    EXPECT_EQ(Start(), true);
+    ASSERT_NE(Core::BehaviourHost(), nullptr);
+    EXPECT_NE(Core::BehaviourHost(), byHand.get());
+    Core::Deinitialize();
+    EXPECT_EQ(Core::BehaviourHost(), nullptr);
+    Core::BehaviourHost(nullptr);
+    EXPECT_EQ(Core::BehaviourHost(), nullptr);
 }
 
 } // namespace
