@@ -11,7 +11,7 @@ namespace Runtime {
 void Collider::SetTrigger(bool trigger) {
     isTrigger_ = trigger;
     if (physics_ != nullptr)
-        physics_->world().SetTrigger(body_, trigger);
+        physics_->Refresh(*this);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
@@ -30,7 +30,7 @@ void Collider::OnDisable() {
 
 void Collider::ShapeChanged() {
     if (physics_ != nullptr)
-        physics_->world().SetShape(body_, Shape());
+        physics_->Refresh(*this);
 }
 
 void BoxCollider::SetCenter(const glm::vec3& center) {

@@ -11,10 +11,9 @@ class Physics;
 class Rigidbody;
 
 // A collision shape on a game object, simulated by the current Physics while it is enabled on an
-// active object. Its body is dynamic or kinematic when a Rigidbody sits on the same object, it
-// follows its parent's Rigidbody (kinematically) when one sits higher up, and it is static
-// otherwise; a static collider whose transform moves is moved along. The object's layer is the
-// collider's layer. Only the first collider of an object carries its Rigidbody's dynamics.
+// active object. With a Rigidbody on its object or above it, it is a part of that Rigidbody's
+// body and moves with it as one; otherwise it is a static body of its own, moved along when its
+// transform moves. The object's layer is the collider's layer.
 class Collider : public Component {
 public:
     [[nodiscard]] bool isTrigger() const { return isTrigger_; }
@@ -22,6 +21,8 @@ public:
     // The Rigidbody on this object or the nearest parent, or nullptr.
     [[nodiscard]] Rigidbody* attachedRigidbody() const;
     [[nodiscard]] BodyId body() const { return body_; }
+    // Its part of `body()`.
+    [[nodiscard]] PartId part() const { return part_; }
     // The Physics simulating this collider, or nullptr while it is not simulated.
     [[nodiscard]] Physics* physics() const { return physics_; }
     [[nodiscard]] virtual ColliderShape Shape() const = 0;
@@ -39,6 +40,8 @@ private:
     friend class Physics;
     bool isTrigger_ = false;
     BodyId body_;
+    PartId part_ = 0;
+    std::uint32_t slot_ = 0;
     Physics* physics_ = nullptr;
 };
 

@@ -65,10 +65,15 @@ Physics::Physics() : previous_(current) {
 }
 
 Physics::~Physics() {
-    for (auto& entry : entries_)
+    for (auto& entry : colliders_)
         if (Collider* collider = entry.collider.Get()) {
             collider->physics_ = nullptr;
             collider->body_ = {};
+        }
+    for (auto& entry : bodies_)
+        if (Rigidbody* rigidbody = entry.rigidbody.Get(); rigidbody && rigidbody->physics_ == this) {
+            rigidbody->physics_ = nullptr;
+            rigidbody->body_ = {};
         }
     if (current == this)
         current = previous_;
@@ -84,71 +89,157 @@ Physics* Physics::TryCurrent() {
     return current;
 }
 
-BodyType Physics::TypeFor(const Collider& collider) const {
-    if (const Rigidbody* own = collider.gameObject().GetComponent<Rigidbody>()) {
-        const Collider* primary = own->primaryCollider();
-        if (primary == nullptr || primary == &collider)
-            return own->WantedType();
-        return BodyType::Kinematic;
-    }
-    return collider.attachedRigidbody() != nullptr ? BodyType::Kinematic : BodyType::Static;
+Rigidbody* Physics::OwnerOf(const Collider& collider) {
+    return collider.attachedRigidbody();
 }
 
-Collider* Physics::ColliderOf(BodyId body) const {
-    if (!world_.IsValid(body) || body.index > entries_.size())
+// A part's place comes from the local values between the collider and its Rigidbody, so it does
+// not drift while the body moves.
+PartDesc Physics::PartFor(const Collider& collider, const Rigidbody* owner) const {
+    PartDesc desc;
+    const Transform& transform = collider.transform();
+    desc.shape = collider.Shape();
+    desc.scale = transform.lossyScale();
+    desc.layer = collider.gameObject().layer();
+    desc.isTrigger = collider.isTrigger();
+    desc.userData = std::uint64_t{collider.slot_} + 1;
+    if (owner == nullptr)
+        return desc;
+    const Transform* top = &owner->transform();
+    glm::vec3 position(0.0f);
+    glm::quat rotation(1.0f, 0.0f, 0.0f, 0.0f);
+    for (const Transform* t = &transform; t != nullptr && t != top; t = t->parent()) {
+        position = t->localPosition() + t->localRotation() * (t->localScale() * position);
+        rotation = t->localRotation() * rotation;
+    }
+    desc.position = top->lossyScale() * position;
+    desc.rotation = glm::normalize(rotation);
+    return desc;
+}
+
+Collider* Physics::ColliderInSlot(std::uint64_t userData) const {
+    if (userData == 0 || userData > colliders_.size())
         return nullptr;
-    return entries_[body.index - 1].collider.Get();
+    return colliders_[userData - 1].collider.Get();
+}
+
+Collider* Physics::ColliderOfPart(BodyId body, PartId part, std::uint64_t userData) const {
+    Collider* collider = ColliderInSlot(userData);
+    return collider != nullptr && collider->body_ == body && collider->part_ == part ? collider : nullptr;
+}
+
+Collider* Physics::ColliderOf(BodyId body, PartId part) const {
+    if (!world_.IsValid(body))
+        return nullptr;
+    if (part == 0 && body.index <= bodies_.size() && !bodies_[body.index - 1].slots.empty())
+        return ColliderInSlot(std::uint64_t{bodies_[body.index - 1].slots.front()} + 1);
+    const auto desc = world_.Part(body, part);
+    return desc ? ColliderInSlot(desc->userData) : nullptr;
 }
 
 void Physics::Register(Collider& collider) {
     if (collider.physics_ != nullptr)
         return;
-    const Transform& transform = collider.transform();
-    BodyDesc desc;
-    desc.type = TypeFor(collider);
-    desc.shape = collider.Shape();
-    desc.position = transform.position();
-    desc.rotation = transform.rotation();
-    desc.scale = transform.lossyScale();
-    desc.layer = collider.gameObject().layer();
-    desc.isTrigger = collider.isTrigger();
-    const BodyId body = world_.CreateBody(desc);
-    collider.body_ = body;
+    std::uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(colliders_.size());
+        colliders_.emplace_back();
+    }
+    collider.slot_ = slot;
+    Rigidbody* owner = OwnerOf(collider);
+    colliders_[slot] = {Ref<Collider>(collider), Ref<Rigidbody>(owner)};
+    colliderOrder_.push_back(slot);
+    const PartDesc part = PartFor(collider, owner);
     collider.physics_ = this;
-    if (entries_.size() < body.index)
-        entries_.resize(body.index);
-    entries_[body.index - 1] = {Ref<Collider>(collider), desc.position, desc.rotation};
+
+    if (owner != nullptr && owner->physics_ == this && world_.IsValid(owner->body_)) {
+        collider.body_ = owner->body_;
+        collider.part_ = world_.AddPart(owner->body_, part);
+        bodies_[owner->body_.index - 1].slots.push_back(slot);
+        return;
+    }
+    const Transform& placed = owner != nullptr ? owner->transform() : collider.transform();
+    BodyDesc desc;
+    desc.type = owner != nullptr ? owner->WantedType() : BodyType::Static;
+    desc.shape = part.shape;
+    desc.scale = part.scale;
+    desc.layer = part.layer;
+    desc.isTrigger = part.isTrigger;
+    desc.userData = part.userData;
+    desc.position = placed.position();
+    desc.rotation = placed.rotation();
+    const BodyId body = world_.CreateBody(desc);
+    world_.SetPart(body, 0, part);
+    collider.body_ = body;
+    collider.part_ = 0;
+    if (bodies_.size() < body.index)
+        bodies_.resize(body.index);
+    bodies_[body.index - 1] = {body, Ref<Rigidbody>(owner), {slot}, desc.position, desc.rotation};
     order_.push_back(body.index);
-    if (Rigidbody* own = collider.gameObject().GetComponent<Rigidbody>();
-        own && own->primaryCollider() == &collider)
-        own->Apply();
+    if (owner != nullptr) {
+        owner->body_ = body;
+        owner->physics_ = this;
+        owner->Apply();
+    }
 }
 
 void Physics::Unregister(Collider& collider) {
     if (collider.physics_ != this)
         return;
     const BodyId body = collider.body_;
+    const PartId part = collider.part_;
+    const std::uint32_t slot = collider.slot_;
     collider.physics_ = nullptr;
     collider.body_ = {};
+    collider.part_ = 0;
+    colliders_[slot] = {};
+    freeSlots_.push_back(slot);
+    std::erase(colliderOrder_, slot);
+    if (!world_.IsValid(body))
+        return;
+    BodyEntry& entry = bodies_[body.index - 1];
+    std::erase(entry.slots, slot);
+    if (!entry.slots.empty()) {
+        world_.RemovePart(body, part);
+        return;
+    }
+    if (Rigidbody* rigidbody = entry.rigidbody.Get(); rigidbody && rigidbody->body_ == body) {
+        rigidbody->physics_ = nullptr;
+        rigidbody->body_ = {};
+    }
     world_.DestroyBody(body);
-    entries_[body.index - 1] = {};
+    entry = {};
     std::erase(order_, body.index);
-    // Another collider of the object may now carry its rigidbody.
-    if (Rigidbody* own = collider.gameObject().GetComponent<Rigidbody>())
-        own->Apply();
 }
 
-void Physics::Sync(Collider& collider, Entry& entry) {
-    const BodyId body = collider.body_;
-    const Transform& transform = collider.transform();
-    const BodyType type = TypeFor(collider);
+void Physics::Refresh(Collider& collider) {
+    if (collider.physics_ != this)
+        return;
+    world_.SetPart(collider.body_, collider.part_, PartFor(collider, colliders_[collider.slot_].owner.Get()));
+}
+
+void Physics::Sync(BodyEntry& entry) {
+    const BodyId body = entry.body;
+    Rigidbody* rigidbody = entry.rigidbody.Get();
+    for (const std::uint32_t slot : entry.slots)
+        if (Collider* collider = colliders_[slot].collider.Get())
+            world_.SetPart(body, collider->part_, PartFor(*collider, rigidbody));
+    const Transform* placed = nullptr;
+    BodyType type = BodyType::Static;
+    if (rigidbody != nullptr) {
+        placed = &rigidbody->transform();
+        type = rigidbody->WantedType();
+    } else if (Collider* lone = ColliderInSlot(std::uint64_t{entry.slots.front()} + 1)) {
+        placed = &lone->transform();
+    }
+    if (placed == nullptr)
+        return;
     world_.SetType(body, type);
-    world_.SetShape(body, collider.Shape());
-    world_.SetScale(body, transform.lossyScale());
-    world_.SetLayer(body, collider.gameObject().layer());
-    world_.SetTrigger(body, collider.isTrigger());
-    const glm::vec3 position = transform.position();
-    const glm::quat rotation = transform.rotation();
+    const glm::vec3 position = placed->position();
+    const glm::quat rotation = placed->rotation();
     if (position == entry.position && rotation == entry.rotation)
         return;
     if (type == BodyType::Kinematic)
@@ -160,26 +251,35 @@ void Physics::Sync(Collider& collider, Entry& entry) {
 }
 
 void Physics::Simulate(float dt) {
+    // Colliders whose Rigidbody came, went or was destroyed join the body they now belong to.
+    for (const std::uint32_t slot : std::vector<std::uint32_t>(colliderOrder_)) {
+        const ColliderEntry& entry = colliders_[slot];
+        Collider* collider = entry.collider.Get();
+        if (collider == nullptr || collider->physics_ != this)
+            continue;
+        if (!(entry.owner == Ref<Rigidbody>(OwnerOf(*collider)))) {
+            Unregister(*collider);
+            Register(*collider);
+        }
+    }
     // Indices, not entries: a callback may register or unregister colliders.
     const std::vector<std::uint32_t> order = order_;
     for (const std::uint32_t index : order)
-        if (index <= entries_.size())
-            if (Collider* collider = entries_[index - 1].collider.Get();
-                collider && collider->physics_ == this)
-                Sync(*collider, entries_[index - 1]);
+        if (index <= bodies_.size() && !bodies_[index - 1].slots.empty())
+            Sync(bodies_[index - 1]);
 
     world_.Step(dt);
 
     for (const std::uint32_t index : order) {
-        if (index > entries_.size())
+        if (index > bodies_.size())
             continue;
-        Entry& entry = entries_[index - 1];
-        Collider* collider = entry.collider.Get();
-        if (collider == nullptr || collider->physics_ != this ||
-            world_.Type(collider->body_) != BodyType::Dynamic)
+        BodyEntry& entry = bodies_[index - 1];
+        Rigidbody* rigidbody = entry.rigidbody.Get();
+        if (rigidbody == nullptr || rigidbody->physics_ != this || rigidbody->body_.index != index ||
+            world_.Type(rigidbody->body_) != BodyType::Dynamic)
             continue;
-        Transform& transform = collider->transform();
-        transform.SetPositionAndRotation(world_.Position(collider->body_), world_.Rotation(collider->body_));
+        Transform& transform = rigidbody->transform();
+        transform.SetPositionAndRotation(world_.Position(rigidbody->body_), world_.Rotation(rigidbody->body_));
         entry.position = transform.position();
         entry.rotation = transform.rotation();
     }
@@ -190,8 +290,8 @@ void Physics::Simulate(float dt) {
 }
 
 void Physics::Deliver(const ContactEvent& event) {
-    const Ref<Collider> first(ColliderOf(event.first));
-    const Ref<Collider> second(ColliderOf(event.second));
+    const Ref<Collider> first(ColliderOfPart(event.first, event.firstPart, event.firstPartUserData));
+    const Ref<Collider> second(ColliderOfPart(event.second, event.secondPart, event.secondPartUserData));
     if (!first || !second)
         return;
     const std::span<const ContactPoint> contacts = world_.EventContacts(event);
@@ -231,7 +331,7 @@ void Physics::Deliver(const ContactEvent& event) {
 
 PhysicsHit Physics::ToHit(const RaycastHit& hit) const {
     PhysicsHit result;
-    result.collider = ColliderOf(hit.body);
+    result.collider = ColliderOfPart(hit.body, hit.part, hit.partUserData);
     if (result.collider != nullptr) {
         result.rigidbody = result.collider->attachedRigidbody();
         result.transform = &result.collider->transform();
@@ -265,9 +365,9 @@ std::size_t Physics::SphereCast(glm::vec3 origin, float radius, glm::vec3 direct
 std::size_t Physics::OverlapSphere(glm::vec3 center, float radius, std::span<Collider*> results,
                                    std::uint32_t layerMask, QueryTriggerInteraction triggers) const {
     overlapScratch_.resize(results.size());
-    const std::size_t count = world_.OverlapSphere(center, radius, overlapScratch_, layerMask, triggers);
+    const std::size_t count = world_.OverlapSphereParts(center, radius, overlapScratch_, layerMask, triggers);
     for (std::size_t i = 0; i < count; ++i)
-        results[i] = ColliderOf(overlapScratch_[i]);
+        results[i] = ColliderOfPart(overlapScratch_[i].body, overlapScratch_[i].part, overlapScratch_[i].userData);
     return count;
 }
 

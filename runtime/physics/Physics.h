@@ -23,10 +23,14 @@ struct PhysicsHit {
 };
 
 // The physics of the scene's game objects: a PhysicsWorld whose bodies are the enabled colliders.
-// The app loop calls `Simulate` once per fixed step, after FixedUpdate: transforms that moved are
-// handed to their bodies, the world steps, dynamic bodies write their poses back, and contact
-// callbacks reach the ContactListener components. The newest live Physics is the current one,
-// which colliders join when enabled. Main thread only.
+// A Rigidbody and every enabled collider on its object and below it (down to the next Rigidbody)
+// are one body, the colliders its parts, each with its own layer and trigger flag; a collider with
+// no Rigidbody above it is a static body of its own. The app loop calls `Simulate` once per fixed
+// step, after FixedUpdate: colliders whose Rigidbody came or went change body, transforms that
+// moved are handed to their bodies, the world steps, dynamic bodies write their poses back to the
+// Rigidbody's transform, and contact callbacks reach the ContactListener components, naming the
+// colliders (parts) that touched. The newest live Physics is the current one, which colliders
+// join when enabled. Main thread only.
 class Physics {
 public:
     Physics();
@@ -61,31 +65,47 @@ public:
                   std::uint32_t layerMask = kAllLayers,
                   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
 
-    // The collider of a body, or nullptr.
-    [[nodiscard]] Collider* ColliderOf(BodyId body) const;
+    // The collider of a body's part (its first collider by default), or nullptr.
+    [[nodiscard]] Collider* ColliderOf(BodyId body, PartId part = 0) const;
 
 private:
     friend class Collider;
     friend class Rigidbody;
 
-    struct Entry {
+    // A simulated collider; its part's user data is its slot + 1.
+    struct ColliderEntry {
         Ref<Collider> collider;
-        glm::vec3 position{0.0f}; // the pose last exchanged with the body
+        Ref<Rigidbody> owner; // the Rigidbody whose body it is part of; empty: a static body of its own
+    };
+    struct BodyEntry {
+        BodyId body;
+        Ref<Rigidbody> rigidbody;           // empty for a lone static collider
+        std::vector<std::uint32_t> slots; // its colliders, in joining order
+        glm::vec3 position{0.0f};          // the pose last exchanged with the body
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
 
     void Register(Collider& collider);
     void Unregister(Collider& collider);
-    void Sync(Collider& collider, Entry& entry);
-    [[nodiscard]] BodyType TypeFor(const Collider& collider) const;
+    // Hands a changed shape, scale, layer, trigger flag or place in its body to the collider's part.
+    void Refresh(Collider& collider);
+    [[nodiscard]] static Rigidbody* OwnerOf(const Collider& collider);
+    [[nodiscard]] PartDesc PartFor(const Collider& collider, const Rigidbody* owner) const;
+    void Sync(BodyEntry& entry);
+    [[nodiscard]] Collider* ColliderInSlot(std::uint64_t userData) const;
+    // The collider of an event's or hit's part, if it still is that part.
+    [[nodiscard]] Collider* ColliderOfPart(BodyId body, PartId part, std::uint64_t userData) const;
     [[nodiscard]] PhysicsHit ToHit(const RaycastHit& hit) const;
     void Deliver(const ContactEvent& event);
 
     PhysicsWorld world_;
-    std::vector<Entry> entries_;       // by body index - 1
-    std::vector<std::uint32_t> order_; // body indices in registration order
+    std::vector<ColliderEntry> colliders_; // by slot
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<std::uint32_t> colliderOrder_; // slots in registration order
+    std::vector<BodyEntry> bodies_;            // by body index - 1
+    std::vector<std::uint32_t> order_;         // body indices in registration order
     mutable std::vector<RaycastHit> hitScratch_;
-    mutable std::vector<BodyId> overlapScratch_;
+    mutable std::vector<BodyPart> overlapScratch_;
     std::vector<ContactEvent> eventScratch_;
     Physics* previous_;
 };

@@ -82,6 +82,29 @@ inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
 inline constexpr int kIgnoreRaycastLayer = 2;
 inline constexpr std::uint32_t kDefaultRaycastLayers = ~(1u << kIgnoreRaycastLayer);
 
+// A collider of a body. The shape a body is created with is its part 0; parts added later move
+// with the body as one (a compound), each keeping its own layer and trigger flag, and are named
+// in hits and events. Ids are never reused within a body.
+using PartId = std::uint32_t;
+
+struct PartDesc {
+    ColliderShape shape;
+    glm::vec3 position{0.0f}; // in the body's frame, unscaled
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f}; // the part's own scale
+    int layer = 0;
+    bool isTrigger = false;
+    std::uint64_t userData = 0; // the owner's tag for this part, handed back in hits and events
+    friend bool operator==(const PartDesc&, const PartDesc&) = default;
+};
+
+struct BodyPart {
+    BodyId body;
+    PartId part = 0;
+    std::uint64_t userData = 0; // the part's
+};
+
+// Part 0 is made of `shape`, `scale`, `layer`, `isTrigger` and `userData`.
 struct BodyDesc {
     BodyType type = BodyType::Static;
     ColliderShape shape;
@@ -102,6 +125,8 @@ struct BodyDesc {
 struct RaycastHit {
     BodyId body;
     std::uint64_t userData = 0;
+    PartId part = 0;
+    std::uint64_t partUserData = 0;
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f};
     float distance = 0.0f;
@@ -120,14 +145,19 @@ enum class ContactEventType : int {
     TriggerExit = 3,
 };
 
-// One change of touch between two bodies during the last step. `first` is the body created
-// earlier. Enter events carry their contact points as a range of PhysicsWorld::EventContacts().
+// One change of touch between two parts of two bodies during the last step. `first` is the body
+// created earlier. Enter events carry their contact points as a range of
+// PhysicsWorld::EventContacts().
 struct ContactEvent {
     ContactEventType type = ContactEventType::CollisionEnter;
     BodyId first;
     BodyId second;
     std::uint64_t firstUserData = 0;
     std::uint64_t secondUserData = 0;
+    PartId firstPart = 0;
+    PartId secondPart = 0;
+    std::uint64_t firstPartUserData = 0;
+    std::uint64_t secondPartUserData = 0;
     glm::vec3 relativeVelocity{0.0f}; // first's velocity minus second's
     std::uint32_t contactOffset = 0;
     std::uint32_t contactCount = 0;

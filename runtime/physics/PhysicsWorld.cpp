@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <tuple>
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 namespace Runtime {
@@ -38,15 +42,23 @@ float DampingFor(float drag, float dt) {
 
 namespace {
 
+struct PartRecord {
+    PartId id = 0;
+    PartDesc desc;
+    const std::uint32_t* matrix = nullptr;   // the world's layer matrix, for the child pair filter
+    std::unique_ptr<btCollisionShape> shape; // its user pointer is this part
+
+    [[nodiscard]] bool AtOrigin() const {
+        return desc.position == glm::vec3(0.0f) && desc.rotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f) &&
+               desc.shape.center == glm::vec3(0.0f);
+    }
+};
+
 struct Body {
     BodyId id;
     std::uint64_t creationId = 0;
     std::uint64_t userData = 0;
     BodyType type = BodyType::Static;
-    ColliderShape shape;
-    glm::vec3 scale{1.0f};
-    int layer = 0;
-    bool trigger = false;
     float mass = 1.0f;
     float drag = 0.0f;
     float angularDrag = 0.05f;
@@ -57,15 +69,51 @@ struct Body {
     glm::vec3 angularVelocityChange{0.0f};
     glm::vec3 stepStartVelocity{0.0f}; // what a contact of this step met, before it was resolved
 
-    std::unique_ptr<btCollisionShape> childShape; // the collider; inside `compound` when offset
+    // In compound child order. Parts sit in a compound unless the body is one part at its origin.
+    std::vector<std::unique_ptr<PartRecord>> parts;
+    PartId nextPartId = 1;
+    std::uint32_t layerBits = 0; // the layers of its parts
+    bool anyTrigger = false;
+    bool allTrigger = false; // no part answers with a push
+    bool anySolid = false;
     std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty; // the shape of a body without parts
     btDefaultMotionState motion;
     std::unique_ptr<btRigidBody> rigid;
 
     [[nodiscard]] btCollisionShape* RootShape() const {
-        return compound ? static_cast<btCollisionShape*>(compound.get()) : childShape.get();
+        if (compound)
+            return compound.get();
+        if (!parts.empty())
+            return parts.front()->shape.get();
+        return empty.get();
     }
     [[nodiscard]] bool IsDynamic() const { return type == BodyType::Dynamic; }
+    [[nodiscard]] PartRecord* FindPart(PartId part) const {
+        for (const auto& p : parts)
+            if (p->id == part)
+                return p.get();
+        return nullptr;
+    }
+    // The part behind a contact or hit index: a compound child index, or -1 for a lone shape.
+    [[nodiscard]] const PartRecord* PartAt(int childIndex) const {
+        if (parts.empty())
+            return nullptr;
+        if (compound && childIndex >= 0 && static_cast<std::size_t>(childIndex) < parts.size())
+            return parts[static_cast<std::size_t>(childIndex)].get();
+        return parts.front().get();
+    }
+    void Summarize() {
+        layerBits = 0;
+        anyTrigger = false;
+        anySolid = false;
+        for (const auto& p : parts) {
+            layerBits |= 1u << p->desc.layer;
+            anyTrigger = anyTrigger || p->desc.isTrigger;
+            anySolid = anySolid || !p->desc.isTrigger;
+        }
+        allTrigger = !anySolid;
+    }
 };
 
 Body* BodyOf(const btCollisionObject* object) {
@@ -99,6 +147,16 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& shape, glm::vec
     return std::make_unique<btBoxShape>(ToBullet(glm::max(shape.size * s * 0.5f, glm::vec3(1e-4f))));
 }
 
+// Inside compounds, child pairs whose layers the matrix keeps apart are skipped. Shapes that are no
+// part (query probes) always collide.
+bool ChildPairCollides(const btCollisionShape* shape0, const btCollisionShape* shape1) {
+    const auto* a = static_cast<const PartRecord*>(shape0->getUserPointer());
+    const auto* b = static_cast<const PartRecord*>(shape1->getUserPointer());
+    if (a == nullptr || b == nullptr || a->matrix == nullptr)
+        return true;
+    return (a->matrix[a->desc.layer] & (1u << b->desc.layer)) != 0;
+}
+
 // Which pairs reach the narrow phase: layers the matrix lets collide, and only pairs that can
 // produce an event or a push (a dynamic body or a trigger on a moving body takes part).
 struct PairFilter final : btOverlapFilterCallback {
@@ -109,17 +167,22 @@ struct PairFilter final : btOverlapFilterCallback {
         const auto* b = BodyOf(static_cast<btCollisionObject*>(proxy1->m_clientObject));
         if (a == nullptr || b == nullptr)
             return false;
-        if (((*matrix)[a->layer] & (1u << b->layer)) == 0)
+        bool layers = false;
+        for (const auto& part : a->parts)
+            layers = layers || ((*matrix)[part->desc.layer] & b->layerBits) != 0;
+        if (!layers)
             return false;
         if (a->type == BodyType::Static && b->type == BodyType::Static)
             return false;
-        return a->IsDynamic() || b->IsDynamic() || a->trigger || b->trigger;
+        return a->IsDynamic() || b->IsDynamic() || a->anyTrigger || b->anyTrigger;
     }
 };
 
 struct TouchKey {
     std::uint64_t first = 0; // creation ids, first < second
+    PartId firstPart = 0;
     std::uint64_t second = 0;
+    PartId secondPart = 0;
     friend auto operator<=>(const TouchKey&, const TouchKey&) = default;
 };
 
@@ -136,15 +199,49 @@ bool HitsTriggers(QueryTriggerInteraction triggers, bool global) {
            (triggers == QueryTriggerInteraction::UseGlobal && global);
 }
 
+// Whether any part of the body may answer the query; AcceptsPart then decides for each part.
 bool Accepts(const Body* body, std::uint32_t layerMask, bool hitTriggers) {
-    return body != nullptr && (layerMask & (1u << body->layer)) != 0 && (hitTriggers || !body->trigger);
+    return body != nullptr && (layerMask & body->layerBits) != 0 && (hitTriggers || body->anySolid);
+}
+
+bool AcceptsPart(const PartRecord* part, std::uint32_t layerMask, bool hitTriggers) {
+    return part != nullptr && (layerMask & (1u << part->desc.layer)) != 0 &&
+           (hitTriggers || !part->desc.isTrigger);
 }
 
 bool HitBefore(const RaycastHit& a, std::uint64_t aId, const RaycastHit& b, std::uint64_t bId) {
     if (a.distance != b.distance)
         return a.distance < b.distance;
-    return aId < bId;
+    if (aId != bId)
+        return aId < bId;
+    return a.part < b.part;
 }
+
+// A touch of a trigger part, taken out of its manifold before the solver saw it.
+struct TriggerPoint {
+    const Body* a = nullptr; // the manifold's body 0
+    const PartRecord* partA = nullptr;
+    const Body* b = nullptr;
+    const PartRecord* partB = nullptr;
+    ContactPoint contact; // normal from b toward a
+};
+
+struct OverlapEntry {
+    std::uint64_t creationId = 0;
+    BodyPart part;
+};
+
+// Lets the world take trigger touches out between the narrow phase and the solver, so a trigger
+// part of a solid body pushes nothing.
+struct DynamicsWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    std::function<void()> afterNarrowPhase;
+    void performDiscreteCollisionDetection() override {
+        btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+        if (afterNarrowPhase)
+            afterNarrowPhase();
+    }
+};
 
 } // namespace
 
@@ -153,7 +250,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PairFilter filter;
 
     std::array<std::uint32_t, kLayerCount> matrix{};
@@ -173,14 +270,18 @@ struct PhysicsWorld::Impl {
     std::vector<Touch> currentTouches;
     std::vector<ContactEvent> events;
     std::vector<ContactPoint> eventContacts;
+    std::vector<TriggerPoint> triggerPoints; // of the last step
     mutable std::vector<std::pair<RaycastHit, std::uint64_t>> hitScratch;
-    mutable std::vector<std::pair<std::uint64_t, BodyId>> overlapScratch;
+    mutable std::vector<OverlapEntry> overlapScratch;
 
     Impl() {
         matrix.fill(kAllLayers);
         filter.matrix = &matrix;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        world.afterNarrowPhase = [this] { TakeTriggerPoints(); };
+        gCompoundChildShapePairCallback = ChildPairCollides;
+        gCompoundCompoundChildShapePairCallback = ChildPairCollides;
     }
 
     ~Impl() {
@@ -196,16 +297,24 @@ struct PhysicsWorld::Impl {
         return slot.generation == id.generation ? slot.body.get() : nullptr;
     }
 
-    // Builds the Bullet shape and body for the record's current settings and adds it; the pose and
+    // Builds the Bullet shapes and body for the record's current settings and adds it; the pose and
     // velocities are kept across a rebuild.
     void Build(Body& body, const btTransform& pose, glm::vec3 velocity, glm::vec3 angularVelocity) {
-        body.childShape = MakeShape(body.shape, body.scale);
+        body.Summarize();
         body.compound.reset();
-        const glm::vec3 center = body.shape.center * body.scale;
-        if (center != glm::vec3(0.0f)) {
-            body.compound = std::make_unique<btCompoundShape>(false, 1);
-            body.compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBullet(center)),
-                                         body.childShape.get());
+        body.empty.reset();
+        for (auto& part : body.parts) {
+            part->matrix = matrix.data();
+            part->shape = MakeShape(part->desc.shape, part->desc.scale);
+            part->shape->setUserPointer(part.get());
+        }
+        if (body.parts.empty())
+            body.empty = std::make_unique<btEmptyShape>();
+        else if (body.parts.size() > 1 || !body.parts.front()->AtOrigin()) {
+            body.compound = std::make_unique<btCompoundShape>(body.parts.size() > 8,
+                                                              static_cast<int>(body.parts.size()));
+            for (auto& part : body.parts)
+                body.compound->addChildShape(ChildPose(*part), part->shape.get());
         }
         const bool dynamic = body.IsDynamic();
         const float mass = dynamic ? std::max(body.mass, 1e-6f) : 0.0f;
@@ -221,7 +330,7 @@ struct PhysicsWorld::Impl {
         int flags = body.rigid->getCollisionFlags();
         if (body.type == BodyType::Kinematic)
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-        if (body.trigger)
+        if (body.allTrigger)
             flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         body.rigid->setCollisionFlags(flags);
         if (body.type == BodyType::Kinematic)
@@ -245,17 +354,57 @@ struct PhysicsWorld::Impl {
         Build(body, pose, velocity, angular);
     }
 
+    static btTransform ChildPose(const PartRecord& part) {
+        const PartDesc& d = part.desc;
+        const glm::vec3 center = d.position + d.rotation * (d.shape.center * d.scale);
+        return btTransform(ToBullet(glm::normalize(d.rotation)), ToBullet(center));
+    }
+
     void Unbuild(Body& body) {
         world.removeRigidBody(body.rigid.get());
         body.rigid.reset();
         body.compound.reset();
-        body.childShape.reset();
+        body.empty.reset();
+        for (auto& part : body.parts)
+            part->shape.reset();
     }
 
     void DropTouches(const Body& body) {
         std::erase_if(touches, [&](const Touch& t) {
             return t.key.first == body.creationId || t.key.second == body.creationId;
         });
+    }
+
+    void DropTouches(const Body& body, PartId part) {
+        std::erase_if(touches, [&](const Touch& t) {
+            return (t.key.first == body.creationId && t.key.firstPart == part) ||
+                   (t.key.second == body.creationId && t.key.secondPart == part);
+        });
+    }
+
+    void TakeTriggerPoints() {
+        triggerPoints.clear();
+        const int manifolds = dispatcher.getNumManifolds();
+        for (int i = 0; i < manifolds; ++i) {
+            btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+            const Body* a = BodyOf(manifold->getBody0());
+            const Body* b = BodyOf(manifold->getBody1());
+            if (a == nullptr || b == nullptr || (!a->anyTrigger && !b->anyTrigger))
+                continue;
+            for (int p = manifold->getNumContacts() - 1; p >= 0; --p) {
+                const btManifoldPoint& point = manifold->getContactPoint(p);
+                const PartRecord* partA = a->PartAt(point.m_index0);
+                const PartRecord* partB = b->PartAt(point.m_index1);
+                if (partA == nullptr || partB == nullptr || (!partA->desc.isTrigger && !partB->desc.isTrigger))
+                    continue;
+                if (point.getDistance() < contactOffset)
+                    triggerPoints.push_back(
+                        {a, partA, b, partB,
+                         {(ToGlm(point.getPositionWorldOnA()) + ToGlm(point.getPositionWorldOnB())) * 0.5f,
+                          ToGlm(point.m_normalWorldOnB), point.getDistance()}});
+                manifold->removeContactPoint(p);
+            }
+        }
     }
 
     void RefreshAllPairs() {
@@ -291,20 +440,18 @@ struct PhysicsWorld::Impl {
             const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
             const Body* a = BodyOf(manifold->getBody0());
             const Body* b = BodyOf(manifold->getBody1());
-            if (a == nullptr || b == nullptr)
+            if (a == nullptr || b == nullptr || (!a->IsDynamic() && !b->IsDynamic()))
                 continue;
-            bool touching = false;
-            for (int p = 0; p < manifold->getNumContacts() && !touching; ++p)
-                touching = Touches(manifold->getContactPoint(p));
-            if (!touching)
-                continue;
-            const bool trigger = a->trigger || b->trigger;
-            if (!trigger && !a->IsDynamic() && !b->IsDynamic())
-                continue;
-            if (a->creationId > b->creationId)
-                std::swap(a, b);
-            currentTouches.push_back({{a->creationId, b->creationId}, a->id, b->id, trigger});
+            for (int p = 0; p < manifold->getNumContacts(); ++p) {
+                const btManifoldPoint& point = manifold->getContactPoint(p);
+                const PartRecord* partA = a->PartAt(point.m_index0);
+                const PartRecord* partB = b->PartAt(point.m_index1);
+                if (partA != nullptr && partB != nullptr && Touches(point))
+                    AddTouch(*a, *partA, *b, *partB, false);
+            }
         }
+        for (const TriggerPoint& point : triggerPoints)
+            AddTouch(*point.a, *point.partA, *point.b, *point.partB, true);
         std::sort(currentTouches.begin(), currentTouches.end());
         currentTouches.erase(std::unique(currentTouches.begin(), currentTouches.end(),
                                          [](const Touch& x, const Touch& y) { return x.key == y.key; }),
@@ -339,6 +486,13 @@ struct PhysicsWorld::Impl {
         touches.swap(currentTouches);
     }
 
+    void AddTouch(const Body& a, const PartRecord& partA, const Body& b, const PartRecord& partB, bool trigger) {
+        if (a.creationId < b.creationId)
+            currentTouches.push_back({{a.creationId, partA.id, b.creationId, partB.id}, a.id, b.id, trigger});
+        else
+            currentTouches.push_back({{b.creationId, partB.id, a.creationId, partA.id}, b.id, a.id, trigger});
+    }
+
     void AddEvent(const Touch& touch, ContactEventType type) {
         const Body* a = Find(touch.first);
         const Body* b = Find(touch.second);
@@ -348,27 +502,51 @@ struct PhysicsWorld::Impl {
         event.second = touch.second;
         event.firstUserData = a->userData;
         event.secondUserData = b->userData;
+        event.firstPart = touch.key.firstPart;
+        event.secondPart = touch.key.secondPart;
+        if (const PartRecord* part = a->FindPart(touch.key.firstPart))
+            event.firstPartUserData = part->desc.userData;
+        if (const PartRecord* part = b->FindPart(touch.key.secondPart))
+            event.secondPartUserData = part->desc.userData;
         event.relativeVelocity = a->stepStartVelocity - b->stepStartVelocity;
         event.contactOffset = static_cast<std::uint32_t>(eventContacts.size());
         if (type == ContactEventType::CollisionEnter || type == ContactEventType::TriggerEnter)
-            AppendContacts(*a, *b);
+            AppendContacts(*a, touch.key.firstPart, *b, touch.key.secondPart);
         event.contactCount = static_cast<std::uint32_t>(eventContacts.size()) - event.contactOffset;
         events.push_back(event);
     }
 
-    void AppendContacts(const Body& a, const Body& b) {
+    void AppendContacts(const Body& a, PartId partA, const Body& b, PartId partB) {
+        // Either side of a manifold or trigger point may be the event's first.
+        auto orientation = [&](const Body* body0, const PartRecord* part0, const Body* body1, const PartRecord* part1) {
+            if (part0 == nullptr || part1 == nullptr)
+                return 0;
+            if (body0 == &a && part0->id == partA && body1 == &b && part1->id == partB)
+                return 1;
+            if (body0 == &b && part0->id == partB && body1 == &a && part1->id == partA)
+                return -1;
+            return 0;
+        };
+        for (const TriggerPoint& point : triggerPoints)
+            if (const int straight = orientation(point.a, point.partA, point.b, point.partB); straight != 0) {
+                ContactPoint contact = point.contact;
+                contact.normal *= static_cast<float>(straight);
+                eventContacts.push_back(contact);
+            }
         const int manifolds = dispatcher.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
             const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
             const Body* body0 = BodyOf(manifold->getBody0());
             const Body* body1 = BodyOf(manifold->getBody1());
-            const bool straight = body0 == &a && body1 == &b;
-            if (!straight && !(body0 == &b && body1 == &a))
+            if (body0 == nullptr || body1 == nullptr)
                 continue;
             for (int p = 0; p < manifold->getNumContacts(); ++p) {
                 const btManifoldPoint& point = manifold->getContactPoint(p);
-                if (!Touches(point))
+                const int straightness =
+                    orientation(body0, body0->PartAt(point.m_index0), body1, body1->PartAt(point.m_index1));
+                if (straightness == 0 || !Touches(point))
                     continue;
+                const bool straight = straightness > 0;
                 // Bullet's normal points from body 1 toward body 0.
                 const glm::vec3 normal = ToGlm(point.m_normalWorldOnB);
                 eventContacts.push_back(
@@ -399,27 +577,36 @@ struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
     bool hitTriggers = true;
     float maxDistance = 0.0f;
     glm::vec3 direction{0.0f};
-    const std::vector<std::pair<std::uint64_t, BodyId>>* skip = nullptr; // overlapping at start
+    const std::vector<OverlapEntry>* skip = nullptr; // overlapping at start
     std::vector<std::pair<RaycastHit, std::uint64_t>>* hits = nullptr;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const Body* body = BodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (!Accepts(body, layerMask, hitTriggers))
-            return false;
-        return std::none_of(skip->begin(), skip->end(),
-                            [&](const auto& s) { return s.first == body->creationId; });
+        return Accepts(BodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), layerMask, hitTriggers);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         const Body* body = BodyOf(result.m_hitCollisionObject);
+        const PartRecord* part =
+            body->PartAt(result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1);
+        if (!AcceptsPart(part, layerMask, hitTriggers) ||
+            std::any_of(skip->begin(), skip->end(), [&](const OverlapEntry& s) {
+                return s.creationId == body->creationId && s.part.part == part->id;
+            }))
+            return m_closestHitFraction;
         btVector3 normal = result.m_hitNormalLocal;
         if (!normalInWorldSpace)
             normal = result.m_hitCollisionObject->getWorldTransform().getBasis() * normal;
-        RaycastHit hit{body->id, body->userData, ToGlm(result.m_hitPointLocal), glm::normalize(ToGlm(normal)),
+        RaycastHit hit{body->id,
+                       body->userData,
+                       part->id,
+                       part->desc.userData,
+                       ToGlm(result.m_hitPointLocal),
+                       glm::normalize(ToGlm(normal)),
                        result.m_hitFraction * maxDistance};
-        // Several results for one body (compound children) keep only the nearest.
-        auto same = std::find_if(hits->begin(), hits->end(),
-                                 [&](const auto& h) { return h.second == body->creationId; });
+        // Several results for one part keep only the nearest.
+        auto same = std::find_if(hits->begin(), hits->end(), [&](const auto& h) {
+            return h.second == body->creationId && h.first.part == part->id;
+        });
         if (same == hits->end())
             hits->emplace_back(hit, body->creationId);
         else if (hit.distance < same->first.distance)
@@ -432,25 +619,28 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
     std::uint32_t layerMask = 0;
     bool hitTriggers = true;
     const btCollisionObject* probe = nullptr;
-    std::vector<std::pair<std::uint64_t, BodyId>>* found = nullptr;
+    std::vector<OverlapEntry>* found = nullptr;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return Accepts(BodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), layerMask,
                        hitTriggers);
     }
 
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
-                             const btCollisionObjectWrapper* wrap1, int, int) override {
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
+                             const btCollisionObjectWrapper* wrap1, int, int index1) override {
         if (point.getDistance() > 0.0f)
             return 0.0f;
-        const btCollisionObject* other =
-            wrap0->getCollisionObject() == probe ? wrap1->getCollisionObject() : wrap0->getCollisionObject();
-        const Body* body = BodyOf(other);
+        const bool probeFirst = wrap0->getCollisionObject() == probe;
+        const Body* body = BodyOf(probeFirst ? wrap1->getCollisionObject() : wrap0->getCollisionObject());
         if (body == nullptr)
             return 0.0f;
-        if (std::none_of(found->begin(), found->end(),
-                         [&](const auto& f) { return f.first == body->creationId; }))
-            found->emplace_back(body->creationId, body->id);
+        const PartRecord* part = body->PartAt(probeFirst ? index1 : index0);
+        if (!AcceptsPart(part, layerMask, hitTriggers))
+            return 0.0f;
+        if (std::none_of(found->begin(), found->end(), [&](const OverlapEntry& f) {
+                return f.creationId == body->creationId && f.part.part == part->id;
+            }))
+            found->push_back({body->creationId, {body->id, part->id, part->desc.userData}});
         return 0.0f;
     }
 };
@@ -458,12 +648,23 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
 struct RayCollector final : btCollisionWorld::ClosestRayResultCallback {
     std::uint32_t layerMask = 0;
     bool hitTriggers = true;
+    const PartRecord* part = nullptr; // of the nearest hit
 
     RayCollector(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return Accepts(BodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), layerMask,
                        hitTriggers);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        const PartRecord* hit = BodyOf(result.m_collisionObject)
+                              ->PartAt(result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex
+                                                                          : -1);
+        if (!AcceptsPart(hit, layerMask, hitTriggers) || result.m_hitFraction > m_closestHitFraction)
+            return m_closestHitFraction;
+        part = hit;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
     }
 };
 
@@ -487,9 +688,10 @@ void PhysicsWorld::Impl::Overlap(glm::vec3 center, float radius, std::uint32_t l
     collector.probe = &probe;
     collector.found = &overlapScratch;
     // contactTest is logically const: it only reads the world and the probe.
-    const_cast<btDiscreteDynamicsWorld&>(world).contactTest(&probe, collector);
-    std::sort(overlapScratch.begin(), overlapScratch.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
+    const_cast<DynamicsWorld&>(world).contactTest(&probe, collector);
+    std::sort(overlapScratch.begin(), overlapScratch.end(), [](const OverlapEntry& x, const OverlapEntry& y) {
+        return x.creationId != y.creationId ? x.creationId < y.creationId : x.part.part < y.part.part;
+    });
 }
 
 void PhysicsWorld::Impl::Sweep(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
@@ -497,9 +699,11 @@ void PhysicsWorld::Impl::Sweep(glm::vec3 origin, float radius, glm::vec3 directi
     hitScratch.clear();
     const glm::vec3 unit = Direction(direction);
     Overlap(origin, radius, layerMask, triggers);
-    for (const auto& [creationId, id] : overlapScratch) {
-        const Body* body = Find(id);
-        hitScratch.emplace_back(RaycastHit{id, body->userData, glm::vec3(0.0f), -unit, 0.0f}, creationId);
+    for (const OverlapEntry& entry : overlapScratch) {
+        const Body* body = Find(entry.part.body);
+        hitScratch.emplace_back(RaycastHit{entry.part.body, body->userData, entry.part.part, entry.part.userData,
+                                           glm::vec3(0.0f), -unit, 0.0f},
+                                entry.creationId);
     }
     if (unit != glm::vec3(0.0f) && maxDistance > 0.0f) {
         const float distance = std::min(maxDistance, 1e6f);
@@ -578,10 +782,13 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     body.creationId = impl_->nextCreationId++;
     body.userData = desc.userData;
     body.type = desc.type;
-    body.shape = desc.shape;
-    body.scale = desc.scale;
-    body.layer = std::clamp(desc.layer, 0, kLayerCount - 1);
-    body.trigger = desc.isTrigger;
+    auto first = std::make_unique<PartRecord>();
+    first->desc.shape = desc.shape;
+    first->desc.scale = desc.scale;
+    first->desc.layer = std::clamp(desc.layer, 0, kLayerCount - 1);
+    first->desc.isTrigger = desc.isTrigger;
+    first->desc.userData = desc.userData;
+    body.parts.push_back(std::move(first));
     body.mass = desc.mass;
     body.drag = std::max(desc.drag, 0.0f);
     body.angularDrag = std::max(desc.angularDrag, 0.0f);
@@ -636,56 +843,116 @@ void PhysicsWorld::SetType(BodyId id, BodyType type) {
 }
 
 ColliderShape PhysicsWorld::Shape(BodyId id) const {
-    const Body* body = impl_->Find(id);
-    return body ? body->shape : ColliderShape{};
+    const auto part = Part(id, 0);
+    return part ? part->shape : ColliderShape{};
 }
 void PhysicsWorld::SetShape(BodyId id, const ColliderShape& shape) {
-    Body* body = impl_->Find(id);
-    if (body == nullptr || body->shape == shape)
-        return;
-    body->shape = shape;
-    impl_->Rebuild(*body);
+    if (auto part = Part(id, 0)) {
+        part->shape = shape;
+        SetPart(id, 0, *part);
+    }
 }
 
 glm::vec3 PhysicsWorld::Scale(BodyId id) const {
-    const Body* body = impl_->Find(id);
-    return body ? body->scale : glm::vec3(1.0f);
+    const auto part = Part(id, 0);
+    return part ? part->scale : glm::vec3(1.0f);
 }
 void PhysicsWorld::SetScale(BodyId id, glm::vec3 scale) {
-    Body* body = impl_->Find(id);
-    if (body == nullptr || body->scale == scale)
-        return;
-    body->scale = scale;
-    impl_->Rebuild(*body);
+    if (auto part = Part(id, 0)) {
+        part->scale = scale;
+        SetPart(id, 0, *part);
+    }
 }
 
 int PhysicsWorld::Layer(BodyId id) const {
-    const Body* body = impl_->Find(id);
-    return body ? body->layer : 0;
+    const auto part = Part(id, 0);
+    return part ? part->layer : 0;
 }
 void PhysicsWorld::SetLayer(BodyId id, int layer) {
-    Body* body = impl_->Find(id);
-    layer = std::clamp(layer, 0, kLayerCount - 1);
-    if (body == nullptr || body->layer == layer)
-        return;
-    body->layer = layer;
-    impl_->world.refreshBroadphaseProxy(body->rigid.get());
+    if (auto part = Part(id, 0)) {
+        part->layer = layer;
+        SetPart(id, 0, *part);
+    }
 }
 
 bool PhysicsWorld::IsTrigger(BodyId id) const {
-    const Body* body = impl_->Find(id);
-    return body && body->trigger;
+    const auto part = Part(id, 0);
+    return part && part->isTrigger;
 }
 void PhysicsWorld::SetTrigger(BodyId id, bool trigger) {
+    if (auto part = Part(id, 0)) {
+        part->isTrigger = trigger;
+        SetPart(id, 0, *part);
+    }
+}
+
+PartId PhysicsWorld::AddPart(BodyId id, const PartDesc& desc) {
     Body* body = impl_->Find(id);
-    if (body == nullptr || body->trigger == trigger)
+    if (body == nullptr)
+        return 0;
+    auto part = std::make_unique<PartRecord>();
+    part->id = body->nextPartId++;
+    part->desc = desc;
+    part->desc.layer = std::clamp(desc.layer, 0, kLayerCount - 1);
+    const PartId added = part->id;
+    body->parts.push_back(std::move(part));
+    impl_->Rebuild(*body);
+    return added;
+}
+
+void PhysicsWorld::SetPart(BodyId id, PartId partId, const PartDesc& desc) {
+    Body* body = impl_->Find(id);
+    PartRecord* part = body ? body->FindPart(partId) : nullptr;
+    if (part == nullptr)
         return;
-    body->trigger = trigger;
-    int flags = body->rigid->getCollisionFlags();
-    flags = trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
-                    : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    body->rigid->setCollisionFlags(flags);
-    impl_->world.refreshBroadphaseProxy(body->rigid.get());
+    PartDesc wanted = desc;
+    wanted.layer = std::clamp(desc.layer, 0, kLayerCount - 1);
+    if (part->desc == wanted)
+        return;
+    PartDesc moved = part->desc;
+    moved.position = wanted.position;
+    moved.rotation = wanted.rotation;
+    const bool placeOnly = moved == wanted && body->compound != nullptr;
+    const bool flagsOnly = !placeOnly && moved == part->desc &&
+                           std::tie(wanted.shape, wanted.scale) == std::tie(part->desc.shape, part->desc.scale);
+    part->desc = wanted;
+    if (placeOnly) {
+        const auto index = std::find_if(body->parts.begin(), body->parts.end(),
+                                        [&](const auto& p) { return p.get() == part; }) -
+                           body->parts.begin();
+        body->compound->updateChildTransform(static_cast<int>(index), Impl::ChildPose(*part), true);
+        impl_->world.updateSingleAabb(body->rigid.get());
+        return;
+    }
+    if (flagsOnly && body->anyTrigger == wanted.isTrigger && body->allTrigger == wanted.isTrigger) {
+        // A lone part's layer or a change within an all-trigger or all-solid body: no new shapes.
+        body->Summarize();
+        impl_->world.refreshBroadphaseProxy(body->rigid.get());
+        return;
+    }
+    impl_->Rebuild(*body);
+}
+
+void PhysicsWorld::RemovePart(BodyId id, PartId partId) {
+    Body* body = impl_->Find(id);
+    if (body == nullptr || body->FindPart(partId) == nullptr)
+        return;
+    impl_->DropTouches(*body, partId);
+    std::erase_if(body->parts, [&](const auto& p) { return p->id == partId; });
+    impl_->Rebuild(*body);
+}
+
+std::optional<PartDesc> PhysicsWorld::Part(BodyId id, PartId partId) const {
+    const Body* body = impl_->Find(id);
+    const PartRecord* part = body ? body->FindPart(partId) : nullptr;
+    if (part == nullptr)
+        return std::nullopt;
+    return part->desc;
+}
+
+std::size_t PhysicsWorld::PartCount(BodyId id) const {
+    const Body* body = impl_->Find(id);
+    return body ? body->parts.size() : 0;
 }
 
 glm::vec3 PhysicsWorld::Position(BodyId id) const {
@@ -889,7 +1156,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
     if (!collector.hasHit())
         return std::nullopt;
     const Body* body = BodyOf(collector.m_collisionObject);
-    return RaycastHit{body->id, body->userData, ToGlm(collector.m_hitPointWorld),
+    return RaycastHit{body->id, body->userData, collector.part->id, collector.part->desc.userData,
+                      ToGlm(collector.m_hitPointWorld),
                       glm::normalize(ToGlm(collector.m_hitNormalWorld)),
                       collector.m_closestHitFraction * distance};
 }
@@ -919,18 +1187,32 @@ std::vector<BodyId> PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, 
                                                 QueryTriggerInteraction triggers) const {
     impl_->Overlap(center, radius, layerMask, triggers);
     std::vector<BodyId> bodies;
-    bodies.reserve(impl_->overlapScratch.size());
-    for (const auto& [creationId, id] : impl_->overlapScratch)
-        bodies.push_back(id);
+    for (const OverlapEntry& entry : impl_->overlapScratch) // sorted, so a body's parts are neighbours
+        if (bodies.empty() || !(bodies.back() == entry.part.body))
+            bodies.push_back(entry.part.body);
     return bodies;
 }
 
 std::size_t PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, std::span<BodyId> results,
                                         std::uint32_t layerMask, QueryTriggerInteraction triggers) const {
     impl_->Overlap(center, radius, layerMask, triggers);
+    std::size_t count = 0;
+    for (const OverlapEntry& entry : impl_->overlapScratch) {
+        if (count > 0 && results[count - 1] == entry.part.body)
+            continue;
+        if (count == results.size())
+            break;
+        results[count++] = entry.part.body;
+    }
+    return count;
+}
+
+std::size_t PhysicsWorld::OverlapSphereParts(glm::vec3 center, float radius, std::span<BodyPart> results,
+                                             std::uint32_t layerMask, QueryTriggerInteraction triggers) const {
+    impl_->Overlap(center, radius, layerMask, triggers);
     const std::size_t count = std::min(results.size(), impl_->overlapScratch.size());
     for (std::size_t i = 0; i < count; ++i)
-        results[i] = impl_->overlapScratch[i].second;
+        results[i] = impl_->overlapScratch[i].part;
     return count;
 }
 

@@ -10,13 +10,14 @@
 
 namespace Runtime {
 
-// Rigid-body physics: bodies with one collider each, 32 layers with a collision matrix, triggers,
+// Rigid-body physics: bodies of one or more colliders (parts), 32 layers with a collision matrix, triggers,
 // contact events and scene queries. One fixed step at a time, single-threaded and deterministic:
 // the same calls in the same order give the same poses, bit for bit.
 //
 // Events are collected during Step() and read afterwards from Events(), sorted by the creation
 // order of the two bodies, so listeners run in a stable order and may create or destroy bodies
-// freely. A destroyed body's touches end silently (no exit event).
+// freely. Touches are between parts: each part pair enters and exits on its own. A destroyed
+// body's or removed part's touches end silently (no exit event).
 //
 // Queries return hits sorted by distance, ties by creation order; the span forms fill at most
 // the span's size (the nearest hits) and allocate nothing once warmed up.
@@ -50,6 +51,7 @@ public:
 
     [[nodiscard]] BodyType Type(BodyId body) const;
     void SetType(BodyId body, BodyType type);
+    // Part 0's settings (defaults when the body has no part 0 any more).
     [[nodiscard]] ColliderShape Shape(BodyId body) const;
     void SetShape(BodyId body, const ColliderShape& shape);
     [[nodiscard]] glm::vec3 Scale(BodyId body) const;
@@ -58,6 +60,15 @@ public:
     void SetLayer(BodyId body, int layer);
     [[nodiscard]] bool IsTrigger(BodyId body) const;
     void SetTrigger(BodyId body, bool trigger);
+
+    // Further colliders of the body. AddPart returns the new part's id (0 for no such body).
+    PartId AddPart(BodyId body, const PartDesc& part);
+    // A change of place alone moves the part within the body; other changes rebuild the body.
+    void SetPart(BodyId body, PartId part, const PartDesc& desc);
+    // Removing the last part leaves a body that touches nothing.
+    void RemovePart(BodyId body, PartId part);
+    [[nodiscard]] std::optional<PartDesc> Part(BodyId body, PartId part) const;
+    [[nodiscard]] std::size_t PartCount(BodyId body) const;
 
     [[nodiscard]] glm::vec3 Position(BodyId body) const;
     [[nodiscard]] glm::quat Rotation(BodyId body) const;
@@ -110,6 +121,11 @@ public:
     OverlapSphere(glm::vec3 center, float radius, std::span<BodyId> results,
                   std::uint32_t layerMask = kAllLayers,
                   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
+    // Parts within the sphere, in creation order of their bodies, then part order.
+    [[nodiscard]] std::size_t
+    OverlapSphereParts(glm::vec3 center, float radius, std::span<BodyPart> results,
+                       std::uint32_t layerMask = kAllLayers,
+                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
 
 private:
     struct Impl;

@@ -9,17 +9,13 @@
 namespace Runtime {
 
 Collider* Rigidbody::primaryCollider() const {
-    for (Collider* collider : gameObject().GetComponents<Collider>())
-        if (collider->physics() != nullptr)
-            return collider;
-    return nullptr;
+    return physics_ != nullptr ? physics_->ColliderOf(body_) : nullptr;
 }
 
 Rigidbody::SimulatedBody Rigidbody::Simulated() const {
-    Collider* collider = primaryCollider();
-    if (collider == nullptr)
+    if (physics_ == nullptr || !physics_->world().IsValid(body_))
         return {};
-    return {&collider->physics()->world(), collider->body()};
+    return {&physics_->world(), body_};
 }
 
 void Rigidbody::Apply() const {

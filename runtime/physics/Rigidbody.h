@@ -8,15 +8,20 @@
 namespace Runtime {
 
 class Collider;
+class Physics;
 class PhysicsWorld;
 
-// Makes the first collider of its game object a moving body: dynamic (gravity, drag, forces,
-// contacts) or, with isKinematic, moved by its transform and pushing dynamic bodies. Settings
-// reach the simulation at once; a body's pose is written back to the transform after each step.
+// Makes the colliders of its game object and of the objects below it one moving body: dynamic
+// (gravity, drag, forces, contacts) or, with isKinematic, moved by its transform and pushing
+// dynamic bodies. Settings reach the simulation at once; the body's pose is written back to this
+// object's transform after each step, and the children follow.
 class Rigidbody final : public Cloneable<Rigidbody> {
 public:
     Rigidbody() = default;
-    Rigidbody(const Rigidbody& other) = default;
+    // A copy has no body yet.
+    Rigidbody(const Rigidbody& other)
+        : Cloneable(other), isKinematic_(other.isKinematic_), mass_(other.mass_), drag_(other.drag_),
+          angularDrag_(other.angularDrag_), useGravity_(other.useGravity_) {}
 
     [[nodiscard]] bool isKinematic() const { return isKinematic_; }
     void SetKinematic(bool kinematic);
@@ -37,8 +42,9 @@ public:
     void AddTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);
     [[nodiscard]] glm::vec3 position() const;
 
-    // The collider whose body this is, or nullptr while none is simulated.
+    // The first collider of its body, or nullptr while none is simulated.
     [[nodiscard]] Collider* primaryCollider() const;
+    [[nodiscard]] BodyId body() const { return body_; }
 
 private:
     friend class Physics;
@@ -57,6 +63,8 @@ private:
     float drag_ = 0.0f;
     float angularDrag_ = 0.05f;
     bool useGravity_ = true;
+    BodyId body_;
+    Physics* physics_ = nullptr;
 };
 
 } // namespace Runtime
