@@ -5,6 +5,7 @@
 #include "core/json/JsonAttributes.h"
 #include "core/json/JsonHttpContent.h"
 #include "core/reflection/CoreTypes.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,59 @@ TEST_F(JsonTest, CustomSerializationAndTheAfterReadCallback) {
     const auto notified = Json::DeserializeFromString<Notified>(R"({"n":2})", types);
     EXPECT_TRUE(notified->called);
     EXPECT_EQ(notified->n, 2);
+}
+
+TEST_F(JsonTest, ReaderMembersFindConvertSetAndPlace) {
+    JsonDeserializer::DeserializationArgs args;
+    const TypeInfo& scalarsType = types.Of<Scalars>();
+    const FieldRef* renamed = JsonDeserializer::GetFieldForKey("alias", scalarsType, args);
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->field->name, "renamed");
+    EXPECT_EQ(JsonDeserializer::GetFieldForKey("Alias", scalarsType, args), nullptr);  // exact case
+    EXPECT_EQ(JsonDeserializer::GetFieldForKey("hidden", scalarsType, args), nullptr); // not selected
+    EXPECT_EQ(args.fieldCache.size(), 1u);
+
+    Scalars scalars;
+    JsonDeserializer::ParseAndSetFieldValue(*renamed, &scalars, scalarsType, "12", JsonObjectType::Number);
+    EXPECT_EQ(scalars.renamed, 12);
+    const FieldRef* text = JsonDeserializer::GetFieldForKey("text", scalarsType, args);
+    ASSERT_NE(text, nullptr);
+    JsonDeserializer::ParseAndSetFieldValue(*text, &scalars, scalarsType, "null", JsonObjectType::String);
+    EXPECT_EQ(scalars.text, "null");
+    JsonDeserializer::ParseAndSetFieldValue(*text, &scalars, scalarsType, "null", JsonObjectType::Null);
+    EXPECT_EQ(scalars.text, "");
+
+    Testing::LogCapture log;
+    double number = 5;
+    JsonDeserializer::GetSerializedValue(types.Of<double>(), "abc", "ratio", JsonObjectType::String, &number);
+    EXPECT_EQ(number, 0.0);
+    EXPECT_TRUE(log.Contains("Can't parse and match type for field: ratio with value 'abc'"));
+
+    // An array keeps every element at its index; a list takes the scalars first.
+    const auto mixed = Json::GetPropertyTreeFromJson(R"(["a",{"x":1},"c"])");
+    std::vector<std::string> array{"old"};
+    JsonDeserializer::DeserializeArrayFromPropertyTree(types.Of<std::vector<std::string>>(), *mixed, &array,
+                                                       types, args);
+    EXPECT_EQ(array, (std::vector<std::string>{"a", "", "c"}));
+    EXPECT_EQ(*Json::DeserializeFromPropertyTree<std::vector<std::string>>(mixed, types),
+              (std::vector<std::string>{"a", "c", ""}));
+    Unrelated notAnArray;
+    JsonDeserializer::DeserializeArrayFromPropertyTree(types.Of<Unrelated>(), *mixed, &notAnArray, types,
+                                                       args);
+    EXPECT_TRUE(log.Contains("Could not fetch array element type from array of type Game.Unrelated"));
+
+    std::map<Kind, std::shared_ptr<Shape>> byKind;
+    const TypeInfo& mapType = types.Of<std::map<Kind, std::shared_ptr<Shape>>>();
+    JsonDeserializer::DeserializeDictionaryFromPropertyTree(
+        *Json::GetPropertyTreeFromJson(R"({"One":{"core_InstanceType":"Game.Circle, Game","radius":2}})"),
+        mapType, &byKind, types, args);
+    ASSERT_EQ(byKind.size(), 1u);
+    const auto circle = std::dynamic_pointer_cast<Circle>(byKind.at(Kind::One));
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(circle->radius, 2);
+    EXPECT_THROW(JsonDeserializer::DeserializeDictionaryFromPropertyTree(
+                     *Json::GetPropertyTreeFromJson(R"({"1":null})"), mapType, &byKind, types, args),
+                 ArgumentException);
 }
 
 TEST_F(JsonTest, MissingTreeOrTypeIsAnArgumentError) {
