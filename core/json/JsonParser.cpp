@@ -5,6 +5,7 @@
 #include "core/json/JsonText.h"
 #include "core/logging/Log.h"
 #include "core/text/Format.h"
+#include "core/tree/NodeArena.h"
 #include "runtime/base/Utf8.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 #include <cstring>
 #include <span>
 #include <typeinfo>
-#include <unordered_set>
+#include <functional>
 #include <vector>
 
 namespace Velmora::Serialization::Json {
@@ -116,17 +117,22 @@ std::pair<std::string_view, std::uint32_t> CharacterAt(std::string_view json, st
 
 // One call parses the contents of one container. The state machine follows the format's reader
 // character by character, so that lenient texts the configuration tools wrote still load.
+//
+// The cells and trees of one parse come from one NodeArena; each keeps it alive.
 class Parser {
 public:
-    explicit Parser(std::string_view json) : json_(json) {}
+    explicit Parser(std::string_view json) : json_(json), arena_(NodeArena::Create()) {}
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+    ~Parser() { arena_->Release(); }
 
     std::shared_ptr<PropertyTree> Parse(std::size_t start, std::size_t& end, int depth) {
         const std::size_t cellBase = cells_.size();
         const std::size_t treeBase = trees_.size();
         // The keys of an object past the size where a linear search stays cheap.
-        std::unordered_set<std::string> manyKeys;
+        KeyTable manyKeys;
         const auto finish = [&](bool sequential) {
-            auto tree = std::make_shared<PropertyTree>();
+            auto tree = std::allocate_shared<PropertyTree>(ArenaAllocator<PropertyTree>(*arena_));
             tree->Properties(Collect<PropertyTree::CellPtr>(cells_, cellBase));
             tree->PropertyTrees(Collect<PropertyTree::TreePtr>(trees_, treeBase));
             if (sequential)
@@ -149,8 +155,8 @@ public:
         std::size_t significant = 0;
 
         // Positions in an array are unique by construction; only object keys are checked.
-        const auto checkUnique = [&](std::size_t at) {
-            if (!isArray && !IsNewKey(key, cellBase, treeBase, manyKeys))
+        const auto checkUnique = [&](std::size_t at, bool tree) {
+            if (!isArray && !IsNewKey(key, tree, cellBase, treeBase, manyKeys))
                 FailAt(json_, at,
                        Format("The key '{0}' is used twice in one object, this is not allowed.", key));
         };
@@ -204,8 +210,9 @@ public:
                               : std::string(
                                     json_.substr(tokenStart, (tokenEnd == None ? i : tokenEnd) - tokenStart));
                 const JsonObjectType kind = quotedValue ? JsonObjectType::String : KindOfBareValue(text);
-                checkUnique(i);
-                cells_.emplace_back(std::move(key), std::make_shared<JsonProperty>(std::move(text), kind));
+                checkUnique(i, false);
+                cells_.emplace_back(std::move(key), std::allocate_shared<JsonProperty>(
+                                                        ArenaAllocator<JsonProperty>(*arena_), std::move(text), kind));
                 quotedValue = false;
                 expectingValue = false;
                 buffer.clear();
@@ -263,7 +270,7 @@ public:
                     end = subEnd;
                     return sub;
                 }
-                checkUnique(i);
+                checkUnique(i, true);
                 trees_.emplace_back(std::move(key), std::move(sub));
                 i = subEnd;
                 expectingValue = false;
@@ -313,10 +320,58 @@ private:
         return map;
     }
 
-    [[nodiscard]] bool IsNewKey(const std::string& key, std::size_t cellBase, std::size_t treeBase,
-                                std::unordered_set<std::string>& manyKeys) const {
-        if (!manyKeys.empty())
-            return manyKeys.insert(key).second;
+    // The keys of one object past OrderedMap's linear limit: an open-addressing table of
+    // positions in the waiting entries (trees marked by the top bit), so checking a key costs a
+    // hash and no copy of it.
+    struct KeyTable {
+        static constexpr std::uint32_t TreeBit = 0x80000000U;
+        struct Slot {
+            std::size_t hash = 0;
+            std::uint32_t entry = 0;
+            bool used = false;
+        };
+        std::vector<Slot> slots;
+        std::size_t count = 0;
+
+        [[nodiscard]] bool Empty() const { return count == 0; }
+    };
+
+    [[nodiscard]] const std::string& KeyOf(std::uint32_t entry) const {
+        return (entry & KeyTable::TreeBit) != 0 ? trees_[entry & ~KeyTable::TreeBit].first : cells_[entry].first;
+    }
+
+    // False when `key` is there already; otherwise remembered as the entry `entry`.
+    bool Remember(KeyTable& table, std::string_view key, std::uint32_t entry) const {
+        if ((table.count + 1) * 2 > table.slots.size()) {
+            std::vector<KeyTable::Slot> old(std::max<std::size_t>(64, table.slots.size() * 2));
+            old.swap(table.slots);
+            for (const KeyTable::Slot& slot : old) {
+                if (!slot.used)
+                    continue;
+                std::size_t at = slot.hash & (table.slots.size() - 1);
+                while (table.slots[at].used)
+                    at = (at + 1) & (table.slots.size() - 1);
+                table.slots[at] = slot;
+            }
+        }
+        const std::size_t hash = std::hash<std::string_view>()(key);
+        std::size_t at = hash & (table.slots.size() - 1);
+        for (; table.slots[at].used; at = (at + 1) & (table.slots.size() - 1))
+            if (table.slots[at].hash == hash && KeyOf(table.slots[at].entry) == key)
+                return false;
+        table.slots[at] = {hash, entry, true};
+        ++table.count;
+        return true;
+    }
+
+    [[nodiscard]] bool IsNewKey(const std::string& key, bool tree, std::size_t cellBase, std::size_t treeBase,
+                                KeyTable& manyKeys) const {
+        const auto next = [&] {
+            return tree ? static_cast<std::uint32_t>(trees_.size()) | KeyTable::TreeBit
+                        : static_cast<std::uint32_t>(cells_.size());
+        };
+        if (!manyKeys.Empty())
+            return Remember(manyKeys, key, next());
         const auto cells = std::span(cells_).subspan(cellBase);
         const auto trees = std::span(trees_).subspan(treeBase);
         const auto named = [&](const auto& entry) {
@@ -325,11 +380,11 @@ private:
         if (std::any_of(cells.begin(), cells.end(), named) || std::any_of(trees.begin(), trees.end(), named))
             return false;
         if (cells.size() + trees.size() >= OrderedMap<PropertyTree::CellPtr>::LinearLimit) {
-            for (const auto& entry : cells)
-                manyKeys.insert(entry.first);
-            for (const auto& entry : trees)
-                manyKeys.insert(entry.first);
-            manyKeys.insert(key);
+            for (std::size_t i = cellBase; i < cells_.size(); ++i)
+                (void)Remember(manyKeys, cells_[i].first, static_cast<std::uint32_t>(i));
+            for (std::size_t i = treeBase; i < trees_.size(); ++i)
+                (void)Remember(manyKeys, trees_[i].first, static_cast<std::uint32_t>(i) | KeyTable::TreeBit);
+            (void)Remember(manyKeys, key, next());
         }
         return true;
     }
@@ -413,6 +468,7 @@ private:
     }
 
     std::string_view json_;
+    NodeArena* arena_;
     // The entries of the containers being read, innermost last: a container's entries wait here
     // until it closes and then move once into maps of their exact size, instead of regrowing maps.
     Entries<PropertyTree::CellPtr> cells_;

@@ -2,7 +2,6 @@
 
 #include "core/logging/Log.h"
 #include "core/reflection/TypeRegistry.h"
-#include "core/serialization/MemberTreeBuilder.h"
 #include "core/serialization/ScalarBits.h"
 #include "core/serialization/SerializationException.h"
 #include "core/text/Format.h"

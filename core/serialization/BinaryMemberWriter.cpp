@@ -1,153 +1,276 @@
 #include "core/serialization/BinaryMemberWriter.h"
 
-#include "core/reflection/TypeInfo.h"
+#include "core/reflection/TypeRegistry.h"
 #include "core/serialization/ScalarBits.h"
 #include "core/serialization/SerializationException.h"
 #include "core/text/Format.h"
+
+#include <limits>
 
 namespace Velmora::Serialization {
 namespace {
 
 constexpr std::size_t MaxMembers = 32767;
 
+bool IsReferenceTarget(MemberArt art) {
+    return art == MemberArt::Complex || art == MemberArt::Collection || art == MemberArt::Dictionary;
+}
+
 } // namespace
 
-std::vector<std::uint8_t> BinaryMemberWriter::Write(Member& root) {
-    WriteMember(root);
+std::vector<std::uint8_t> BinaryMemberWriter::Write(const void* object, const TypeInfo& type) {
+    Count(object, type, "Root", 0);
+    WriteElement("Root", NameIndex("Root"), object, type, nullptr);
+
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(body_.size() + 16 * (names_.size() + types_.size()));
+    bytes.reserve(body_.size() + 16 * (names_.size() + typeTable_.size()));
     ByteWriter head(bytes);
     head.Number(names_.size());
     for (const std::string_view name : names_)
         head.OptionalText(name);
-    head.Number(types_.size());
-    for (const TypeInfo* type : types_)
-        head.OptionalText(type != nullptr ? std::string_view(type->StoredName()) : std::string_view());
+    head.Number(typeTable_.size());
+    for (const TypeInfo* stored : typeTable_)
+        head.OptionalText(stored != nullptr ? std::string_view(stored->StoredName()) : std::string_view());
     bytes.insert(bytes.end(), body_.begin(), body_.end());
     return bytes;
+}
+
+void BinaryMemberWriter::CheckWritable(MemberArt art) {
+    switch (art) {
+    case MemberArt::Null:
+    case MemberArt::Simple:
+    case MemberArt::Complex:
+    case MemberArt::Collection:
+    case MemberArt::Dictionary:
+        return;
+    default:
+        throw SerializationException(Format("Unknown Member: {0}", MemberArtName(art)));
+    }
+}
+
+BinaryMemberWriter::Resolved BinaryMemberWriter::Resolve(const void* value, const TypeInfo& declared,
+                                                         std::string_view name) const {
+    Resolved resolved{MemberArt::Null, value, &declared};
+    if (declared.Kind() == TypeKind::Pointer) {
+        const auto [object, type] = declared.Pointer().get(types_, value);
+        if (object == nullptr)
+            return resolved;
+        resolved.value = object;
+        resolved.type = type;
+    }
+    const TypeInfo* runtime = resolved.type;
+    if (runtime == nullptr || runtime->StoredName().empty())
+        throw SerializationException(Format("Member cannot be filled. Member: {0}", name));
+    if (runtime->IsScalar()) {
+        resolved.art = MemberArt::Simple;
+        return resolved;
+    }
+    switch (runtime->Kind()) {
+    case TypeKind::Record:
+        resolved.art = MemberArt::Complex;
+        return resolved;
+    case TypeKind::List:
+        resolved.art = MemberArt::Collection;
+        return resolved;
+    case TypeKind::Dictionary:
+        resolved.art = MemberArt::Dictionary;
+        return resolved;
+    default:
+        throw SerializationException(Format("Member cannot be filled. Member: {0}", name));
+    }
+}
+
+BinaryMemberWriter::Layout& BinaryMemberWriter::LayoutOf(const TypeInfo& type) {
+    auto [at, added] = layouts_.try_emplace(&type);
+    if (added) {
+        at->second.fields = &fields_.Of(type);
+        at->second.names.assign(at->second.fields->size(), -1);
+    }
+    return at->second;
+}
+
+void BinaryMemberWriter::Count(const void* value, const TypeInfo& declared, std::string_view name, int depth) {
+    if (depth > MaxNestingDepth)
+        throw SerializationException(
+            Format("The object graph is nested deeper than {0} levels.", MaxNestingDepth));
+    const Resolved resolved = Resolve(value, declared, name);
+    if (!IsReferenceTarget(resolved.art))
+        return;
+    const TypeInfo& runtime = *resolved.type;
+    auto [known, isNew] = met_.try_emplace(Identity{resolved.value, &runtime});
+    visits_.push_back(&known->second);
+    if (!isNew) {
+        ++known->second.count;
+        return;
+    }
+    known->second = {1, nextId_++, false};
+
+    void* object = const_cast<void*>(resolved.value); // the access functions take a mutable object
+    for (const FieldRef& field : *LayoutOf(runtime).fields)
+        Count(TypeRegistry::FieldAddress(object, runtime, field), *field.field->type, field.field->name,
+              depth + 1);
+    if (resolved.art == MemberArt::Collection) {
+        const TypeInfo& element = *runtime.ElementType();
+        const std::size_t count = runtime.List().size(object);
+        for (std::size_t i = 0; i < count; ++i)
+            Count(runtime.List().element(object, i), element, {}, depth + 1);
+    } else if (resolved.art == MemberArt::Dictionary) {
+        const TypeInfo& key = *runtime.KeyType();
+        const TypeInfo& mapped = *runtime.ElementType();
+        runtime.Dictionary().forEach(object, [&](const void* k, void* v) {
+            Count(k, key, {}, depth + 1);
+            Count(v, mapped, {}, depth + 1);
+        });
+    }
+}
+
+void BinaryMemberWriter::WriteElement(std::string_view name, std::int32_t nameIndex, const void* value,
+                                      const TypeInfo& declared, const TypeInfo* expected) {
+    const Resolved resolved = Resolve(value, declared, name);
+    // An element whose type is the one the reader expects there stores the missing type.
+    const TypeInfo* type = resolved.type == expected ? nullptr : resolved.type;
+    switch (resolved.art) {
+    case MemberArt::Null:
+        Header(ElementCode::Null, nameIndex, nullptr);
+        return;
+    case MemberArt::Simple:
+        Header(ElementCode::SimpleObject, nameIndex, type);
+        WriteValue(resolved.value, *resolved.type);
+        return;
+    default:
+        CheckWritable(resolved.art);
+        break;
+    }
+
+    Occurrence& occurrence = *visits_[nextVisit_++];
+    const bool shared = occurrence.count >= 2;
+    if (shared && occurrence.written) {
+        Header(ElementCode::Reference, nameIndex, nullptr);
+        out_.Number(occurrence.id);
+        return;
+    }
+    occurrence.written = true;
+    const TypeInfo& runtime = *resolved.type;
+    const void* object = resolved.value;
+    Layout& layout = LayoutOf(runtime);
+    switch (resolved.art) {
+    case MemberArt::Complex:
+        Header(shared ? ElementCode::ComplexObjectWithId : ElementCode::ComplexObject, nameIndex, type);
+        if (shared)
+            out_.Number(occurrence.id);
+        WriteFields(object, runtime, layout);
+        break;
+    case MemberArt::Collection: {
+        const TypeInfo& element = *runtime.ElementType();
+        const TypeInfo* elementType = &element.Target();
+        Header(shared ? ElementCode::CollectionWithId : ElementCode::Collection, nameIndex, type);
+        if (shared)
+            out_.Number(occurrence.id);
+        out_.Number(TypeIndex(elementType));
+        WriteFields(object, runtime, layout);
+        const std::size_t count = runtime.List().size(object);
+        out_.Number(count);
+        for (std::size_t i = 0; i < count; ++i)
+            WriteElement({}, -1, runtime.List().element(const_cast<void*>(object), i), element, elementType);
+        break;
+    }
+    default: {
+        const TypeInfo& key = *runtime.KeyType();
+        const TypeInfo& mapped = *runtime.ElementType();
+        const TypeInfo* keyType = &key.Target();
+        const TypeInfo* mappedType = &mapped.Target();
+        Header(shared ? ElementCode::DictionaryWithId : ElementCode::Dictionary, nameIndex, type);
+        if (shared)
+            out_.Number(occurrence.id);
+        out_.Number(TypeIndex(keyType));
+        out_.Number(TypeIndex(mappedType));
+        WriteFields(object, runtime, layout);
+        out_.Number(runtime.Dictionary().size(object));
+        runtime.Dictionary().forEach(const_cast<void*>(object), [&](const void* k, void* v) {
+            WriteElement({}, -1, k, key, keyType);
+            WriteElement({}, -1, v, mapped, mappedType);
+        });
+        break;
+    }
+    }
+}
+
+void BinaryMemberWriter::WriteFields(const void* object, const TypeInfo& type, Layout& layout) {
+    const std::vector<FieldRef>& fields = *layout.fields;
+    if (fields.size() > MaxMembers)
+        throw OverflowException();
+    out_.Number(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldInfo& field = *fields[i].field;
+        if (layout.names[i] < 0)
+            layout.names[i] = NameIndex(field.name);
+        WriteElement(field.name, layout.names[i],
+                     TypeRegistry::FieldAddress(const_cast<void*>(object), type, fields[i]), *field.type,
+                     &field.type->Target());
+    }
+}
+
+void BinaryMemberWriter::WriteValue(const void* value, const TypeInfo& type) {
+    out_.Byte(1);
+    if (VisitFixedScalar(type.Kind(), [&]<typename T>(std::type_identity<T>) {
+            out_.Fixed(static_cast<StoredBits<T>>(ToBits(*static_cast<const T*>(value))));
+        }))
+        return;
+    switch (type.Kind()) {
+    case TypeKind::Enumeration: {
+        const std::int64_t number = type.ReadEnum(value);
+        if (number < std::numeric_limits<std::int32_t>::min() ||
+            number > std::numeric_limits<std::int32_t>::max())
+            throw OverflowException("Value was either too large or too small for an Int32.");
+        out_.Fixed(static_cast<std::uint32_t>(number));
+        break;
+    }
+    case TypeKind::DateTime:
+        out_.Fixed(static_cast<std::uint64_t>(static_cast<const DateTime*>(value)->ticks));
+        break;
+    case TypeKind::TimeSpan:
+        out_.Fixed(static_cast<std::uint64_t>(static_cast<const TimeSpan*>(value)->ticks));
+        break;
+    case TypeKind::Decimal: {
+        const DecimalBits stored = ToBits(*static_cast<const Decimal*>(value));
+        out_.Fixed(stored.low);
+        out_.Fixed(stored.high);
+        break;
+    }
+    case TypeKind::String:
+        out_.String(*static_cast<const std::string*>(value));
+        break;
+    default:
+        throw SerializationException(Format("Unknown simple type: {0}", type.FullName()));
+    }
 }
 
 std::int32_t BinaryMemberWriter::NameIndex(std::string_view name) {
     if (name.empty() && emptyName_ >= 0)
         return emptyName_;
-    if (const auto known = nameByAddress_.find(name.data());
-        known != nameByAddress_.end() &&
-        names_[static_cast<std::size_t>(known->second)].size() == name.size())
-        return known->second;
     const auto [at, added] = nameIndex_.try_emplace(name, static_cast<std::int32_t>(names_.size()));
     if (added)
         names_.push_back(name);
     if (name.empty())
         emptyName_ = at->second;
-    else
-        nameByAddress_[name.data()] = at->second;
     return at->second;
 }
 
 std::int32_t BinaryMemberWriter::TypeIndex(const TypeInfo* type) {
-    const auto [at, added] = typeIndex_.try_emplace(type, static_cast<std::int32_t>(types_.size()));
+    if (type == nullptr && missingType_ >= 0)
+        return missingType_;
+    const auto [at, added] = typeIndex_.try_emplace(type, static_cast<std::int32_t>(typeTable_.size()));
     if (added)
-        types_.push_back(type);
+        typeTable_.push_back(type);
+    if (type == nullptr)
+        missingType_ = at->second;
     return at->second;
 }
 
-void BinaryMemberWriter::Header(ElementCode code, const Member& member, const TypeInfo* type) {
+void BinaryMemberWriter::Header(ElementCode code, std::int32_t nameIndex, const TypeInfo* type) {
     out_.Byte(static_cast<std::uint8_t>(code));
-    out_.Number(NameIndex(member.name));
+    out_.Number(nameIndex >= 0 ? nameIndex : NameIndex({}));
     out_.Number(TypeIndex(type));
-}
-
-void BinaryMemberWriter::WriteMember(Member& member) {
-    // A member whose type is the one the reader expects there stores the missing type.
-    const TypeInfo* type = member.type == member.expected ? nullptr : member.type;
-    switch (member.art) {
-    case MemberArt::Null:
-        Header(ElementCode::Null, member, nullptr);
-        return;
-    case MemberArt::Simple:
-        Header(ElementCode::SimpleObject, member, type);
-        WriteValue(member);
-        return;
-    case MemberArt::Complex:
-    case MemberArt::Collection:
-    case MemberArt::Dictionary:
-        break;
-    default:
-        throw SerializationException(Format("Unknown Member: {0}", MemberArtName(member.art)));
-    }
-
-    ReferenceInfo& reference = *member.reference;
-    const bool shared = reference.Count >= 2;
-    if (shared && reference.IsProcessed) {
-        Header(ElementCode::Reference, member, nullptr);
-        out_.Number(reference.Id);
-        return;
-    }
-    reference.IsProcessed = true;
-    switch (member.art) {
-    case MemberArt::Complex:
-        Header(shared ? ElementCode::ComplexObjectWithId : ElementCode::ComplexObject, member, type);
-        if (shared)
-            out_.Number(reference.Id);
-        WriteMembersBlock(member.members);
-        break;
-    case MemberArt::Collection:
-        Header(shared ? ElementCode::CollectionWithId : ElementCode::Collection, member, type);
-        if (shared)
-            out_.Number(reference.Id);
-        out_.Number(TypeIndex(member.elementType));
-        WriteMembersBlock(member.members);
-        out_.Number(member.items.size());
-        for (Member& item : member.items)
-            WriteMember(item);
-        break;
-    default:
-        Header(shared ? ElementCode::DictionaryWithId : ElementCode::Dictionary, member, type);
-        if (shared)
-            out_.Number(reference.Id);
-        out_.Number(TypeIndex(member.keyType));
-        out_.Number(TypeIndex(member.elementType));
-        WriteMembersBlock(member.members);
-        out_.Number(member.items.size() / 2);
-        for (Member& item : member.items)
-            WriteMember(item);
-        break;
-    }
-}
-
-void BinaryMemberWriter::WriteMembersBlock(std::vector<Member>& members) {
-    if (members.size() > MaxMembers)
-        throw OverflowException();
-    out_.Number(members.size());
-    for (Member& member : members)
-        WriteMember(member);
-}
-
-void BinaryMemberWriter::WriteValue(const Member& member) {
-    out_.Byte(1);
-    const std::uint64_t bits = member.value.bits;
-    if (VisitFixedScalar(member.type->Kind(), [&]<typename T>(std::type_identity<T>) {
-            out_.Fixed(static_cast<StoredBits<T>>(bits));
-        }))
-        return;
-    switch (member.type->Kind()) {
-    case TypeKind::Enumeration:
-        out_.Fixed(static_cast<std::uint32_t>(bits));
-        break;
-    case TypeKind::DateTime:
-    case TypeKind::TimeSpan:
-        out_.Fixed(bits);
-        break;
-    case TypeKind::Decimal:
-        out_.Fixed(bits);
-        out_.Fixed(member.value.high);
-        break;
-    case TypeKind::String:
-        out_.String(member.value.text);
-        break;
-    default:
-        throw SerializationException(Format("Unknown simple type: {0}", member.type->FullName()));
-    }
 }
 
 } // namespace Velmora::Serialization

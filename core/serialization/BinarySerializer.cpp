@@ -4,17 +4,15 @@
 #include "core/serialization/BinaryMemberReader.h"
 #include "core/serialization/BinaryMemberWriter.h"
 #include "core/serialization/Member.h"
-#include "core/serialization/MemberTreeBuilder.h"
 #include "core/utility/ThreadUtility.h"
 
 namespace Velmora::Serialization {
 
 using Utility::ThreadUtility;
 
-// One asynchronous save: the tree read on the calling thread (or why it could not be read).
+// One asynchronous save: the bytes written on the calling thread (or why they could not be).
 struct BinarySerializer::Job {
-    Member tree;
-    std::string error;
+    SerializedBytes result;
     BytesCallback callback;
 };
 
@@ -44,14 +42,9 @@ BinarySerializer& BinarySerializer::Shared() {
     return serializer;
 }
 
-Member BinarySerializer::BuildTree(const void* input, const TypeInfo& type) {
-    const std::lock_guard guard(memberCreationLock_);
-    return MemberTreeBuilder(types_, fields_).Build(input, type);
-}
-
-std::vector<std::uint8_t> BinarySerializer::WriteTree(Member& tree) {
+std::vector<std::uint8_t> BinarySerializer::WriteGraph(const void* input, const TypeInfo& type) {
     const std::lock_guard guard(serializationLock_);
-    return BinaryMemberWriter().Write(tree);
+    return BinaryMemberWriter(types_, fields_).Write(input, type);
 }
 
 std::vector<std::uint8_t> BinarySerializer::Serialize(const void* input, const TypeInfo& type) {
@@ -59,8 +52,7 @@ std::vector<std::uint8_t> BinarySerializer::Serialize(const void* input, const T
         Exceptions::Throw(ArgumentNullException("input"));
         throw ArgumentNullException("data");
     }
-    Member tree = BuildTree(input, type);
-    return WriteTree(tree);
+    return WriteGraph(input, type);
 }
 
 void BinarySerializer::SerializeAsync(const void* input, const TypeInfo& type, BytesCallback callback) {
@@ -70,11 +62,15 @@ void BinarySerializer::SerializeAsync(const void* input, const TypeInfo& type, B
         throw ArgumentNullException("callback");
     auto job = std::make_unique<Job>();
     job->callback = std::move(callback);
+    // Writing straight from the graph costs less than taking a copy of it for the worker would;
+    // the worker keeps the results in call order, a failure included.
     try {
-        job->tree = BuildTree(input, type);
+        job->result.bytes = WriteGraph(input, type);
+        job->result.success = true;
     } catch (const std::exception& exception) {
-        // Reported through the queue like any result, so that it keeps its place in call order.
-        job->error = exception.what();
+        job->result.error = exception.what();
+    } catch (...) {
+        job->result.error = "Unknown error while writing the binary stream.";
     }
     Enqueue(std::move(job));
 }
@@ -101,19 +97,7 @@ void BinarySerializer::RunWorker() {
             queue_.pop_front();
             writing_ = true;
         }
-        auto result = std::make_shared<SerializedBytes>();
-        if (job->error.empty()) {
-            try {
-                result->bytes = WriteTree(job->tree);
-                result->success = true;
-            } catch (const std::exception& exception) {
-                result->error = exception.what();
-            } catch (...) {
-                result->error = "Unknown error while writing the binary stream.";
-            }
-        } else {
-            result->error = std::move(job->error);
-        }
+        auto result = std::make_shared<SerializedBytes>(std::move(job->result));
         ThreadUtility::ExecuteOnMainThread(
             [callback = std::move(job->callback), result] { callback(std::move(*result)); });
         {

@@ -19,8 +19,6 @@
 
 namespace Velmora::Serialization {
 
-struct Member;
-
 // The outcome of an asynchronous serialization, delivered on the main thread.
 struct SerializedBytes {
     bool success = false;
@@ -37,10 +35,11 @@ struct SerializedText {
 // Base64 text for the preferences store. Stored type names resolve through the registry's former
 // names, so data written under an older name still reads.
 //
-// Locks: the member-creation lock serializes building member trees (the graph is read once, on
-// the calling thread); the serialization lock serializes writing trees into bytes. A third,
-// short lock guards the queue of the one worker thread that writes asynchronous saves, in call
-// order, so an older snapshot never arrives after a newer one.
+// Locks: the member-creation lock serializes describing types in the registry; the
+// serialization lock serializes writing graphs into bytes (the graph is read once, on the calling
+// thread, straight into the stream). A third, short lock guards the queue of the one worker thread
+// that hands asynchronous saves back, in call order, so an older snapshot never arrives after a
+// newer one.
 class BinarySerializer {
 public:
     using BytesCallback = std::function<void(SerializedBytes)>;
@@ -64,8 +63,8 @@ public:
     template <typename T> [[nodiscard]] std::string SerializeToString(const T& input) {
         return ToBase64(Serialize(input));
     }
-    // Reads the graph now and returns; the bytes are written on the worker and handed to
-    // `callback` on the main thread, after those of every earlier call. An empty input or callback
+    // Writes the graph's bytes now and returns; they are handed to `callback` on the main thread
+    // through the worker, after those of every earlier call. An empty input or callback
     // raises ArgumentNullException.
     template <typename T> void SerializeAsync(const T& input, BytesCallback callback) {
         SerializeAsync(&input, Describe<T>(), std::move(callback));
@@ -133,8 +132,7 @@ private:
         return types_.Of<T>();
     }
     static BytesCallback ToTextCallback(TextCallback callback);
-    [[nodiscard]] Member BuildTree(const void* input, const TypeInfo& type);
-    [[nodiscard]] std::vector<std::uint8_t> WriteTree(Member& tree);
+    [[nodiscard]] std::vector<std::uint8_t> WriteGraph(const void* input, const TypeInfo& type);
     void Enqueue(std::unique_ptr<Job> job);
     void RunWorker();
 

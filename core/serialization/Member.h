@@ -14,6 +14,10 @@ class TypeInfo;
 
 namespace Velmora::Serialization {
 
+// Nesting deeper than this is refused on writing and on reading, so that neither a cyclic value
+// graph held by value nor a crafted stream can exhaust the stack.
+inline constexpr int MaxNestingDepth = 512;
+
 // How often one object occurs in the graph, and the identifier its first element carries.
 struct ReferenceInfo {
     int Count = 0;
@@ -30,13 +34,11 @@ struct SimpleValue {
     std::string text;
 };
 
-// One node of the member tree: the graph as it is written, independent of the live objects, so
-// that the bytes can be produced on another thread. Reading builds the same tree from the bytes
-// before any object is created.
+// One node of the member tree: a stream as it was read, checked whole before any object is
+// created.
 struct Member {
     MemberArt art = MemberArt::Null;
-    // Field names or "Root"; empty for items, keys and values. Points into the type registry (when
-    // written) or into the reader's names table (when read).
+    // Field names or "Root"; empty for items, keys and values. Points into the reader's names table.
     std::string_view name;
     // The runtime type; none for Null and Reference members. Never a pointer type.
     const TypeInfo* type = nullptr;

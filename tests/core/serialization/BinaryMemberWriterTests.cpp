@@ -21,16 +21,16 @@ TEST(BinaryMemberWriterTest, AMemberOfAKindWithoutLayoutIsRefusedNamingTheKind) 
         {static_cast<MemberArt>(42), "Unknown Member: 42"},
     };
     for (const auto& [art, message] : cases) {
-        Member root;
-        root.art = art;
-        root.name = "Root";
         try {
-            (void)BinaryMemberWriter().Write(root);
+            BinaryMemberWriter::CheckWritable(art);
             ADD_FAILURE() << message << " was written";
         } catch (const SerializationException& error) {
             EXPECT_EQ(error.Message(), message);
         }
     }
+    for (const MemberArt art : {MemberArt::Null, MemberArt::Simple, MemberArt::Complex, MemberArt::Collection,
+                                MemberArt::Dictionary})
+        EXPECT_NO_THROW(BinaryMemberWriter::CheckWritable(art));
 }
 
 } // namespace

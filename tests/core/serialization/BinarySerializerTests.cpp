@@ -354,6 +354,70 @@ TEST_F(BinarySerializerTest, CyclesAndRootPointersRoundTrip) {
     EXPECT_TRUE(dynamic_cast<Dog*>(animal.get())->barks);
 }
 
+// A whole graph as stored today: every scalar kind, a shared object met in two containers, a
+// derived object in a base-typed field, nulls, an empty list and map beside full ones, and a cycle.
+// Stored saves must keep reading, so these bytes may only change together with a format version.
+Everything GoldenGraph() {
+    Everything in;
+    in.flag = true;
+    in.letter = u'\u00E9';
+    in.tiny = -5;
+    in.byte = 250;
+    in.shortValue = -30000;
+    in.ushortValue = 65000;
+    in.uintValue = 4000000000U;
+    in.longValue = -(std::int64_t{1} << 50);
+    in.ulongValue = ~std::uint64_t{0};
+    in.single = 1.5f;
+    in.real = -0.1;
+    in.money = *Velmora::Decimal::Parse("-12345.678");
+    in.text = "Grüße, 日本";
+    in.when.ticks = 638000000000000000;
+    in.span.ticks = -42;
+    in.mood = Mood::Angry;
+    in.kept = 2;
+    auto dog = std::make_shared<Dog>();
+    dog->legs = 4;
+    dog->barks = true;
+    auto cat = std::make_shared<Animal>();
+    cat->legs = 3;
+    in.herds[1] = {dog, nullptr, cat, dog};
+    in.herds[-7] = {};
+    in.herds[2] = {cat};
+    return in;
+}
+
+constexpr std::string_view GoldenGraphText =
+    "ARgBBFJvb3QBBGZsYWcBBmxldHRlcgEEdGlueQEEYnl0ZQEKc2hvcnRWYWx1ZQELdXNob3J0VmFsdWUBCXVpbnRWYWx1"
+    "ZQEJbG9uZ1ZhbHVlAQp1bG9uZ1ZhbHVlAQZzaW5nbGUBBHJlYWwBBW1vbmV5AQR0ZXh0AQR3aGVuAQRzcGFuAQRtb29k"
+    "AQRrZXB0AQRub2RlAQJpZAEFaGVyZHMAAQViYXJrcwEEbGVncwEGARZEZW1vLkV2ZXJ5dGhpbmcsIFRlc3RzAAEWU3lz"
+    "dGVtLkludDMyLCBtc2NvcmxpYgFBU3lzdGVtLkNvbGxlY3Rpb25zLkdlbmVyaWMuTGlzdGAxW1tEZW1vLkFuaW1hbCwg"
+    "VGVzdHNdXSwgbXNjb3JsaWIBEkRlbW8uQW5pbWFsLCBUZXN0cwEPRGVtby5Eb2csIFRlc3RzAgAAARMGAQEBAQEBBgEC"
+    "AQEB6QAGAQMBAQH7BgEEAQEB+gYBBQEBAdCKBgEGAQEB6P0GAQcBAQEAKGvuBgEIAQEBAAAAAAAA/P8GAQkBAQH/////"
+    "/////wYBCgEBAQAAwD8GAQsBAQGamZmZmZm5vwYBDAEBAU5hvAAAAAAAAAAAAAAAA4AGAQ0BAQEPR3LDvMOfZSwg5pel"
+    "5pysBgEOAQEBAACzpp6h2ggGAQ8BAQHW/////////wYBEAEBAQIAAAAGAREBAQECAAAAAgESAQEBAQYBEwEBAQkAAAAD"
+    "ARQBAQECAQMAAQMGARUBAQH5////AQEVAQEBBAAABgEVAQEBAQAAAAEBFQEBAQQAAQQIARUBBQEGAQIGARYBAQEBBgEX"
+    "AQEBBAAAAAUBFQEBCAEVAQEBBwEBBgEXAQEBAwAAAAkBFQEBAQYGARUBAQECAAAAAQEVAQEBBAABAQkBFQEBAQc=";
+
+TEST_F(BinarySerializerTest, AWholeGraphKeepsItsStoredBytes) {
+    const Everything in = GoldenGraph();
+    EXPECT_EQ(serializer.SerializeToString(in), GoldenGraphText);
+    const auto read = serializer.Deserialize<Everything>(GoldenGraphText);
+    EXPECT_EQ(read.text, in.text);
+    EXPECT_EQ(read.money, in.money);
+    ASSERT_EQ(read.herds.at(1).size(), 4U);
+    EXPECT_EQ(read.herds.at(1)[0], read.herds.at(1)[3]);
+    EXPECT_EQ(read.herds.at(1)[2], read.herds.at(2)[0]);
+
+    auto ring = std::make_shared<Linked>();
+    ring->value = 1;
+    ring->next = std::make_shared<Linked>(Linked{2, std::make_shared<Linked>(Linked{3, ring})});
+    const std::string ringText = serializer.SerializeToString(ring);
+    ring->next->next->next = nullptr; // break the cycle so the test does not leak
+    EXPECT_EQ(ringText, "AQMBBFJvb3QBBXZhbHVlAQRuZXh0AQIBEkRlbW8uTGlua2VkLCBUZXN0cwAIAAABAQECBgEBAQEBAQAAAAIBAgEBAQIGAQEB"
+                        "AQECAAAAAgECAQEBAgYBAQEBAQMAAAAJAQIBAQEB");
+}
+
 // --- former names and changed types --------------------------------------------------------
 
 struct Item {

@@ -1,0 +1,323 @@
+#include "data/DataService.h"
+
+#include "core/host/BehaviourHostService.h"
+#include "data/containers/DictionaryDataContainer.h"
+#include "data/providers/KeysStoringDictionaryDataProvider.h"
+#include "runtime/prefs/PreferencesStore.h"
+#include "runtime/testing/TestHost.h"
+#include "tests/data/support/DataFolders.h"
+#include "tests/data/support/DataTestTypes.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace Velmora::Data;
+
+// A provider over entries in memory: the cloud container's own store, or the server's copy.
+class MapDataProvider : public KeysStoringDictionaryDataProvider {
+public:
+    using Entries = std::map<std::string, std::string, std::less<>>;
+
+    explicit MapDataProvider(std::shared_ptr<Entries> entries = std::make_shared<Entries>())
+        : entries_(std::move(entries)) {}
+
+    [[nodiscard]] bool IsAvailable() const override { return true; }
+    void CanSave(Callback callback) override {
+        if (callback)
+            callback(true);
+    }
+    [[nodiscard]] const std::shared_ptr<Entries>& Stored() const { return entries_; }
+
+protected:
+    [[nodiscard]] std::string GetString(std::string_view key) const override {
+        const auto found = entries_->find(key);
+        return found != entries_->end() ? found->second : std::string();
+    }
+    void SetString(std::string_view key, std::string_view value) override {
+        entries_->insert_or_assign(std::string(key), std::string(value));
+    }
+    void DeleteKey(std::string_view key) override {
+        if (const auto found = entries_->find(key); found != entries_->end())
+            entries_->erase(found);
+    }
+    void PersistAll(Callback callback) override {
+        if (callback)
+            callback(true);
+    }
+    void PersistSelectedKeys(const std::vector<std::string>&, Callback callback) override {
+        PersistAll(std::move(callback));
+    }
+    void PersistKey(std::string_view, Callback callback) override { PersistAll(std::move(callback)); }
+
+private:
+    std::shared_ptr<Entries> entries_;
+};
+
+// A provider whose data another device changes through a server: it takes the server's copy and
+// says so (the update notices), or reports the server's copy as a conflict, at once or in the
+// middle of a save. Keeping the current data sends it to the server; taking the alternative
+// replaces the local data (which needs a restart of the framework); giving up leaves both.
+class CloudTestProvider : public MapDataProvider, public std::enable_shared_from_this<CloudTestProvider> {
+public:
+    static inline std::shared_ptr<Entries> server;
+
+    void Push() { *server = *Stored(); }
+    void Pull() {
+        *Stored() = *server;
+        KeysCache().LoadKeys();
+    }
+    void UpdateAll() {
+        Pull();
+        DataUpdated().Raise();
+    }
+    void UpdateProperty(const std::string& key) {
+        Pull();
+        PropertyDataUpdated().Raise(key);
+    }
+    // `settle` runs with the choice (true: keep the local data) before the resolution ends.
+    void ReportConflict(std::function<void(bool keepLocal)> settle = {}) {
+        WillCheckDataConflict().Raise();
+        auto alternative = std::make_shared<MapDataProvider>(server);
+        alternative->DataIdentifier(DataIdentifier());
+        alternative->ProfileIdentifier(ProfileIdentifier());
+        const ConflictingProviders providers = {
+            {ProfileIdentifier(),
+             std::make_shared<ConflictingDataProviders>(shared_from_this(), alternative)}};
+        DataUpdateConflict().Raise(
+            providers,
+            [this, settle] {
+                if (settle)
+                    settle(true);
+                Push();
+                DataConflictResolutionFinished().Raise(false, "");
+            },
+            [this, settle] {
+                UpdateAll();
+                if (settle)
+                    settle(false);
+                DataConflictResolutionFinished().Raise(true, "");
+            },
+            [this, settle] {
+                if (settle)
+                    settle(false);
+                DataConflictResolutionFinished().Raise(false, "Conflict resolution failed.");
+            });
+        DataConflictChecked().Raise();
+    }
+
+    bool conflictOnNextSave = false;
+    void SaveAll(Callback callback) override {
+        if (!std::exchange(conflictOnNextSave, false)) {
+            MapDataProvider::SaveAll(std::move(callback));
+            return;
+        }
+        ReportConflict([this, callback](bool keepLocal) {
+            if (keepLocal)
+                MapDataProvider::SaveAll(callback);
+            else if (callback)
+                callback(false);
+        });
+    }
+};
+
+// The cloud container over the test provider, beside the default local one.
+class DataConflictChainTest : public ::testing::Test {
+protected:
+    DataConflictChainTest() {
+        Runtime::PreferencesStore::ResetInstance();
+        EXPECT_TRUE(Runtime::PreferencesStore::Instance().Open(folder / "data"));
+        DataTesting::UseFoldersBelow(folder.Path());
+        registry.types.Record<MapDataProvider>("Tests.MapDataProvider", "Tests")
+            .Base<KeysStoringDictionaryDataProvider>();
+        registry.types.Record<CloudTestProvider>("Tests.CloudTestProvider", "Tests").Base<MapDataProvider>();
+        host.Initialize();
+        auto& cloud = node->dataContainers.emplace_back();
+        cloud.key = "Cloud";
+        cloud.uniqueDataIdentifier = "1";
+        cloud.serializeOnThread = false;
+        cloud.initializeConflictingContainers = true;
+        cloud.dataContainerDefinitionHistory = {{"Tests.CloudTestProvider",
+                                                 DataConfigNode::DictionaryFormatterTypeName,
+                                                 SerializationFormat::Json, true}};
+        node->defaultCloudDataContainerKey = "Cloud";
+    }
+    // The coins the server's copy holds, read through a container of its own.
+    int ServerCoins() {
+        auto provider = std::make_shared<MapDataProvider>(CloudTestProvider::server);
+        provider->DataIdentifier("1");
+        auto container = std::make_shared<DictionaryDataContainer>(registry.types);
+        container->SetupProvider(provider, DataConfigNode::DictionaryFormatterTypeName,
+                                 SerializationFormat::Json);
+        container->Initialize([](bool) {});
+        return container->GetPropertyValue<int>("coins");
+    }
+    ~DataConflictChainTest() override {
+        host.Deinitialize();
+        Runtime::PreferencesStore::ResetInstance();
+    }
+
+    Runtime::TestHost frames;
+    DataTesting::DataTypes registry;
+    Testing::TempDir folder;
+    Testing::LogCapture log;
+    Velmora::Engine::BehaviourHostService host;
+    std::shared_ptr<DataConfigNode> node = std::make_shared<DataConfigNode>();
+};
+
+// Each case: the server holds coins 9 and name "remote", the device coins 5 and name "local";
+// then the provider reports what the case says, and the application picks a side inside its
+// conflict handler, reading both sides first.
+TEST_F(DataConflictChainTest, UpdatesAndConflictsOfAProviderReachTheApplicationInOrder) {
+    enum class Choice { None, Current, Alternative, Failed };
+    struct Case {
+        std::string label;
+        std::function<void(CloudTestProvider&, IDataService&)> trigger;
+        Choice choice;
+        std::vector<std::string> events;
+        int coins;
+        std::string name;
+        int serverCoins;
+    };
+    const auto conflict = [](CloudTestProvider& provider, IDataService&) {
+        provider.ReportConflict();
+    };
+    const auto conflictDuringSave = [](CloudTestProvider& provider, IDataService& data) {
+        provider.conflictOnNextSave = true;
+        data.SaveImmediately("Cloud");
+    };
+    const std::string handedOut = "conflict Cloud: current 5, alternative 9, resolving";
+    const std::vector<Case> cases = {
+        {"a property update",
+         [](CloudTestProvider& provider, IDataService&) { provider.UpdateProperty("coins"); },
+         Choice::None,
+         {"coins=9"},
+         9,
+         "local",
+         9},
+        {"a whole-data update",
+         [](CloudTestProvider& provider, IDataService&) { provider.UpdateAll(); },
+         Choice::None,
+         {"coins=9", "name=remote"},
+         9,
+         "remote",
+         9},
+        {"a conflict kept current", conflict, Choice::Current, {handedOut, "finished: ok"}, 5, "local", 5},
+        {"a conflict taken from the alternative",
+         conflict,
+         Choice::Alternative,
+         {handedOut, "coins=9", "name=remote", "finished: ok, restart"},
+         9,
+         "remote",
+         9},
+        {"a conflict given up",
+         conflict,
+         Choice::Failed,
+         {handedOut, "finished: Cloud failed with 'Conflict resolution failed.'"},
+         5,
+         "local",
+         9},
+        {"a conflict during a save kept current",
+         conflictDuringSave,
+         Choice::Current,
+         {"saving Cloud", handedOut, "saved Cloud", "finished: ok"},
+         5,
+         "local",
+         5},
+        {"a conflict during a save taken from the alternative",
+         conflictDuringSave,
+         Choice::Alternative,
+         {"saving Cloud", handedOut, "coins=9", "name=remote", "save failed Cloud", "finished: ok, restart"},
+         9,
+         "remote",
+         9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CloudTestProvider::server = std::make_shared<MapDataProvider::Entries>();
+        DataService service(registry.types);
+        service.UseConfigNode(node);
+        service.SaveController().BehaviourHostLocator = [this] {
+            return &host;
+        };
+        service.Initialize();
+        IDataService& data = service;
+        ASSERT_TRUE(data.IsContainerInitialized("Cloud"));
+        const auto provider = std::dynamic_pointer_cast<CloudTestProvider>(data.GetDataProvider("Cloud"));
+        ASSERT_NE(provider, nullptr);
+        const auto coins = data.GetProperty<int>("coins", 0, "Cloud");
+        const auto name = data.GetProperty<std::string>("name", "", "Cloud");
+        coins->Value(9);
+        name->Value("remote");
+        data.SaveImmediately("Cloud");
+        provider->Push();
+        coins->Value(5);
+        name->Value("local");
+        data.SaveImmediately("Cloud");
+
+        std::vector<std::string> events;
+        std::vector<Velmora::ScopedConnection> watches;
+        watches.emplace_back(coins->ValueChanged().Add(
+            [&](const int& value) { events.push_back("coins=" + std::to_string(value)); }));
+        watches.emplace_back(
+            name->ValueChanged().Add([&](const std::string& value) { events.push_back("name=" + value); }));
+        watches.emplace_back(
+            data.WillSaveContainer().Add([&](const std::string& key) { events.push_back("saving " + key); }));
+        watches.emplace_back(data.SavingContainerSucceeded().Add(
+            [&](const std::string& key) { events.push_back("saved " + key); }));
+        watches.emplace_back(data.SavingContainerFailed().Add(
+            [&](const std::string& key) { events.push_back("save failed " + key); }));
+        watches.emplace_back(data.DataFormatError().Add(
+            [&](const std::string& key) { events.push_back("format error " + key); }));
+        watches.emplace_back(data.DataConflict().Add([&](IDataConflict& handed) {
+            const auto current = handed.GetCurrentReadOnlyDataContainer("Cloud");
+            const auto alternative = handed.GetAlternativeReadOnlyDataContainer("Cloud");
+            ASSERT_NE(current, nullptr);
+            ASSERT_NE(alternative, nullptr);
+            EXPECT_TRUE(alternative->IsInitialized());
+            events.push_back("conflict Cloud: current " +
+                             std::to_string(current->GetPropertyValue<int>("coins")) + ", alternative " +
+                             std::to_string(alternative->GetPropertyValue<int>("coins")) +
+                             (data.IsResolvingConflict() ? ", resolving" : ""));
+            if (c.choice == Choice::Current)
+                handed.UseCurrentData();
+            else if (c.choice == Choice::Alternative)
+                handed.UseAlternativeData();
+            else if (c.choice == Choice::Failed)
+                handed.ConflictResolutionFailed();
+        }));
+        watches.emplace_back(
+            data.DataConflictResolutionFinished().Add([&](IDataConflictResolutionStatus& status) {
+                std::string text = "finished: ";
+                if (status.IsSuccessful())
+                    text += "ok";
+                for (const auto& key : status.ConflictingDataContainersKeys())
+                    if (!status.IsDataContainerConflictResolutionSuccessful(key))
+                        text += key + " failed with '" + status.GetDataContainerConflictResolutionError(key) +
+                                "'";
+                if (status.IsCoreRestartRequired())
+                    text += ", restart";
+                events.push_back(text);
+            }));
+
+        c.trigger(*provider, data);
+        EXPECT_EQ(events, c.events);
+        EXPECT_FALSE(data.IsResolvingConflict());
+        EXPECT_TRUE(data.IsContainerInitialized("Cloud")) << "the container is not marked corrupted";
+        EXPECT_EQ(coins->Value(), c.coins);
+        EXPECT_EQ(name->Value(), c.name);
+        EXPECT_EQ(ServerCoins(), c.serverCoins);
+        service.Deinitialize();
+    }
+}
+
+} // namespace
