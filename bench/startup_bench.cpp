@@ -52,8 +52,9 @@ fs::path ProgramPath() {
     return self.parent_path().parent_path() / "app" / "rovanto";
 }
 
-// One run to its end; its exit status and peak resident memory in KiB, or false if it could not run.
-bool RunOnce(const std::vector<std::string>& args, int& status, long& peakKiB) {
+// One run to its end: its exit status, peak resident memory in KiB and processor time in seconds,
+// or false if it could not run.
+bool RunOnce(const std::vector<std::string>& args, int& status, long& peakKiB, double& cpuSeconds) {
     std::vector<char*> argv;
     for (const auto& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -71,6 +72,8 @@ bool RunOnce(const std::vector<std::string>& args, int& status, long& peakKiB) {
     if (wait4(pid, &status, 0, &usage) != pid)
         return false;
     peakKiB = usage.ru_maxrss;
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return true;
 }
 
@@ -90,17 +93,22 @@ void HeadlessRunToFirstFrame(benchmark::State& state) {
         args.emplace_back("--screenshot");
         args.push_back((folder / "frame.png").string());
     }
+    // The child's processor time is reported beside the wall time, which a busy machine inflates.
     long peakKiB = 0;
+    double cpuSeconds = 0.0;
     for (auto _ : state) {
         int status = 0;
         long runPeak = 0;
-        if (!RunOnce(args, status, runPeak) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        double runCpu = 0.0;
+        if (!RunOnce(args, status, runPeak, runCpu) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the run failed");
             break;
         }
         peakKiB = std::max(peakKiB, runPeak);
+        cpuSeconds += runCpu;
     }
     state.counters["peak_MB"] = static_cast<double>(peakKiB) / 1024.0;
+    state.counters["cpu_ms"] = benchmark::Counter(cpuSeconds * 1000.0, benchmark::Counter::kAvgIterations);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }
