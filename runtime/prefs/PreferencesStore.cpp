@@ -265,6 +265,7 @@ PreferencesResult PreferencesStore::Open(const std::filesystem::path& folder) {
     // What an earlier Open loaded belongs to that file; only unsaved changes carry over.
     if (!rewriteAll_)
         std::erase_if(values_, [&](const auto& entry) { return !changed_.contains(entry.first); });
+    unknownKinds_.clear();
 
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(database_->connection, "SELECT key, kind, value FROM prefs", -1, &statement,
@@ -304,6 +305,7 @@ PreferencesResult PreferencesStore::Open(const std::filesystem::path& folder) {
         }
         default:
             ++skipped;
+            unknownKinds_.insert(std::move(key));
             continue;
         }
         values_.insert_or_assign(std::move(key), std::move(value));
@@ -357,6 +359,8 @@ std::string PreferencesStore::GetString(std::string_view key, std::string_view d
 }
 
 void PreferencesStore::Set(std::string_view key, Value value) {
+    if (const auto unknown = unknownKinds_.find(key); unknown != unknownKinds_.end())
+        unknownKinds_.erase(unknown);
     values_.insert_or_assign(std::string(key), std::move(value));
     if (!rewriteAll_)
         changed_.emplace(key);
@@ -376,18 +380,42 @@ bool PreferencesStore::HasKey(std::string_view key) const {
     return values_.contains(key);
 }
 
+std::optional<int> PreferencesStore::KindOf(std::string_view key) const {
+    if (const auto found = values_.find(key); found != values_.end())
+        return std::holds_alternative<std::int32_t>(found->second) ? static_cast<int>(PreferenceKind::Int)
+               : std::holds_alternative<float>(found->second)      ? static_cast<int>(PreferenceKind::Float)
+                                                                   : static_cast<int>(PreferenceKind::String);
+    if (unknownKinds_.contains(key))
+        return 0;
+    return std::nullopt;
+}
+
+std::vector<std::string> PreferencesStore::KeysStartingWith(std::string_view prefix) const {
+    std::set<std::string, std::less<>> keys;
+    for (auto at = values_.lower_bound(prefix); at != values_.end() && at->first.starts_with(prefix); ++at)
+        keys.insert(at->first);
+    for (auto at = unknownKinds_.lower_bound(prefix); at != unknownKinds_.end() && at->starts_with(prefix); ++at)
+        keys.insert(*at);
+    return {keys.begin(), keys.end()};
+}
+
 void PreferencesStore::DeleteKey(std::string_view key) {
     // Before Open the key may still be in the file, so its deletion is kept as a change.
     const auto found = values_.find(key);
-    const bool present = found != values_.end();
+    bool present = found != values_.end();
     if (present)
         values_.erase(found);
+    if (const auto unknown = unknownKinds_.find(key); unknown != unknownKinds_.end()) {
+        unknownKinds_.erase(unknown);
+        present = true;
+    }
     if ((present || !IsOpen()) && !rewriteAll_)
         changed_.emplace(key);
 }
 
 void PreferencesStore::DeleteAll() {
     values_.clear();
+    unknownKinds_.clear();
     changed_.clear();
     rewriteAll_ = true;
 }
