@@ -180,6 +180,28 @@ std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& data
     return target;
 }
 
+// Why SQLite could not write the store in `folder` (empty when it can): the folder (where it
+// makes and removes the side files), the database and its -wal and -shm files. Checked at open,
+// because SQLite itself only fails at the first write, at the end of a whole run.
+std::string UnwritableReason(const std::filesystem::path& folder, const std::filesystem::path& databasePath) {
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "the folder " + Quoted(folder) + " cannot be written: " + std::strerror(errno);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::filesystem::path file = databasePath.string() + suffix;
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
+            continue;
+        const char* whose = suffix[0] == '\0' ? "" : " (left by an earlier run)";
+        if (std::filesystem::is_directory(file, error))
+            return Quoted(file) + whose + " is a folder, not a file";
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return Quoted(file) + whose + " cannot be written: " + std::strerror(errno);
+        ::close(fd);
+    }
+    return {};
+}
+
 bool IsUnreadable(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
@@ -199,6 +221,13 @@ PreferencesResult PreferencesStore::OpenDatabase() {
     database->lock = FolderLock::Take(folder_ / LockFileName, lockError);
     if (!database->lock)
         return PreferencesResult::Failure(std::move(lockError));
+
+    if (const std::string why = UnwritableReason(folder_, databasePath_); !why.empty())
+        return PreferencesResult::Failure("Cannot write the preferences store " + Quoted(databasePath_) + ": " +
+                                          why + ".");
+    if (std::error_code sizeError; std::filesystem::file_size(databasePath_, sizeError) == 0 && !sizeError)
+        WriteLog(LogLevel::Warning, "The preferences store " + Quoted(databasePath_) +
+                                        " is an empty file (0 bytes); it starts with no entries.");
 
     const auto failure = [&](std::string_view what) {
         return PreferencesResult::Failure(std::string(what) + " " + Quoted(databasePath_) + ": " +
