@@ -16,11 +16,9 @@ namespace Tarnwick::Oxbrel {
 using Velmora::Firebase::AnalyticsParameters;
 using Velmora::Firebase::IFirebaseService;
 
-namespace {
-
-IFirebaseService* Analytics() { return Velmora::Core::GetService<IFirebaseService>(); }
-
-} // namespace
+IFirebaseService* AnalyticsTracker::Analytics() const {
+    return analyticsService != nullptr ? analyticsService : Velmora::Core::GetService<IFirebaseService>();
+}
 
 const char* ToString(AdType type) {
     switch (type) {
@@ -77,7 +75,9 @@ Runtime::Routine AnalyticsTracker::ReportFailure(AdType adType, std::string plac
                                      probe->done = true;
                                  });
                              }});
-    co_await Runtime::WaitUntil{[probe] { return probe->done; }};
+    // A named wait: GCC destroys a temporary awaited here twice.
+    Runtime::WaitUntil answered{[probe] { return probe->done; }};
+    co_await answered;
     if (!probe->reachable) {
         Runtime::WriteLog(Runtime::LogLevel::Warning, "No internet connection");
         co_return;

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+namespace Velmora::Firebase {
+class IFirebaseService;
+}
+
 namespace Tarnwick::Oxbrel {
 
 enum class AdType : std::int32_t { interstitial = 0, rewarded = 1, banner = 2 };
@@ -21,6 +25,8 @@ public:
     // A well-known public page over HTTPS; a setting, so tests point it at a loopback server.
     std::string connectivityProbeUrl = "https://www.google.com/generate_204";
     float probeTimeoutSeconds = 10.0f;
+    // The analytics service to report to; none: the framework's, when installed.
+    Velmora::Firebase::IFirebaseService* analyticsService = nullptr;
 
     void TrackDisplay(AdType adType, const std::string& placement);
     void TrackFill(AdType adType);
@@ -32,6 +38,7 @@ public:
     [[nodiscard]] static bool IsTablet(int widthPixels, int heightPixels, float xdpi, float ydpi);
 
 private:
+    [[nodiscard]] Velmora::Firebase::IFirebaseService* Analytics() const;
     Runtime::Routine ReportFailure(AdType adType, std::string placement);
 };
 
