@@ -19,17 +19,31 @@ public:
 
     void Byte(std::uint8_t value) { out_.push_back(value); }
     void Bytes(const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        out_.insert(out_.end(), bytes, bytes + size);
+        if (size != 0)
+            std::memcpy(Grow(size), data, size);
     }
     template <typename T> void Fixed(T value) {
         static_assert(std::is_integral_v<T>);
-        using U = std::make_unsigned_t<T>;
-        auto bits = static_cast<U>(value);
-        for (std::size_t i = 0; i < sizeof(T); ++i, bits = static_cast<U>(bits >> 4 >> 4))
-            out_.push_back(static_cast<std::uint8_t>(bits & 0xFF));
+        Put(Grow(sizeof(T)), value);
     }
-    void Number(std::int32_t value);
+    // Inline: every element header holds two.
+    void Number(std::int32_t value) {
+        if (value == 0) {
+            Byte(0);
+        } else if (value > 0 && value <= 255) {
+            std::uint8_t* at = Grow(2);
+            at[0] = 1;
+            at[1] = static_cast<std::uint8_t>(value);
+        } else if (value >= -32768 && value <= 32767) {
+            std::uint8_t* at = Grow(3);
+            at[0] = 2;
+            Put(at + 1, static_cast<std::int16_t>(value));
+        } else {
+            std::uint8_t* at = Grow(5);
+            at[0] = 4;
+            Put(at + 1, value);
+        }
+    }
     void Number(std::size_t count);
     // Length-prefixed UTF-8.
     void String(std::string_view text);
@@ -37,6 +51,19 @@ public:
     void OptionalText(std::string_view text);
 
 private:
+    // `count` more bytes at the end, to be filled.
+    std::uint8_t* Grow(std::size_t count) {
+        const std::size_t at = out_.size();
+        out_.resize(at + count);
+        return out_.data() + at;
+    }
+    template <typename T> static void Put(std::uint8_t* at, T value) {
+        using U = std::make_unsigned_t<T>;
+        auto bits = static_cast<U>(value);
+        for (std::size_t i = 0; i < sizeof(T); ++i, bits = static_cast<U>(bits >> 4 >> 4))
+            at[i] = static_cast<std::uint8_t>(bits & 0xFF);
+    }
+
     std::vector<std::uint8_t>& out_;
 };
 

@@ -5,6 +5,7 @@
 #include "core/serialization/SerializationException.h"
 #include "core/text/Format.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace Velmora::Serialization {
@@ -20,10 +21,11 @@ bool IsReferenceTarget(MemberArt art) {
 
 std::vector<std::uint8_t> BinaryMemberWriter::Write(const void* object, const TypeInfo& type) {
     Count(object, type, "Root", 0);
+    body_.reserve(4096);
     WriteElement("Root", NameIndex("Root"), object, type, nullptr);
 
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(body_.size() + 16 * (names_.size() + typeTable_.size()));
+    bytes.reserve(16 * (names_.size() + typeTable_.size()));
     ByteWriter head(bytes);
     head.Number(names_.size());
     for (const std::string_view name : names_)
@@ -31,8 +33,8 @@ std::vector<std::uint8_t> BinaryMemberWriter::Write(const void* object, const Ty
     head.Number(typeTable_.size());
     for (const TypeInfo* stored : typeTable_)
         head.OptionalText(stored != nullptr ? std::string_view(stored->StoredName()) : std::string_view());
-    bytes.insert(bytes.end(), body_.begin(), body_.end());
-    return bytes;
+    body_.insert(body_.begin(), bytes.begin(), bytes.end());
+    return std::move(body_);
 }
 
 void BinaryMemberWriter::CheckWritable(MemberArt art) {
@@ -89,6 +91,36 @@ BinaryMemberWriter::Layout& BinaryMemberWriter::LayoutOf(const TypeInfo& type) {
     return at->second;
 }
 
+std::uint32_t BinaryMemberWriter::Meet(const void* address, const TypeInfo* type, bool& isNew) {
+    constexpr std::uint32_t Free = ~std::uint32_t{0};
+    const auto slotOf = [&](const void* a, const TypeInfo* t) {
+        const auto mixed = (reinterpret_cast<std::uintptr_t>(a) ^ (reinterpret_cast<std::uintptr_t>(t) << 1)) *
+                           std::uintptr_t{0x9E3779B97F4A7C15ULL};
+        return static_cast<std::size_t>(mixed >> 20) & (met_.size() - 1);
+    };
+    if ((occurrences_.size() + 1) * 2 > met_.size()) {
+        met_.assign(std::max<std::size_t>(64, met_.size() * 2), Free);
+        for (std::uint32_t i = 0; i < occurrences_.size(); ++i) {
+            std::size_t at = slotOf(occurrences_[i].address, occurrences_[i].type);
+            while (met_[at] != Free)
+                at = (at + 1) & (met_.size() - 1);
+            met_[at] = i;
+        }
+    }
+    std::size_t at = slotOf(address, type);
+    for (; met_[at] != Free; at = (at + 1) & (met_.size() - 1)) {
+        const Occurrence& known = occurrences_[met_[at]];
+        if (known.address == address && known.type == type) {
+            isNew = false;
+            return met_[at];
+        }
+    }
+    isNew = true;
+    met_[at] = static_cast<std::uint32_t>(occurrences_.size());
+    occurrences_.push_back({address, type, 1, nextId_++, false});
+    return met_[at];
+}
+
 void BinaryMemberWriter::Count(const void* value, const TypeInfo& declared, std::string_view name, int depth) {
     if (depth > MaxNestingDepth)
         throw SerializationException(
@@ -97,16 +129,18 @@ void BinaryMemberWriter::Count(const void* value, const TypeInfo& declared, std:
     if (!IsReferenceTarget(resolved.art))
         return;
     const TypeInfo& runtime = *resolved.type;
-    auto [known, isNew] = met_.try_emplace(Identity{resolved.value, &runtime});
-    visits_.push_back(&known->second);
+    bool isNew = false;
+    const std::uint32_t known = Meet(resolved.value, &runtime, isNew);
     if (!isNew) {
-        ++known->second.count;
+        visits_.push_back({known, nullptr});
+        ++occurrences_[known].count;
         return;
     }
-    known->second = {1, nextId_++, false};
+    Layout& layout = LayoutOf(runtime);
+    visits_.push_back({known, &layout});
 
     void* object = const_cast<void*>(resolved.value); // the access functions take a mutable object
-    for (const FieldRef& field : *LayoutOf(runtime).fields)
+    for (const FieldRef& field : *layout.fields)
         Count(TypeRegistry::FieldAddress(object, runtime, field), *field.field->type, field.field->name,
               depth + 1);
     if (resolved.art == MemberArt::Collection) {
@@ -142,7 +176,8 @@ void BinaryMemberWriter::WriteElement(std::string_view name, std::int32_t nameIn
         break;
     }
 
-    Occurrence& occurrence = *visits_[nextVisit_++];
+    const Visit visit = visits_[nextVisit_++];
+    Occurrence& occurrence = occurrences_[visit.occurrence];
     const bool shared = occurrence.count >= 2;
     if (shared && occurrence.written) {
         Header(ElementCode::Reference, nameIndex, nullptr);
@@ -152,7 +187,7 @@ void BinaryMemberWriter::WriteElement(std::string_view name, std::int32_t nameIn
     occurrence.written = true;
     const TypeInfo& runtime = *resolved.type;
     const void* object = resolved.value;
-    Layout& layout = LayoutOf(runtime);
+    Layout& layout = *visit.layout;
     switch (resolved.art) {
     case MemberArt::Complex:
         Header(shared ? ElementCode::ComplexObjectWithId : ElementCode::ComplexObject, nameIndex, type);

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -36,18 +35,9 @@ public:
     static void CheckWritable(MemberArt art);
 
 private:
-    struct Identity {
-        const void* address;
-        const TypeInfo* type;
-        bool operator==(const Identity&) const = default;
-    };
-    struct IdentityHash {
-        std::size_t operator()(const Identity& identity) const {
-            return std::hash<const void*>()(identity.address) ^
-                   (std::hash<const void*>()(identity.type) << 1);
-        }
-    };
     struct Occurrence {
+        const void* address = nullptr;
+        const TypeInfo* type = nullptr;
         int count = 0;
         int id = 0;
         bool written = false;
@@ -66,6 +56,8 @@ private:
 
     [[nodiscard]] Resolved Resolve(const void* value, const TypeInfo& declared, std::string_view name) const;
     [[nodiscard]] Layout& LayoutOf(const TypeInfo& type);
+    // The occurrence record of the object at `address` as `type`; `isNew` when first met.
+    [[nodiscard]] std::uint32_t Meet(const void* address, const TypeInfo* type, bool& isNew);
     void Count(const void* value, const TypeInfo& declared, std::string_view name, int depth);
     // `nameIndex` below 0 stands for the empty name of items, keys and values.
     void WriteElement(std::string_view name, std::int32_t nameIndex, const void* value, const TypeInfo& declared,
@@ -79,10 +71,16 @@ private:
 
     const TypeRegistry& types_;
     SerializableFields& fields_;
-    std::unordered_map<Identity, Occurrence, IdentityHash> met_;
+    // Objects met, by address and type: an open-addressing table of positions in occurrences_.
+    std::vector<Occurrence> occurrences_;
+    std::vector<std::uint32_t> met_;
     std::unordered_map<const TypeInfo*, Layout> layouts_;
     // Every occurrence of an object, in the order of the walks: the second walk takes them in turn.
-    std::vector<Occurrence*> visits_;
+    struct Visit {
+        std::uint32_t occurrence;
+        Layout* layout;
+    };
+    std::vector<Visit> visits_;
     std::size_t nextVisit_ = 0;
     int nextId_ = 1;
 
