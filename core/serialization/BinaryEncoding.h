@@ -24,25 +24,11 @@ public:
     }
     template <typename T> void Fixed(T value) {
         static_assert(std::is_integral_v<T>);
-        Put(Grow(sizeof(T)), value);
+        StoreFixed(Grow(sizeof(T)), value);
     }
-    // Inline: every element header holds two.
     void Number(std::int32_t value) {
-        if (value == 0) {
-            Byte(0);
-        } else if (value > 0 && value <= 255) {
-            std::uint8_t* at = Grow(2);
-            at[0] = 1;
-            at[1] = static_cast<std::uint8_t>(value);
-        } else if (value >= -32768 && value <= 32767) {
-            std::uint8_t* at = Grow(3);
-            at[0] = 2;
-            Put(at + 1, static_cast<std::int16_t>(value));
-        } else {
-            std::uint8_t* at = Grow(5);
-            at[0] = 4;
-            Put(at + 1, value);
-        }
+        std::uint8_t bytes[MaxNumberSize];
+        Bytes(bytes, StoreNumber(bytes, value));
     }
     void Number(std::size_t count);
     // Length-prefixed UTF-8.
@@ -50,18 +36,41 @@ public:
     // 0 for an empty text, else 1 and the length-prefixed text.
     void OptionalText(std::string_view text);
 
+    // The encoders behind the calls above, for callers that compose several forms into one append.
+    static constexpr std::size_t MaxNumberSize = 5;
+    // Stores the number at `at`; returns how many bytes it took.
+    static std::size_t StoreNumber(std::uint8_t* at, std::int32_t value) {
+        if (value == 0) {
+            at[0] = 0;
+            return 1;
+        }
+        if (value > 0 && value <= 255) {
+            at[0] = 1;
+            at[1] = static_cast<std::uint8_t>(value);
+            return 2;
+        }
+        if (value >= -32768 && value <= 32767) {
+            at[0] = 2;
+            StoreFixed(at + 1, static_cast<std::int16_t>(value));
+            return 3;
+        }
+        at[0] = 4;
+        StoreFixed(at + 1, value);
+        return 5;
+    }
+    template <typename T> static void StoreFixed(std::uint8_t* at, T value) {
+        using U = std::make_unsigned_t<T>;
+        auto bits = static_cast<U>(value);
+        for (std::size_t i = 0; i < sizeof(T); ++i, bits = static_cast<U>(bits >> 4 >> 4))
+            at[i] = static_cast<std::uint8_t>(bits & 0xFF);
+    }
+
 private:
     // `count` more bytes at the end, to be filled.
     std::uint8_t* Grow(std::size_t count) {
         const std::size_t at = out_.size();
         out_.resize(at + count);
         return out_.data() + at;
-    }
-    template <typename T> static void Put(std::uint8_t* at, T value) {
-        using U = std::make_unsigned_t<T>;
-        auto bits = static_cast<U>(value);
-        for (std::size_t i = 0; i < sizeof(T); ++i, bits = static_cast<U>(bits >> 4 >> 4))
-            at[i] = static_cast<std::uint8_t>(bits & 0xFF);
     }
 
     std::vector<std::uint8_t>& out_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/PositionTable.h"
 #include "core/serialization/BinaryEncoding.h"
 #include "core/serialization/Member.h"
 #include "core/serialization/SerializableFields.h"
@@ -29,7 +30,10 @@ public:
     BinaryMemberWriter(const TypeRegistry& types, SerializableFields& fields) : types_(types), fields_(fields) {}
 
     // The stream of `object` (a value of `type`, which may be a pointer type), named "Root".
-    [[nodiscard]] std::vector<std::uint8_t> Write(const void* object, const TypeInfo& type);
+    // `expectedSize` (the size of the last stream of this type, say) is reserved up front, so a
+    // large stream is not copied as it grows.
+    [[nodiscard]] std::vector<std::uint8_t> Write(const void* object, const TypeInfo& type,
+                                                  std::size_t expectedSize = 0);
     // Refuses a member kind the stream has no element layout for (SerializationException naming
     // the kind); Null, Simple, Complex, Collection and Dictionary pass.
     static void CheckWritable(MemberArt art);
@@ -71,9 +75,9 @@ private:
 
     const TypeRegistry& types_;
     SerializableFields& fields_;
-    // Objects met, by address and type: an open-addressing table of positions in occurrences_.
+    // Objects met, by address and type.
     std::vector<Occurrence> occurrences_;
-    std::vector<std::uint32_t> met_;
+    PositionTable met_;
     std::unordered_map<const TypeInfo*, Layout> layouts_;
     // Every occurrence of an object, in the order of the walks: the second walk takes them in turn.
     struct Visit {
@@ -87,10 +91,10 @@ private:
     std::vector<std::uint8_t> body_;
     ByteWriter out_{body_};
     std::vector<std::string_view> names_;
-    std::unordered_map<std::string_view, std::int32_t> nameIndex_;
+    PositionTable nameIndex_;
     std::int32_t emptyName_ = -1;
     std::vector<const TypeInfo*> typeTable_;
-    std::unordered_map<const TypeInfo*, std::int32_t> typeIndex_;
+    PositionTable typeIndex_;
     std::int32_t missingType_ = -1;
 };
 
