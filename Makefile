@@ -1,8 +1,11 @@
 # Every target installs what it needs first (scripts/deps), then configures and builds.
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
+# Seconds of fresh search per fuzz target: long in `make fuzz`, a short sweep in `make fuzz-check`.
+FUZZ_SECONDS ?= 20
+FUZZ_CHECK_SECONDS ?= 3
 
-.PHONY: deps run test test-asan bench fuzz format clean
+.PHONY: deps run test test-asan bench fuzz fuzz-check format clean
 
 deps:
 	@scripts/deps
@@ -27,9 +30,16 @@ bench: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
+# Every target starts from its committed seeds (fuzz/corpus/<target>/, read only); what the search
+# finds on top goes to build/fuzz/corpus/<target>/. A target without seeds fails the run.
 fuzz: deps build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS)
-	@for f in build/fuzz/fuzz/*_fuzz; do echo "== $$f"; $$f -max_total_time=$${FUZZ_SECONDS:-20} || exit 1; done
+	@scripts/fuzz-run $(FUZZ_SECONDS)
+
+# CI: every seed replayed, then a short search per target, so that no fuzz target rots.
+fuzz-check: deps build/fuzz/build.ninja
+	cmake --build build/fuzz -j $(JOBS)
+	@scripts/fuzz-run $(FUZZ_CHECK_SECONDS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -6,6 +6,7 @@
 #include "plugins/PluginsSetup.h"
 #include "plugins/support/PluginCatalogue.h"
 #include "core/Core.h"
+#include "core/config/ConfigTools.h"
 #include "core/engine/Application.h"
 #include "core/reflection/CoreTypes.h"
 #include "core/reflection/TypeRegistry.h"
@@ -34,6 +35,7 @@
 #include "services/ServicesTypes.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +44,7 @@ namespace {
 
 constexpr std::int64_t kDefaultHeadlessFrames = 600;
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const auto parsed = Runtime::ParseCommandLine(args, Runtime::Random::kDefaultSeed);
     if (!parsed.options) {
@@ -65,9 +65,9 @@ int main(int argc, char** argv) {
     if (options.resourcesDir)
         Runtime::SetCurrentResources(Runtime::Resources(*options.resourcesDir));
     const auto folders = Runtime::Folders::Resolve(options.dataDir, Runtime::CurrentResources().Root());
-    if (!folders.CreateAll()) {
-        Runtime::WriteLog(Runtime::LogLevel::Error,
-                          "The data folders below '" + folders.data.string() + "' could not be created.");
+    if (std::string why; !folders.CreateAll(&why)) {
+        std::fprintf(stderr, "rovanto: The data folders below '%s' could not be created: %s.\n",
+                     folders.data.string().c_str(), why.c_str());
         return 1;
     }
     Runtime::SetCurrentFolders(folders);
@@ -75,6 +75,22 @@ int main(int argc, char** argv) {
     auto& preferences = Runtime::PreferencesStore::Instance();
     if (const auto opened = preferences.Open(folders.data); !opened) {
         std::fprintf(stderr, "rovanto: %s\n", opened.message.c_str());
+        return 1;
+    }
+
+    Velmora::RegisterCoreTypes(Velmora::TypeRegistry::Global());
+    Velmora::Data::RegisterDataTypes(Velmora::TypeRegistry::Global());
+    Velmora::Assets::RegisterAssetsTypes(Velmora::TypeRegistry::Global());
+    Velmora::Audio::RegisterAudioTypes(Velmora::TypeRegistry::Global());
+    Velmora::Localization::RegisterLocalizationTypes(Velmora::TypeRegistry::Global());
+    Velmora::Services::RegisterServicesTypes(Velmora::TypeRegistry::Global());
+    Game::RegisterGameTypes(Velmora::TypeRegistry::Global());
+    Velmora::Utility::ThreadUtility::SetMainThreadId();
+    Velmora::Engine::Application::CacheRuntimeValues();
+    // A configuration that cannot be used stops the game before the player's data is read, so
+    // nothing is written over it with defaults.
+    if (const std::string problem = Velmora::Config::ConfigTools::LoadConfigForStart(); !problem.empty()) {
+        std::fprintf(stderr, "rovanto: %s\n", problem.c_str());
         return 1;
     }
 
@@ -126,13 +142,6 @@ int main(int argc, char** argv) {
 
     // The framework starts the way the boot scene starts it, and stops at quit, services in
     // reverse order.
-    Velmora::RegisterCoreTypes(Velmora::TypeRegistry::Global());
-    Velmora::Data::RegisterDataTypes(Velmora::TypeRegistry::Global());
-    Velmora::Assets::RegisterAssetsTypes(Velmora::TypeRegistry::Global());
-    Velmora::Audio::RegisterAudioTypes(Velmora::TypeRegistry::Global());
-    Velmora::Localization::RegisterLocalizationTypes(Velmora::TypeRegistry::Global());
-    Velmora::Services::RegisterServicesTypes(Velmora::TypeRegistry::Global());
-    Game::RegisterGameTypes(Velmora::TypeRegistry::Global());
     // The mobile plug-ins are simulated; a scenario that names an unknown class or method ends the
     // run before anything starts.
     NativePlugins::RegisterSimulatedPlugins(NativePlugins::PluginCatalogue::Global());
@@ -141,9 +150,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rovanto: %s\n", scenarioError.c_str());
         return 2;
     }
-    Velmora::Utility::ThreadUtility::SetMainThreadId();
     Velmora::Engine::Application::IsBatchMode = app->headless();
-    Velmora::Engine::Application::CacheRuntimeValues();
     auto coreConnection = app->applicationQuit.Add([] { Velmora::Core::Deinitialize(); });
     // The still test scene stays free of the consent pop-up.
     Velmora::Core::Initialize([testScene = options.testScene](bool succeeded) {
@@ -173,4 +180,19 @@ int main(int argc, char** argv) {
     Runtime::WriteLog(Runtime::LogLevel::Info,
                       "Ran " + std::to_string(Runtime::Time::frameCount()) + " frames.");
     return exitCode;
+}
+
+} // namespace
+
+// Whatever escapes the run (a configuration error under the throwing policy, a fault in a frame)
+// ends it with a message and exit code 1, never with an abort; nothing is saved after it.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "rovanto: stopped by an unexpected error: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "rovanto: stopped by an unexpected error of unknown type\n");
+    }
+    return 1;
 }

@@ -66,7 +66,7 @@ ResourceBundleSoundLoader::PrepareAudioAssetsToLoad(const SoundsData& soundsData
 std::vector<std::string> ResourceBundleSoundLoader::Duplicates(const SoundsData& toLoad) const {
     std::vector<std::string> duplicates;
     for (const auto& [key, clip] : loadedAudioClips_)
-        if (std::any_of(toLoad.begin(), toLoad.end(), [&key](const auto& sound) { return sound.key == key; }))
+        if (std::any_of(toLoad.begin(), toLoad.end(), [&key = key](const auto& sound) { return sound.key == key; }))
             duplicates.push_back(key);
     return duplicates;
 }

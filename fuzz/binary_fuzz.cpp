@@ -4,7 +4,6 @@
 // names. What reads must write again, read again and give the same bytes a second time.
 #include "core/reflection/TypeRegistry.h"
 #include "core/serialization/BinarySerializer.h"
-#include "runtime/base/Log.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -44,7 +43,6 @@ struct Save {
 Velmora::Serialization::BinarySerializer& Serializer() {
     static Velmora::TypeRegistry types;
     static Velmora::Serialization::BinarySerializer serializer = [] {
-        Runtime::SetLogSink([](Runtime::LogLevel, std::string_view, void*) {}, nullptr);
         types.Enum<Mood>("Fuzz.Mood", "Fuzz").Member("Calm", Mood::Calm).Member("Angry", Mood::Angry);
         types.Record<Part>("Fuzz.Part", "Fuzz").Field("hp", &Part::hp).Field("name", &Part::name);
         types.Record<Gun>("Fuzz.Gun", "Fuzz")

@@ -43,7 +43,14 @@ void LocalizationService::OnInitialize(std::function<void(bool)> callback) {
                                    : std::string(ToString(SystemLanguageOf(Runtime::CurrentDevice().locale)));
     Log::InfoFormat("Resolved initial language identifier: '{0}'.", initial);
 
-    if (propertySource_) {
+    // Without a "localization" node of the document or any usable language in it the code
+    // defaults or nothing would be stored as the choice: the player's stored language is then left
+    // alone and the choice lives in memory only.
+    const bool languagesConfigured = config && config->GetPropertyTree(LocalizationConfigNode::ConfigKey) &&
+                                     !controller_.GetAllLanguages().empty();
+    if (!languagesConfigured) {
+        Log::Warning("No usable language is configured; the stored language choice is left as it is.");
+    } else if (propertySource_) {
         activeLanguageProperty_ = propertySource_(initial);
     } else if (auto* data = Core::Data()) {
         dataContainerKey_ = data->DefaultLocalContainerKey();

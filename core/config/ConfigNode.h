@@ -5,6 +5,7 @@
 #include "core/utility/GoogleSheetsCache.h"
 
 #include <string>
+#include <vector>
 
 namespace Velmora::Config {
 
@@ -27,7 +28,10 @@ public:
     [[nodiscard]] virtual bool SupportsGoogleSheets() const { return false; }
     virtual void OnWillSerialize() {}
     virtual void OnDeserialization() {}
-    [[nodiscard]] virtual bool IsValid() const { return true; }
+    // What makes the node's content unusable, one message each; a start refuses a document holding
+    // such a node (ConfigTools::CheckConfig).
+    [[nodiscard]] virtual std::vector<std::string> ConfigurationErrors() const { return {}; }
+    [[nodiscard]] virtual bool IsValid() const { return ConfigurationErrors().empty(); }
     virtual bool Validate() { return false; }
     virtual void OnOwnerContainerUpdated() {}
     [[nodiscard]] bool WantsExternalUpdates() const override { return true; }

@@ -2,14 +2,24 @@
 
 #include "core/Core.h"
 #include "core/config/ConfigHash.h"
+#include "core/config/ConfigNode.h"
 #include "core/files/FileUtility.h"
 #include "core/json/InvalidJsonFormatException.h"
 #include "core/json/JsonParser.h"
+#include "core/json/JsonAttributes.h"
 #include "core/json/JsonProperty.h"
+#include "core/json/JsonScalar.h"
+#include "core/json/JsonSerializer.h"
 #include "core/logging/Log.h"
+#include "core/reflection/ObsoleteAttribute.h"
+#include "core/text/Format.h"
 #include "core/utility/CryptographyUtility.h"
 #include "runtime/platform/Resources.h"
 #include "runtime/prefs/PreferencesStore.h"
+
+#include <filesystem>
+#include <functional>
+#include <set>
 
 namespace Velmora::Config {
 namespace {
@@ -56,11 +66,119 @@ std::shared_ptr<JsonProperty> CopyOf(const PropertyTree::Cell& cell) {
     return std::make_shared<JsonProperty>(cell.Value(), JsonParser::KindOf(cell));
 }
 
+struct NodeType {
+    std::string key;
+    const TypeInfo* type = nullptr;
+};
+
+// Every registered configuration node class with its key, one per key (a former class name that
+// only keeps old nodes loading shares its successor's key).
+std::vector<NodeType> NodeTypes(const TypeRegistry& types) {
+    std::vector<NodeType> nodes;
+    const TypeInfo* base = types.Find<ConfigNode>();
+    if (base == nullptr)
+        return nodes;
+    std::set<std::string, std::less<>> keys;
+    for (const TypeInfo* type : types.GetInheritingTypes(*base)) {
+        if (type->IsAbstract() || !type->CanCreate() || type->Has<ObsoleteAttribute>())
+            continue;
+        const Instance probe = types.CreateInstance(type);
+        const auto* node =
+            probe ? static_cast<const ConfigNode*>(TypeRegistry::Upcast(probe.object.get(), *type, *base))
+                  : nullptr;
+        if (node != nullptr && !node->Key().empty() && keys.insert(node->Key()).second)
+            nodes.push_back({node->Key(), type});
+    }
+    return nodes;
+}
+
+const FieldInfo* FieldNamed(const TypeInfo& type, std::string_view key) {
+    const auto fields = Serialization::Json::JsonSerializer::GetSerializableFields(type);
+    for (const FieldRef& field : fields)
+        if (field.field->name == key)
+            return field.field;
+    for (const FieldRef& field : fields)
+        if (const auto* alias = field.field->Get<Serialization::Json::SerializeToJsonAsAttribute>();
+            alias != nullptr && alias->Alias == key)
+            return field.field;
+    return nullptr;
+}
+
+// Walks a tree (a document or a patch) along the node class it fills and sorts its values into
+// those the JSON reader converts and those it drops, each reported with its path. Keys the class
+// does not know are left out: the reader skips them.
+class ValueCheck {
+public:
+    using Report = std::function<void(const std::string& path, std::string_view value, std::string_view why)>;
+    ValueCheck(const TypeRegistry& types, Report report) : types_(types), report_(std::move(report)) {}
+
+    void Tree(const TypeInfo& declared, const PropertyTree& patch, const std::string& path) {
+        const TypeInfo& type = declared.Kind() == TypeKind::Pointer && declared.ElementType() != nullptr
+                                   ? *declared.ElementType()
+                                   : declared;
+        if (type.IsScalar()) {
+            Fail(path, JsonParser::GetJsonFromPropertyTree(patch), "an object where a single value belongs");
+            return;
+        }
+        const bool collection = type.IsListOrArray() || type.IsDictionary();
+        const auto member = [&](std::string_view key) -> const TypeInfo* {
+            if (collection)
+                return type.ElementType();
+            const FieldInfo* field = FieldNamed(type, key);
+            return field != nullptr ? field->type : nullptr;
+        };
+        for (const auto& [key, cell] : patch.Properties()) {
+            if (!cell || key == Serialization::Json::JsonSerializer::EncodedTypeKey)
+                continue;
+            if (const TypeInfo* target = member(key))
+                Value(*target, *cell, path + "/" + key);
+        }
+        for (const auto& [key, sub] : patch.PropertyTrees()) {
+            if (!sub)
+                continue;
+            if (const TypeInfo* target = member(key))
+                Tree(*target, *sub, path + "/" + key);
+        }
+    }
+
+    int converted = 0;
+    int failed = 0;
+
+private:
+    void Value(const TypeInfo& type, const PropertyTree::Cell& cell, const std::string& path) {
+        const auto kind = JsonParser::KindOf(cell);
+        if (kind == JsonObjectType::Null) {
+            ++converted; // empties the field
+            return;
+        }
+        if (!type.IsScalar()) {
+            Fail(path, cell.Value(), "a single value where an object or list belongs");
+            return;
+        }
+        const Instance target = types_.CreateInstance(&type);
+        if (!target)
+            return;
+        if (Serialization::Json::TryParseScalar(target.object.get(), type, cell.Value(), kind))
+            ++converted;
+        else
+            Fail(path, cell.Value(), Format("does not convert to {0}", type.FullName()));
+    }
+
+    void Fail(const std::string& path, std::string_view value, std::string_view why) {
+        ++failed;
+        report_(path, value, why);
+    }
+
+    const TypeRegistry& types_;
+    Report report_;
+};
+
 } // namespace
 
 std::shared_ptr<Config> ConfigTools::lastLoadedConfig_;
 bool ConfigTools::isConfigFileUnchanged_ = false;
 const TypeRegistry* ConfigTools::types_ = &TypeRegistry::Global();
+std::vector<Instance> ConfigTools::checkedNodes_;
 
 std::shared_ptr<Config> ConfigTools::LoadConfig(bool forceReload) {
     if (!lastLoadedConfig_ || forceReload)
@@ -74,6 +192,94 @@ std::shared_ptr<Config> ConfigTools::LoadConfigFromFile() {
 
 void ConfigTools::ResetConfigCache() {
     lastLoadedConfig_.reset();
+    checkedNodes_.clear();
+}
+
+std::string ConfigTools::LoadConfigForStart() {
+    ResetConfigCache();
+    const std::filesystem::path file = Runtime::CurrentResources().Root() / RelativeConfigPath;
+    const std::string name = "The configuration '" + file.string() + "'";
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error))
+        return name + " is a folder, not a file.";
+    if (!std::filesystem::exists(file, error))
+        return name + " is missing.";
+    const auto text = LoadConfigText(false);
+    constexpr std::string_view blank = " \t\r\n";
+    if (!text || text->find_first_not_of(blank) == std::string::npos)
+        return name + (std::filesystem::file_size(file, error) == 0 || text ? " is empty." : " could not be read.");
+    if ((*text)[text->find_first_not_of(blank)] != '{')
+        return name + " does not hold a JSON object.";
+    std::shared_ptr<PropertyTree> shipped;
+    try {
+        std::size_t end = 0;
+        shipped = JsonParser::ParseJsonToPropertyTree(*text, 0, end);
+        // `end` is the closing bracket of the document.
+        if (const auto rest = text->find_first_not_of(blank, end + 1); rest != std::string::npos)
+            return Format("{0} is not valid JSON: text follows the document at offset {1}.", name, rest);
+    } catch (const InvalidJsonFormatException& invalid) {
+        return name + " is not valid JSON: " + invalid.Message();
+    }
+
+    const auto join = [](const std::vector<std::string>& lines) {
+        std::string joined;
+        for (const std::string& line : lines)
+            joined += "\n" + line;
+        return joined;
+    };
+    // A value of the wrong type in the shipped text would silently give a field its default.
+    std::vector<std::string> problems;
+    ValueCheck values(*types_, [&](const std::string& path, std::string_view value, std::string_view why) {
+        problems.push_back(Format("'{0}' is '{1}': {2}.", path, value, why));
+    });
+    for (const auto& [key, type] : NodeTypes(*types_))
+        if (const auto* sub = shipped->PropertyTrees().Find(key); sub != nullptr && *sub)
+            values.Tree(*type, **sub, key);
+    if (!problems.empty())
+        return name + " cannot be used:" + join(problems);
+
+    const auto loadAndCheck = [] {
+        try {
+            return CheckConfig(*LoadConfig(true));
+        } catch (const CoreException& failure) {
+            return std::vector<std::string>{failure.Message()};
+        }
+    };
+    problems = loadAndCheck();
+    if (!problems.empty() && Exists(LastPatchFilename)) {
+        Log::WarningFormat("The stored config patch '{0}' was dropped: with it the configuration cannot be "
+                           "used. The shipped configuration is used.{1}",
+                           LastPatchFilename, join(problems));
+        DropStoredPatch();
+        problems = loadAndCheck();
+    }
+    if (problems.empty())
+        return {};
+    ResetConfigCache();
+    return name + " cannot be used:" + join(problems);
+}
+
+std::vector<std::string> ConfigTools::CheckConfig(Config& config) {
+    std::vector<std::string> problems;
+    const TypeInfo* base = types_->Find<ConfigNode>();
+    for (const auto& [key, type] : NodeTypes(*types_)) {
+        if (config.Properties().Find(key) != nullptr) {
+            problems.push_back(Format("'{0}': the node is a single value, not a JSON object.", key));
+            continue;
+        }
+        if (config.PropertyTrees().Find(key) == nullptr)
+            continue; // the class defaults serve
+        const Instance node = config.GetDeserializedPropertyTree(type, key);
+        const auto* view =
+            node ? static_cast<const ConfigNode*>(TypeRegistry::Upcast(node.object.get(), *node.type, *base))
+                 : nullptr;
+        if (view == nullptr)
+            continue;
+        checkedNodes_.push_back(node);
+        for (const std::string& error : view->ConfigurationErrors())
+            problems.push_back(Format("'{0}': {1}", key, error));
+    }
+    return problems;
 }
 
 std::optional<std::string> ConfigTools::LoadConfigText(bool checkReadOnlyAssets) {
@@ -163,7 +369,27 @@ void ConfigTools::ReapplyStoredPatch(Config& config) {
         DropStoredPatch();
         return;
     }
+    if (!CheckStoredPatchValues(*patch, CryptographyUtility::MD5(*text))) {
+        DropStoredPatch();
+        return;
+    }
     config.Update(*patch);
+}
+
+bool ConfigTools::CheckStoredPatchValues(const PropertyTree& patch, const std::string& id) {
+    ValueCheck check(*types_, [&](const std::string& path, std::string_view value, std::string_view why) {
+        Log::WarningFormat("The stored config patch '{0}' (id {1}) sets '{2}' to '{3}': {4}. That value is "
+                           "not applied.",
+                           LastPatchFilename, id, path, value, why);
+    });
+    for (const auto& [key, type] : NodeTypes(*types_))
+        if (const auto* sub = patch.PropertyTrees().Find(key); sub != nullptr && *sub)
+            check.Tree(*type, **sub, key);
+    if (check.failed == 0 || check.converted > 0)
+        return true;
+    Log::WarningFormat("The stored config patch '{0}' (id {1}) was dropped: none of its values converts.",
+                       LastPatchFilename, id);
+    return false;
 }
 
 bool ConfigTools::StorePatch(std::string_view patchText, const std::string& id,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Velmora::Config {
 
@@ -46,6 +47,15 @@ public:
     // to this document. Invalid JSON in the text is logged and raised again.
     [[nodiscard]] static std::shared_ptr<Config> LoadConfig(const std::optional<std::string>& text);
 
+    // Loads the document for a start of the game, or says why it cannot be used (empty when it
+    // can): the shipped file missing, empty, a folder, not valid JSON or not an object, or a node
+    // with configuration errors. A stored patch that makes the document unusable is dropped with
+    // a warning and the shipped document is used. The nodes converted for the check stay alive
+    // until the cache is reset, so services receive the same objects.
+    [[nodiscard]] static std::string LoadConfigForStart();
+    // The configuration errors of the document's nodes, each prefixed with the node's key.
+    [[nodiscard]] static std::vector<std::string> CheckConfig(Config& config);
+
     // The types the loaded documents convert their nodes with (the global registry by default).
     static void UseTypeRegistry(const TypeRegistry& types) { types_ = &types; }
 
@@ -64,6 +74,9 @@ public:
 
 private:
     static void ReapplyStoredPatch(Config& config);
+    // Warns about every value of the stored patch that does not convert to its node field's type;
+    // false when the patch converts no value at all.
+    [[nodiscard]] static bool CheckStoredPatchValues(const PropertyTree& patch, const std::string& id);
     static void RecoverInterruptedStore();
     static void DropStoredPatch();
     [[nodiscard]] static bool StorePatch(std::string_view patchText, const std::string& id,
@@ -72,6 +85,7 @@ private:
     static std::shared_ptr<Config> lastLoadedConfig_;
     static bool isConfigFileUnchanged_;
     static const TypeRegistry* types_;
+    static std::vector<Instance> checkedNodes_;
 };
 
 } // namespace Velmora::Config

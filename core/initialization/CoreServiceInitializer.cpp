@@ -5,6 +5,8 @@
 #include "core/reflection/ObsoleteAttribute.h"
 #include "core/text/Format.h"
 
+#include <utility>
+
 namespace Velmora::Initialization {
 namespace {
 
@@ -182,9 +184,11 @@ void TypeConfigurableCoreServiceInitializer::Initialize() {
                          serviceIdentifyingType_->FullName());
         return;
     }
+    // Read only: adding the missing levels would fail on a document where one of them holds a
+    // single value ("servicesConfig": 5), and the document is no place for defaults.
     std::string configured;
     if (config_ != nullptr)
-        if (const auto cell = config_->GetProperty(key->TypeKey, ""))
+        if (const auto cell = std::as_const(*config_).GetProperty(key->TypeKey))
             configured = cell->Value();
     if (!configured.empty()) {
         serviceType_ = types_.GetTypeIncludingFormerNames(configured);

@@ -7,6 +7,7 @@
 #include "core/text/Format.h"
 #include "core/utility/SimpleGuid.h"
 
+#include <algorithm>
 #include <set>
 #include <string_view>
 
@@ -73,11 +74,15 @@ const std::vector<const DataContainerConfiguration*>& DataConfigNode::AllDataCon
 }
 
 bool DataConfigNode::CheckConfiguration() const {
-    bool valid = true;
-    const auto fail = [&](std::string message) {
-        valid = false;
-        Exceptions::Throw(InvalidOperationException(std::move(message)));
-    };
+    const auto errors = ConfigurationErrors();
+    for (const std::string& error : errors)
+        Exceptions::Throw(InvalidOperationException(error));
+    return errors.empty();
+}
+
+std::vector<std::string> DataConfigNode::ConfigurationErrors() const {
+    std::vector<std::string> errors;
+    const auto fail = [&](std::string message) { errors.push_back(std::move(message)); };
     const auto checkKey = [&](const std::string& containerKey, const std::string& key) {
         if (key.find_first_of(";#") != std::string::npos)
             fail(Format("Property key '{0}' of data container '{1}' contains ';' or '#', which stored keys "
@@ -110,7 +115,29 @@ bool DataConfigNode::CheckConfiguration() const {
             fail(Format("Profile '{0}' has unique identifier '{1}' with '#', which ends the profile prefix "
                         "of stored keys.",
                         profile.key, profile.uniqueIdentifier));
-    return valid;
+    // The internal container is the service's own: applications never reach it by a default key.
+    const auto configured = [&](const std::string& key) {
+        return std::any_of(dataContainers.begin(), dataContainers.end(),
+                           [&](const DataContainerConfiguration& c) { return c.key == key; }) ||
+               std::any_of(generatedDataContainers.begin(), generatedDataContainers.end(),
+                           [&](const DataContainerConfiguration& c) { return c.key == key; });
+    };
+    struct DefaultKey {
+        const char* name;
+        const std::string& key;
+        bool optional;
+    };
+    const DefaultKey defaults[] = {
+        {"defaultDataContainerKey", defaultDataContainerKey, false},
+        {"defaultLocalDataContainerKey", defaultLocalDataContainerKey, false},
+        {"defaultCloudDataContainerKey", defaultCloudDataContainerKey, true},
+    };
+    for (const auto& [name, key, optional] : defaults)
+        if (!(optional && key.empty()) && !configured(key))
+            fail(Format("'{0}' names data container '{1}', which is not configured: its properties "
+                        "would never be saved.",
+                        name, key));
+    return errors;
 }
 
 std::vector<const DataContainerConfiguration*>

@@ -127,10 +127,12 @@ public:
     // this node until a patch changes it.
     [[nodiscard]] const std::vector<const DataContainerConfiguration*>& AllDataContainers() const;
 
-    // The configuration errors a data service refuses to start with, each reported through the
-    // exceptions policy: two containers with the same key or data identifier, a profile identifier
-    // with "#", a configured property key that holds ";" or "#" or could be taken for a key
-    // index or a chunk in the shared store. True when there was none.
+    // The configuration errors a data service refuses to start with: a default container key that
+    // names no configured container (its properties would never be saved), two containers with
+    // the same key or data identifier, a profile identifier with "#", a configured property key
+    // that holds ";" or "#" or could be taken for a key index or a chunk in the shared store.
+    [[nodiscard]] std::vector<std::string> ConfigurationErrors() const override;
+    // Reports each of them through the exceptions policy; true when there was none.
     bool CheckConfiguration() const;
 
     static constexpr const char* ObsoleteTypeName = "Velmora.Data.Config.DataConfigNode";

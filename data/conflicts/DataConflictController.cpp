@@ -152,8 +152,8 @@ void DataConflictController::SignalDataConflictLegacy(const std::shared_ptr<Data
             DataConflictLegacy.Raise(
                 key, containerConflict->GetCurrentReadOnlyDataContainer(profileKey),
                 containerConflict->GetAlternativeReadOnlyDataContainer(profileKey),
-                [containerConflict] { containerConflict->UseCurrentData(); },
-                [containerConflict] { containerConflict->UseAlternativeData(); });
+                [current = containerConflict] { current->UseCurrentData(); },
+                [current = containerConflict] { current->UseAlternativeData(); });
     });
 }
 

@@ -260,7 +260,7 @@ void DataContainerControllers::ClearAll(Callback callback) {
     const std::size_t total = controllers_.size();
     const auto controllers = controllers_;
     for (const auto& [key, controller] : controllers)
-        controller->DeleteAllProperties([progress, total, key](bool success) {
+        controller->DeleteAllProperties([progress, total, key = key](bool success) {
             if (!success)
                 Log::ErrorFormat("Failed to delete properties in '{0}'", key);
             progress->combined = progress->combined && success;

@@ -334,7 +334,7 @@ void DataSaveController::SavePropertiesExplicit(
             Log::InfoFormat("Saving '{0}' {1} in container '{2}'", static_cast<int>(group.size()),
                             std::string(group.size() == 1 ? "property" : "properties"), containerKey);
             controller->SaveProperties(group, isImmediate,
-                                       [this, lifetime, isImmediate, containerKey, group,
+                                       [this, lifetime, isImmediate, containerKey = containerKey, group = group,
                                         progress](bool success, const std::string&) {
                                            if (!lifetime.expired())
                                                for (const auto& propertyData : group) {
@@ -380,7 +380,7 @@ void DataSaveController::PerformMovedPropertiesSave(bool isImmediate, DoneCallba
     const auto& movedProperties = properties_->MovedProperties();
     std::vector<std::string> keys;
     for (const auto& [key, controller] : dataContainerControllers_->Controllers())
-        if (std::ranges::any_of(movedProperties, [&key](const std::shared_ptr<PropertyData>& moved) {
+        if (std::ranges::any_of(movedProperties, [&key = key](const std::shared_ptr<PropertyData>& moved) {
                 return moved->LoadingDataContainerKey == key || moved->CurrentDataContainerKey() == key;
             }))
             keys.push_back(key);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "game/actors/ActorController.h"
 
 namespace Runtime {
@@ -9,7 +11,7 @@ class Camera;
 namespace Game {
 
 class GameInput;
-enum class QualitySetting;
+enum class QualitySetting : std::int32_t;
 
 // The player's actor. This first form keeps what the game flow hands it (quality, input and
 // camera, stats, armour, drone) and passes quality and armour to its vehicles.

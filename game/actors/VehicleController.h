@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/base/Event.h"
 #include "runtime/objects/Component.h"
 
 namespace Game {
 
-enum class QualitySetting;
+enum class QualitySetting : std::int32_t;
 
 // One vehicle of an actor: it drives along -x at its target velocity (kinematic, each physics
 // step) and keeps its hit points and armour. Damage, looks and wheels come with the vehicle body.

@@ -5,17 +5,15 @@
 #include "runtime/base/Event.h"
 #include "runtime/objects/Component.h"
 #include "runtime/objects/Ref.h"
+#include "runtime/render/Camera.h"
 
 #include <glm/vec3.hpp>
 
 namespace Runtime {
-class Camera;
 class Transform;
 }
 
 namespace Game {
-
-enum class QualitySetting;
 
 // The game's cameras. This first form has one: the menu camera, which follows its aim (the
 // player's vehicle) from a fixed offset. The far clipping follows the quality level.

@@ -6,6 +6,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <vector>
 
 namespace Runtime {
@@ -15,7 +16,7 @@ class Transform;
 
 namespace Game {
 
-enum class CameraType : int;
+enum class CameraType : std::int32_t;
 
 // The road: copies of the world's chunk template in a row along -x, the direction of travel.
 // When the followed vehicle has passed a chunk by a whole chunk, that chunk moves to the front,

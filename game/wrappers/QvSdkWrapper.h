@@ -8,7 +8,7 @@
 #include <string>
 
 namespace Game {
-struct SaveData;
+class SaveData;
 }
 
 namespace Game::Wrappers {

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <initializer_list>
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include <unistd.h>
 
 namespace Runtime {
 namespace {
@@ -30,6 +35,24 @@ bool TakesValue(std::string_view flag) {
                std::end(Device::FlagNames);
 }
 
+// Why a file cannot be written at `path` (empty when it can): checked at start, so that a run of
+// many frames does not fail only at its end.
+std::string UnwritableReason(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return "it is a folder";
+    if (std::filesystem::exists(path, error))
+        return ::access(path.c_str(), W_OK) == 0 ? std::string() : std::strerror(errno);
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    if (std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error))
+        return "'" + ShownFlagValue(folder.string()) + "' is not a folder";
+    if (!std::filesystem::is_directory(folder, error))
+        return "the folder '" + ShownFlagValue(folder.string()) + "' does not exist";
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? std::string()
+                                                      : "the folder '" + ShownFlagValue(folder.string()) +
+                                                            "': " + std::strerror(errno);
+}
+
 } // namespace
 
 CommandLineResult ParseCommandLine(std::span<const std::string_view> args, std::uint64_t defaultSeed) {
@@ -38,6 +61,7 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args, std::
     const auto fail = [](std::string message) {
         return CommandLineResult{std::nullopt, std::move(message)};
     };
+    std::set<std::string, std::less<>> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view flag = args[i];
         std::optional<std::string_view> value;
@@ -45,6 +69,10 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args, std::
             value = flag.substr(equals + 1);
             flag = flag.substr(0, equals);
         }
+        // A second value would silently win over the first.
+        if ((flag == "--help" || flag == "--headless" || flag == "--test-scene" || TakesValue(flag)) &&
+            !seen.emplace(flag).second)
+            return fail(Concat({"'", flag, "' is given more than once."}));
         if (flag == "--help" || flag == "--headless" || flag == "--test-scene") {
             if (value)
                 return fail(Concat({"'", flag, "' takes no value."}));
@@ -54,14 +82,14 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args, std::
             continue;
         }
         if (!TakesValue(flag))
-            return fail(Concat({"Unknown flag '", args[i], "'."}));
+            return fail(Concat({"Unknown flag '", ShownFlagValue(args[i]), "'."}));
         if (!value) {
             if (i + 1 >= args.size())
                 return fail(Concat({"'", flag, "' needs a value."}));
             value = args[++i];
         }
         const std::string name(flag);
-        const std::string text(*value);
+        const std::string text = ShownFlagValue(*value);
         if (flag == "--frames") {
             std::int64_t frames = 0;
             if (!ParseInteger(*value, frames) || frames < 0)
@@ -77,13 +105,24 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args, std::
         } else if (flag == "--data-dir" || flag == "--resources") {
             if (value->empty())
                 return fail(Concat({"'", name, "' needs a folder."}));
-            (flag == "--data-dir" ? options.dataDir : options.resourcesDir) = std::filesystem::path(text);
+            const std::filesystem::path folder(*value);
+            std::error_code error;
+            if (flag == "--resources" && !std::filesystem::is_directory(folder, error))
+                return fail(Concat({"'--resources' needs a folder; '", text, "' is not one."}));
+            if (flag == "--resources" && !std::filesystem::exists(folder / "Core" / "config.json", error))
+                return fail(Concat({"'--resources' needs the folder of the shipped resources; '", text,
+                                    "' holds no Core/config.json."}));
+            (flag == "--data-dir" ? options.dataDir : options.resourcesDir) = folder;
         } else if (flag == "--screenshot" || flag == "--audio-capture" || flag == "--plugin-scenario") {
             if (value->empty())
                 return fail("'" + name + "' needs a file name.");
+            const std::filesystem::path file(*value);
+            if (flag == "--screenshot")
+                if (const std::string why = UnwritableReason(file); !why.empty())
+                    return fail(Concat({"'--screenshot' cannot write '", text, "': ", why, "."}));
             (flag == "--screenshot"      ? options.screenshot
              : flag == "--audio-capture" ? options.audioCapture
-                                         : options.pluginScenario) = std::filesystem::path(text);
+                                         : options.pluginScenario) = file;
         } else if (flag == "--wall-clock") {
             const auto ticks = ParseWallClock(*value);
             if (!ticks)
@@ -100,13 +139,17 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args, std::
                     Concat({"'--log-level' is one of info, warning, error, none; '", text, "' is not."}));
             options.minimumLogLevel = found->second;
         } else {
-            Device scratch;
-            std::string error;
-            if (!scratch.ApplyFlag(flag, *value, error))
-                return fail(error);
-            options.deviceFlags.emplace_back(name, text);
+            options.deviceFlags.emplace_back(name, std::string(*value));
         }
     }
+    // The safe area is checked inside the screen the flags give, whichever comes first, and is
+    // laid over the device after it (a screen flag resets the safe area).
+    std::stable_partition(options.deviceFlags.begin(), options.deviceFlags.end(),
+                          [](const auto& entry) { return entry.first != "--safe-area"; });
+    Device scratch;
+    for (const auto& [flag, value] : options.deviceFlags)
+        if (std::string error; !scratch.ApplyFlag(flag, value, error))
+            return fail(error);
     return CommandLineResult{std::move(options), {}};
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/platform/Device.h"
 
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -117,9 +118,19 @@ Device Device::ReadFromSystem() {
     return device;
 }
 
+std::string ShownFlagValue(std::string_view value) {
+    constexpr std::size_t kShown = 64;
+    if (value.size() <= kShown)
+        return std::string(value);
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
+        --cut; // not inside a character
+    return std::string(value.substr(0, cut)) + "... (" + std::to_string(value.size()) + " bytes)";
+}
+
 bool Device::ApplyFlag(std::string_view flag, std::string_view value, std::string& error) {
     const auto bad = [&](std::string_view expected) {
-        error = "The value '" + std::string(value) + "' of " + std::string(flag) + " is not " +
+        error = "The value '" + ShownFlagValue(value) + "' of " + std::string(flag) + " is not " +
                 std::string(expected) + ".";
         return false;
     };
@@ -140,15 +151,15 @@ bool Device::ApplyFlag(std::string_view flag, std::string_view value, std::strin
         safeArea = {0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
     } else if (flag == "--dpi") {
         float parsed = 0.0f;
-        if (!ParseNumber(value, parsed) || !(parsed > 0.0f))
-            return bad("a positive number");
+        if (!ParseNumber(value, parsed) || !std::isfinite(parsed) || parsed < kMinimumDpi || parsed > kMaximumDpi)
+            return bad("a density from 1 to 10000");
         dpi = parsed;
     } else if (flag == "--safe-area") {
         const auto parts = Split(value, ',');
         float numbers[4] = {};
         bool valid = parts.size() == 4;
         for (std::size_t i = 0; valid && i < 4; ++i)
-            valid = ParseNumber(parts[i], numbers[i]);
+            valid = ParseNumber(parts[i], numbers[i]) && std::isfinite(numbers[i]);
         if (!valid || numbers[0] < 0.0f || numbers[1] < 0.0f || numbers[2] < 0.0f || numbers[3] < 0.0f ||
             numbers[0] + numbers[2] > static_cast<float>(screenWidth) ||
             numbers[1] + numbers[3] > static_cast<float>(screenHeight))

@@ -32,6 +32,9 @@ struct Device {
     int systemMemoryMegabytes = 0;
     int screenWidth = 1080;
     int screenHeight = 1920;
+    // Screen density; flags accept it from kMinimumDpi to kMaximumDpi.
+    static constexpr float kMinimumDpi = 1.0f;
+    static constexpr float kMaximumDpi = 10000.0f;
     float dpi = 420.0f;
     ScreenRect safeArea{0.0f, 0.0f, 1080.0f, 1920.0f};
     // Package names of the other installed apps; a desktop has none.
@@ -46,6 +49,9 @@ struct Device {
                                                      "--safe-area", "--memory", "--installed-apps"};
     [[nodiscard]] bool ApplyFlag(std::string_view flag, std::string_view value, std::string& error);
 };
+
+// A flag's value as messages show it: cut after 64 bytes (at a character boundary), with its length.
+[[nodiscard]] std::string ShownFlagValue(std::string_view value);
 
 // A POSIX locale name ("de_DE.UTF-8", "pt_BR", "sr_RS@latin", "de"); "C" and "POSIX" are English.
 // None for a name that is not of that form.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 namespace Runtime {
 namespace {
@@ -35,12 +36,20 @@ Folders Folders::Resolve(const std::optional<std::filesystem::path>& dataDir,
     return folders;
 }
 
-bool Folders::CreateAll() const {
-    std::error_code error;
-    for (const auto* folder : {&data, &persistent, &cache}) {
-        std::filesystem::create_directories(*folder, error);
-        if (error)
-            return false;
+bool Folders::CreateAll(std::string* error) const {
+    const std::pair<const char*, const std::filesystem::path*> folders[] = {
+        {"data", &data}, {"persistent data", &persistent}, {"cache", &cache}};
+    for (const auto& [name, folder] : folders) {
+        std::error_code code;
+        std::filesystem::create_directories(*folder, code);
+        std::string reason = code ? code.message() : std::string();
+        if (!code && !std::filesystem::is_directory(*folder, code))
+            reason = "it is a file, not a folder";
+        if (reason.empty())
+            continue;
+        if (error != nullptr)
+            *error = std::string("the ") + name + " folder '" + folder->string() + "': " + reason;
+        return false;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace Runtime {
 
@@ -19,8 +20,9 @@ struct Folders {
     static Folders Resolve(const std::optional<std::filesystem::path>& dataDir,
                            const std::filesystem::path& resourcesDir);
 
-    // Creates the writable folders; false when one cannot be made.
-    [[nodiscard]] bool CreateAll() const;
+    // Creates the writable folders; false when one cannot be made, with `error` (when given)
+    // naming that folder and the reason.
+    [[nodiscard]] bool CreateAll(std::string* error = nullptr) const;
 };
 
 // The folders of this run; set once by the application at start, replaceable by tests.

@@ -1,7 +1,11 @@
 #include "runtime/loop/CommandLine.h"
 
+#include "tests/support/FileText.h"
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,10 +15,24 @@ Runtime::CommandLineResult Parse(std::vector<std::string_view> args) {
     return Runtime::ParseCommandLine(args, 7);
 }
 
+// A resources folder (with its configuration file), an empty folder and a place for screenshots.
+struct Places {
+    Places() {
+        std::filesystem::create_directories(dir / "res" / "Core");
+        Testing::WriteFile(dir / "res" / "Core" / "config.json", "{}");
+        std::filesystem::create_directories(dir / "empty");
+    }
+    [[nodiscard]] std::string Text(const char* relative) const { return (dir / relative).string(); }
+    Testing::TempDir dir;
+};
+
 TEST(CommandLineTest, AcceptsEveryFlagInBothForms) {
+    const Places places;
+    const std::string resources = places.Text("res");
+    const std::string screenshot = "--screenshot=" + places.Text("out.png");
     const auto result = Parse({"--headless", "--frames", "600", "--data-dir=/tmp/d", "--seed",
-                               "18446744073709551615", "--log-level", "warning", "--resources", "res",
-                               "--screen", "720x1280", "--screenshot=out.png", "--test-scene"});
+                               "18446744073709551615", "--log-level", "warning", "--resources", resources,
+                               "--screen", "720x1280", screenshot, "--test-scene"});
     ASSERT_TRUE(result.options) << result.error;
     const auto& options = *result.options;
     EXPECT_TRUE(options.headless);
@@ -22,8 +40,8 @@ TEST(CommandLineTest, AcceptsEveryFlagInBothForms) {
     EXPECT_TRUE(options.testScene);
     EXPECT_EQ(options.frames, 600);
     EXPECT_EQ(options.dataDir, std::filesystem::path("/tmp/d"));
-    EXPECT_EQ(options.resourcesDir, std::filesystem::path("res"));
-    EXPECT_EQ(options.screenshot, std::filesystem::path("out.png"));
+    EXPECT_EQ(options.resourcesDir, std::filesystem::path(resources));
+    EXPECT_EQ(options.screenshot, places.dir / "out.png");
     EXPECT_EQ(options.seed, 18446744073709551615ULL);
     EXPECT_EQ(options.minimumLogLevel, 2);
     Runtime::Device device;
@@ -66,6 +84,60 @@ TEST(CommandLineTest, RefusesBadInputWithAClearMessage) {
         const auto result = Parse(c.args);
         EXPECT_FALSE(result.options) << c.message;
         EXPECT_EQ(result.error, c.message);
+    }
+}
+
+// Values a demanding user tries: each is refused with a message that says what is wrong.
+TEST(CommandLineTest, RefusesOddValuesBeforeTheRunStarts) {
+    const Places places;
+    const std::string res = places.Text("res");
+    const std::string nowhere = places.Text("nowhere");
+    const std::string empty = places.Text("empty");
+    const std::string inFile = places.Text("res/Core/config.json/shot.png");
+    const std::string inNowhere = places.Text("nowhere/shot.png");
+    const std::string longValue(5000, 'x');
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--dpi", "inf"}, "The value 'inf' of --dpi is not a density from 1 to 10000."},
+        {{"--dpi", "1e-45"}, "The value '1e-45' of --dpi is not a density from 1 to 10000."},
+        {{"--dpi", "nan"}, "The value 'nan' of --dpi is not a density from 1 to 10000."},
+        {{"--safe-area", "0,0,nan,10"}, "The value '0,0,nan,10' of --safe-area is not a rectangle"},
+        {{"--safe-area", "0,0,inf,10"}, "The value '0,0,inf,10' of --safe-area is not a rectangle"},
+        {{"--safe-area", "-1,0,10,10"}, "The value '-1,0,10,10' of --safe-area is not a rectangle"},
+        {{"--screen", "720x1280", "--safe-area", "0,0,1000,1000"}, "of --safe-area is not a rectangle"},
+        {{"--safe-area", "0,0,1000,1000", "--screen", "720x1280"}, "of --safe-area is not a rectangle"},
+        {{"--resources", nowhere}, "'--resources' needs a folder; '" + nowhere + "' is not one."},
+        {{"--resources", empty}, "'--resources' needs the folder of the shipped resources; '" + empty +
+                                     "' holds no Core/config.json."},
+        {{"--screenshot", inFile}, "'--screenshot' cannot write '" + inFile + "': '" +
+                                       places.Text("res/Core/config.json") + "' is not a folder."},
+        {{"--screenshot", inNowhere}, "the folder '" + nowhere + "' does not exist."},
+        {{"--screenshot", res}, "it is a folder."},
+        {{"--frames", "5", "--frames", "6"}, "'--frames' is given more than once."},
+        {{"--headless", "--headless"}, "'--headless' is given more than once."},
+        {{"--screen=720x1280", "--screen", "720x1280"}, "'--screen' is given more than once."},
+        {{"--locale", longValue}, "The value '" + longValue.substr(0, 64) + "... (5000 bytes)' of --locale"},
+        {{longValue}, "Unknown flag '" + longValue.substr(0, 64) + "... (5000 bytes)'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto result = Parse(c.args);
+        EXPECT_FALSE(result.options);
+        EXPECT_NE(result.error.find(c.message), std::string::npos) << result.error;
+    }
+    // A safe area inside the given screen is laid over the device after the screen, in either order.
+    for (const auto& args : {std::vector<std::string_view>{"--safe-area", "10,20,700,1200", "--screen", "720x1280"},
+                             std::vector<std::string_view>{"--screen", "720x1280", "--safe-area", "10,20,700,1200"}}) {
+        const auto result = Parse(args);
+        ASSERT_TRUE(result.options) << result.error;
+        Runtime::Device device;
+        result.options->ApplyDeviceFlags(device);
+        EXPECT_EQ(device.screenWidth, 720);
+        EXPECT_EQ(device.safeArea.x, 10.0f);
+        EXPECT_EQ(device.safeArea.height, 1200.0f);
     }
 }
 

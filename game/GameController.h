@@ -1,0 +1,159 @@
+#pragma once
+
+#include "core/base/Event.h"
+#include "core/facade/IAudioService.h"
+#include "core/time/DateTime.h"
+#include "core/values/SmartProperty.h"
+#include "game/actors/EnemyController.h"
+#include "game/actors/PlayerController.h"
+#include "game/records/GameEnums.h"
+#include "runtime/objects/Component.h"
+#include "runtime/objects/Ref.h"
+#include "runtime/routines/Routine.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Runtime {
+struct Material;
+}
+
+namespace Game {
+
+class CameraController;
+class ChunksController;
+class EnemyController;
+class LevelsConfig;
+class MissionsConfig;
+class Notifications;
+class PlayerConfig;
+class PlayerController;
+class SaveData;
+struct LevelData;
+struct PlayerVehicleData;
+struct WorldData;
+namespace IAP {
+class IAPController;
+}
+namespace UI {
+class UIController;
+}
+namespace Wrappers {
+class QvSdkWrapper;
+}
+
+enum class GameState : std::int32_t { Menu = 0, LoadingEncounter = 1, Playing = 2, EncounterEnd = 3, LevelEnd = 4 };
+
+// The owner of the whole game flow, one per game scene. At creation it sets the frame policy,
+// creates the SDK wrapper and the interface and waits for the saved data; a routine then loads and
+// repairs the save, starts notifications, waits for the SDK, loads the world, spawns the player's
+// vehicle, starts the music and shows the menu. It also handles pause, resume and quit, the
+// graphics quality and the economy and vehicle rules. Main thread only.
+//
+// Without a data service, or when the cloud container fails to load, the game runs on a new
+// record kept in memory: it is never saved, so stored progress is not overwritten.
+class GameController final : public Runtime::Cloneable<GameController> {
+public:
+    // Set when the scene is built.
+    std::shared_ptr<const PlayerConfig> playerConfig;
+    std::shared_ptr<const LevelsConfig> levelsConfig;
+    std::shared_ptr<const MissionsConfig> missionsConfig;
+    CameraController* cameraController = nullptr;
+    UI::UIController* uiController = nullptr;
+    ChunksController* chunksController = nullptr;
+    std::shared_ptr<Runtime::Material> glassMaterial;
+    // Real seconds the start-up waits for the SDK before it goes on with adverts off.
+    float sdkWaitLimitSeconds = 30.0f;
+
+    std::unique_ptr<Wrappers::QvSdkWrapper> qvSdkWrapper;
+    IAP::IAPController* iapController = nullptr;
+    std::unique_ptr<Notifications> notifications;
+    std::shared_ptr<Game::SaveData> saveData;
+    std::shared_ptr<Velmora::SmartProperty<Velmora::DateTime>> lastOnlineTime;
+    std::shared_ptr<Velmora::SmartProperty<std::int64_t>> offlineEarnings;
+    GameState currentGameState = GameState::Menu;
+    std::vector<std::vector<Runtime::Ref<EnemyController>>> enemies;
+    const LevelData* currentLevel = nullptr;
+    const WorldData* currentWorld = nullptr;
+    const PlayerVehicleData* currentPlayerVehicleData = nullptr;
+    int currentEncounter = 0;
+    Velmora::Audio::CoreAudioSourcePtr musicAudioSource;
+    bool isFirstLaunch = false;
+
+    GameController();
+    GameController(const GameController& other);
+    ~GameController() override;
+
+    [[nodiscard]] PlayerController* Player() const { return player_.Get(); }
+
+    void DataOnContainerInitializationSucceeded(const std::string& containerKey);
+    Runtime::Routine OnDataLoaded();
+    void SaveData();
+    // Whether `SaveData` writes: false while the game runs on a record kept in memory.
+    [[nodiscard]] bool IsSaving() const { return persistent_; }
+    // The start-up has shown the menu.
+    [[nodiscard]] bool IsStarted() const { return started_; }
+
+    void SetInitialQualitySettings(bool firstLaunch);
+    void SetQuality(QualitySetting quality, bool save);
+    void AdjustQualitySettings();
+    void SetGlassMaterial(QualitySetting quality);
+
+    void BehaviourHostOnApplicationPause(bool pauseStatus);
+    void BehaviourHostOnApplicationQuit();
+    void UpdateLastOnlineTime();
+
+    void LoadWorld();
+    // False, with an error, for a vehicle id without a record: nothing changes then.
+    bool SpawnPlayer(bool fromSteal, const std::string& overrideVehicle, float spawnOffset);
+    Runtime::Routine DelayedClear();
+    void AskForAdvertisingIdentifier();
+
+    // Economy.
+    void SetStats();
+    [[nodiscard]] std::int64_t GetLastLevelReward() const;
+    void AddBaseLevelReward();
+    void BuyArmor();
+    void BuyDrone();
+    void ResetItems();
+    void UpdateOfflineEarnings(bool clear);
+
+    // Vehicle ownership.
+    [[nodiscard]] const PlayerVehicleData* GetNextVehicle() const;
+    void StartUnlockingNextVehicle();
+    [[nodiscard]] Velmora::TimeSpan TimeToUnlockNextVehicle() const;
+    void CheckForNewVehicle();
+    const PlayerVehicleData* GetNextLevelVehicle();
+    const PlayerVehicleData* UnlockNextLevelVehicle();
+    [[nodiscard]] bool CanVehicleBeRent(const std::string& id) const;
+    bool RentVehicle(const std::string& id);
+    void ClearRentVehicle();
+    // False, with an error, for a vehicle id without a record: nothing changes then.
+    bool SetPlayerVehicle(const std::string& id);
+
+    // Raised when the start-up ran on a record kept in memory, with the reason.
+    Velmora::Event<const std::string&> unsavedRecord;
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void StartWithoutStoredData(const std::string& reason);
+    void StartDataLoaded();
+    Runtime::Routine WatchLateSdk();
+    [[nodiscard]] Velmora::DateTime Now() const;
+
+    Runtime::Ref<PlayerController> player_;
+    Velmora::ScopedConnection containerSucceeded_;
+    Velmora::ScopedConnection containerFailed_;
+    Velmora::ScopedConnection applicationPause_;
+    Velmora::ScopedConnection applicationQuit_;
+    bool dataLoadStarted_ = false;
+    bool persistent_ = true;
+    bool started_ = false;
+};
+
+} // namespace Game
