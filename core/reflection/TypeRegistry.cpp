@@ -375,6 +375,14 @@ void* TypeRegistry::Upcast(void* object, const TypeInfo& from, const TypeInfo& t
 
 // --- fields and subclasses ---------------------------------------------------------------------
 
+const TypeInfo* TypeRegistry::GetArrayTypeElementType(const TypeInfo* type) {
+    if (type == nullptr || type->Kind() != TypeKind::List) {
+        Exceptions::Throw(ArgumentException("Give type is not an array type", "type"));
+        return nullptr;
+    }
+    return type->ElementType();
+}
+
 std::vector<FieldRef> TypeRegistry::GetAllFieldsForType(const TypeInfo* type) {
     std::vector<FieldRef> fields;
     for (const TypeInfo* level = type; level != nullptr; level = level->BaseType())

@@ -100,6 +100,9 @@ public:
     [[nodiscard]] static void* Upcast(void* object, const TypeInfo& from, const TypeInfo& to);
 
     // --- fields and subclasses --------------------------------------------------------------
+    // The element type of a list (the framework's arrays are lists); any other type is an argument
+    // error, and null when that is only logged.
+    [[nodiscard]] static const TypeInfo* GetArrayTypeElementType(const TypeInfo* type);
     // The type's own fields in declaration order, then those of its base class, recursively.
     [[nodiscard]] static std::vector<FieldRef> GetAllFieldsForType(const TypeInfo* type);
     // The address of a field of `object` (an object of `objectType`, most derived).

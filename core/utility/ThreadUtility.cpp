@@ -15,14 +15,21 @@ std::atomic<bool> wasDispatched{false};
 
 // The queue is a lock-free stack of nodes, newest first: posting pushes with a compare-and-swap,
 // the pump takes the whole stack in one exchange and reverses it into posting order.
+// A node posted through AddAwaitingCallback carries the state its poster can remove it by.
 struct Node {
     ThreadUtility::Callback callback;
     Node* next = nullptr;
+    std::shared_ptr<std::atomic<int>> state;
 };
 std::atomic<Node*> awaitingCallbacks{nullptr};
 
-void Push(ThreadUtility::Callback callback) {
-    auto* node = new Node{std::move(callback), awaitingCallbacks.load(std::memory_order_relaxed)};
+constexpr int Waiting = 0;
+constexpr int Taken = 1;
+constexpr int Removed = 2;
+
+void Push(ThreadUtility::Callback callback, std::shared_ptr<std::atomic<int>> state = nullptr) {
+    auto* node =
+        new Node{std::move(callback), awaitingCallbacks.load(std::memory_order_relaxed), std::move(state)};
     while (!awaitingCallbacks.compare_exchange_weak(node->next, node, std::memory_order_release,
                                                     std::memory_order_relaxed)) {
     }
@@ -91,9 +98,18 @@ void ThreadUtility::ExecuteOnMainThread(Callback callback) {
     callback();
 }
 
-void ThreadUtility::AddAwaitingCallback(Callback callback) {
-    if (callback)
-        Push(std::move(callback));
+ThreadUtility::AwaitingCallback ThreadUtility::AddAwaitingCallback(Callback callback) {
+    AwaitingCallback handle;
+    if (callback) {
+        handle.state_ = std::make_shared<std::atomic<int>>(Waiting);
+        Push(std::move(callback), handle.state_);
+    }
+    return handle;
+}
+
+bool ThreadUtility::RemoveAwaitingCallback(const AwaitingCallback& callback) {
+    int expected = Waiting;
+    return callback.state_ != nullptr && callback.state_->compare_exchange_strong(expected, Removed);
 }
 
 void ThreadUtility::InvokeAwaitingCallbacks() {
@@ -109,6 +125,8 @@ void ThreadUtility::InvokeAwaitingCallbacks() {
     while (ordered != nullptr) {
         const std::unique_ptr<Node> node(ordered);
         ordered = node->next;
+        if (int expected = Waiting; node->state && !node->state->compare_exchange_strong(expected, Taken))
+            continue; // removed by its poster
         try {
             node->callback();
         } catch (...) {

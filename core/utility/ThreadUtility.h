@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -18,9 +20,23 @@ public:
     static void SetMainThreadId();
     [[nodiscard]] static bool IsMainThread();
 
+    // A queued callback, as its poster holds it to take it back.
+    class AwaitingCallback {
+    public:
+        AwaitingCallback() = default;
+
+    private:
+        friend class ThreadUtility;
+        // 0 waiting, 1 taken by the pump, 2 removed: whichever of the two moves it first wins.
+        std::shared_ptr<std::atomic<int>> state_;
+    };
+
     static void ExecuteOnMainThread(Callback callback);
     // Appends to the queue from any thread, also from the main thread.
-    static void AddAwaitingCallback(Callback callback);
+    static AwaitingCallback AddAwaitingCallback(Callback callback);
+    // Takes a queued callback back, from any thread: true when it had not started and now never
+    // runs; false when it already ran, is running or was removed before.
+    static bool RemoveAwaitingCallback(const AwaitingCallback& callback);
     // Runs every callback queued before this call, in posting order. A callback that throws is
     // logged and the rest of the batch still runs; callbacks posted meanwhile wait for the next pump.
     static void InvokeAwaitingCallbacks();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/values/IContentContainer.h"
 #include "localization/label/LocalizedLabelController.h"
 #include "runtime/text/FontTextMetrics.h"
 #include "runtime/ui/Text.h"
@@ -45,7 +46,10 @@ public:
 // and best fit stay off while it fits the text to its box.
 class Label : public Runtime::Cloneable<Label, Runtime::UI::UiBehaviour>,
               public ILocalizedLabel,
-              public ILabel {
+              public ILabel,
+              public ContentContainerOf<Label, std::string>,
+              public ContentContainerOf<Label, int>,
+              public ContentContainerOf<Label, float> {
 public:
     static constexpr const char* FontMissingError =
         "Font is missing on label \"{0}\"! Please set default font in the inspector.";
@@ -132,7 +136,8 @@ public:
     void LocaleKey(std::string_view key) { LocalizedStringKey(key); }
     [[nodiscard]] const std::vector<std::string>& Parameters() const { return labelController_.parameters; }
     void Parameters(std::vector<std::string> parameters);
-    // Content read and written as text, as an integer (0 when the text is none) or a number.
+    // Content read and written as text, as an integer (0 when the text is none) or a number; the
+    // same as the label's three content containers.
     [[nodiscard]] int IntContent() const;
     void IntContent(int value);
     [[nodiscard]] float FloatContent() const;
@@ -170,6 +175,16 @@ protected:
     virtual void UpdatedInternal() {}
 
 private:
+    template <typename, typename> friend class Velmora::ContentContainerOf;
+    [[nodiscard]] std::string ReadContent(ContentContainerOf<Label, std::string>::Tag) const {
+        return text();
+    }
+    void WriteContent(std::string value) { SetTextDirectly(value); }
+    [[nodiscard]] int ReadContent(ContentContainerOf<Label, int>::Tag) const { return IntContent(); }
+    void WriteContent(int value) { IntContent(value); }
+    [[nodiscard]] float ReadContent(ContentContainerOf<Label, float>::Tag) const { return FloatContent(); }
+    void WriteContent(float value) { FloatContent(value); }
+
     void Initialize();
     void DisableEngineResize();
     void ApplyElementFont();

@@ -203,6 +203,22 @@ TEST_F(TypeRegistryTest, InheritingTypesInRegistrationOrder) {
     EXPECT_TRUE(types.GetInheritingTypes(animal, otherModule).empty());
 }
 
+TEST_F(TypeRegistryTest, ArrayElementTypesOfListsOnly) {
+    EXPECT_EQ(TypeRegistry::GetArrayTypeElementType(&types.Of<std::vector<std::shared_ptr<Animal>>>()),
+              &types.Of<std::shared_ptr<Animal>>());
+    EXPECT_EQ(TypeRegistry::GetArrayTypeElementType(&types.Of<std::vector<int>>()), &types.Of<int>());
+    for (const TypeInfo* other : {&types.Of<Dog>(), &types.Of<std::map<std::string, int>>(),
+                                  &types.Of<std::string>(), static_cast<const TypeInfo*>(nullptr)}) {
+        try {
+            (void)TypeRegistry::GetArrayTypeElementType(other);
+            ADD_FAILURE() << "no error";
+        } catch (const Velmora::ArgumentException& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("Give type is not an array type", 0), 0u);
+            EXPECT_EQ(error.ParamName(), "type");
+        }
+    }
+}
+
 TEST_F(TypeRegistryTest, InheritsOrImplements) {
     const TypeInfo& list = *types.GetType("System.Collections.Generic.List`1");
     EXPECT_TRUE(TypeRegistry::InheritsOrImplements(types.Of<std::vector<int>>(), list));

@@ -66,6 +66,25 @@ TEST_F(ThreadUtilityTest, ACallbackPostedDuringAPumpWaitsForTheNextOne) {
     EXPECT_EQ(order, (std::vector<std::string>{"first", "posted meanwhile"}));
 }
 
+TEST_F(ThreadUtilityTest, ARemovedCallbackNeverRunsAndOnlyAWaitingOneCanBeRemoved) {
+    std::vector<std::string> order;
+    ThreadUtility::AwaitingCallback removed;
+    std::thread worker([&] {
+        (void)ThreadUtility::AddAwaitingCallback([&] { order.push_back("kept"); });
+        removed = ThreadUtility::AddAwaitingCallback([&] { order.push_back("removed"); });
+        EXPECT_TRUE(ThreadUtility::RemoveAwaitingCallback(removed));
+    });
+    worker.join();
+    EXPECT_FALSE(ThreadUtility::RemoveAwaitingCallback(removed)); // once only
+    const auto ran = ThreadUtility::AddAwaitingCallback([&] { order.push_back("ran"); });
+    ThreadUtility::InvokeAwaitingCallbacks();
+    EXPECT_EQ(order, (std::vector<std::string>{"kept", "ran"}));
+    EXPECT_FALSE(ThreadUtility::RemoveAwaitingCallback(ran)); // too late: it ran
+    EXPECT_FALSE(ThreadUtility::RemoveAwaitingCallback(ThreadUtility::AwaitingCallback{}));
+    ThreadUtility::InvokeAwaitingCallbacks();
+    EXPECT_EQ(order.size(), 2u);
+}
+
 TEST_F(ThreadUtilityTest, AThrowingCallbackIsLoggedAndTheBatchGoesOn) {
     std::vector<std::string> order;
     ThreadUtility::AddAwaitingCallback([&] { order.push_back("before"); });

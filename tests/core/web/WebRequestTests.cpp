@@ -1,5 +1,6 @@
 #include "core/web/WebRequest.h"
 
+#include "core/web/JsonPayload.h"
 #include "core/web/UrlEncodedPayload.h"
 #include "tests/core/web/WebTestSupport.h"
 #include "tests/support/LoopbackServer.h"
@@ -7,31 +8,30 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
 using Velmora::Utility::ThreadUtility;
+using Velmora::Web::JsonPayload;
 using Velmora::Web::UrlEncodedPayload;
 using Velmora::Web::WebRequest;
 using Velmora::Web::WebResponse;
 
-// A body payload such as a JSON one: text sent as the body of a POST.
-class BodyPayload final : public Velmora::Web::IWebRequestPayload {
-public:
-    explicit BodyPayload(std::string text) : text_(std::move(text)) {}
-    const std::string& Payload() const override { return text_; }
-    const std::string& ContentType() const override { return type_; }
-    const std::string& DefaultMethod() const override { return method_; }
-    bool AttachToUri() const override { return false; }
-    std::optional<std::span<const std::uint8_t>> BinaryData() const override {
-        return std::span(reinterpret_cast<const std::uint8_t*>(text_.data()), text_.size());
-    }
-
-private:
-    std::string text_;
-    std::string type_ = "application/json";
-    std::string method_ = "POST";
+// A record posted as JSON.
+struct Score {
+    std::int32_t id = 7;
+    std::string name = "r\u00e9";
 };
+
+const Velmora::TypeRegistry& ScoreTypes() {
+    static const auto types = [] {
+        auto registry = std::make_unique<Velmora::TypeRegistry>();
+        registry->Record<Score>("Game.Score", "Game").Field("id", &Score::id).Field("name", &Score::name);
+        return registry;
+    }();
+    return *types;
+}
 
 void Record(WebRequest& request, Testing::EventLog& log) {
     request.Succeeded.Add([&log] { log.Add("Succeeded"); });
@@ -119,16 +119,21 @@ TEST_F(WebRequestTest, UrlEncodedParametersGoIntoTheAddress) {
     }
 }
 
-TEST_F(WebRequestTest, BodyPayloadIsPostedWithItsContentType) {
-    WebRequest request(server.Url("/echo"), std::make_shared<BodyPayload>(R"({"id":7})"));
+TEST_F(WebRequestTest, AnObjectIsPostedAsItsJsonInUtf8) {
+    const auto payload = JsonPayload::CreatePostFromObject(Score{}, ScoreTypes());
+    EXPECT_EQ(payload->Payload(), "{\"id\":7,\"name\":\"r\u00e9\"}");
+    ASSERT_TRUE(payload->BinaryData().has_value());
+    EXPECT_EQ(payload->BinaryData()->size(), payload->Payload().size()); // the UTF-8 bytes, not UTF-16 units
+    EXPECT_FALSE(payload->AttachToUri());
+    WebRequest request(server.Url("/echo"), payload);
     EXPECT_EQ(request.FullUrl(), server.Url("/echo"));
-    EXPECT_EQ(SendAndWait(request, "Succeeded")->Text(), R"(POST /echo {"id":7})");
+    EXPECT_EQ(SendAndWait(request, "Succeeded")->Text(), "POST /echo {\"id\":7,\"name\":\"r\u00e9\"}");
     EXPECT_EQ(Seen().get_header_value("Content-Type"), "application/json");
-    EXPECT_EQ(Seen().get_header_value("Content-Length"), "8");
+    EXPECT_EQ(Seen().get_header_value("Content-Length"), std::to_string(payload->Payload().size()));
 }
 
 TEST_F(WebRequestTest, HeadersAuthorizationAndMethodAreSent) {
-    WebRequest request(server.Url("/echo"), std::make_shared<BodyPayload>("x"));
+    WebRequest request(server.Url("/echo"), std::make_shared<JsonPayload>("x"));
     request.SetMethod("PUT");
     request.SetAuthorization("Bearer abc");
     EXPECT_TRUE(request.SetRequestHeader("X-Token", "first"));

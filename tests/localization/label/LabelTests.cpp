@@ -136,11 +136,24 @@ TEST_F(LabelTests, ScaleFontAndContentFollowTheLabelsSettings) {
     EXPECT_TRUE(label.UseNonLocalizedTextInput());
     label.FloatContent(2.5f);
     EXPECT_FLOAT_EQ(label.FloatContent(), 2.5f);
+    // The same through the three content containers.
+    Velmora::IContentContainer<std::string>& asText = label;
+    Velmora::IContentContainer<int>& asInt = label;
+    Velmora::IContentContainer<float>& asNumber = label;
+    asText.Content("12abc");
+    EXPECT_EQ(asInt.Content(), 0);
+    EXPECT_EQ(asText.Content(), "12abc");
+    asInt.Content(-3);
+    EXPECT_EQ(label.text(), "-3");
+    EXPECT_EQ(asInt.Content(), -3);
+    asNumber.Content(0.25f);
+    EXPECT_EQ(asText.Content(), "0.25");
+    EXPECT_FLOAT_EQ(asNumber.Content(), 0.25f);
 
     // A change while disabled shows when the label is enabled again.
     label.SetEnabled(false);
     label.text("later");
-    EXPECT_EQ(label.text(), "2.5");
+    EXPECT_EQ(label.text(), "0.25");
     label.SetEnabled(true);
     EXPECT_EQ(label.text(), "later");
 }
