@@ -13,10 +13,12 @@
 namespace Velmora::Serialization::Json {
 namespace {
 
+using DeserializationArgs = JsonDeserializer::DeserializationArgs;
+
 class Reader {
 public:
-    explicit Reader(const TypeRegistry& types)
-        : types_(types), custom_(types.Find<ICustomJsonSerialization>()),
+    Reader(const TypeRegistry& types, DeserializationArgs& args)
+        : types_(types), args_(args), custom_(types.Find<ICustomJsonSerialization>()),
           callback_(types.Find<IDeserializationCallback>()), tree_(types.Find<PropertyTree>()) {}
 
     Instance ReadNew(const TypeInfo* requested, const std::shared_ptr<PropertyTree>& tree) {
@@ -128,6 +130,26 @@ private:
                 ReadInto(type.List().append(list), element, sub, key);
     }
 
+public:
+    // Element i from the entry keyed "i": a property converted, a sub-tree read; the others default.
+    void FillArray(void* array, const TypeInfo& type, const PropertyTree& tree) {
+        const TypeInfo* element = type.Kind() == TypeKind::List ? type.ElementType() : nullptr;
+        if (element == nullptr) {
+            Log::WarningFormat("Could not fetch array element type from array of type {0}", type.FullName());
+            return;
+        }
+        type.List().clear(array);
+        const std::size_t length = tree.Properties().Size() + tree.PropertyTrees().Size();
+        for (std::size_t i = 0; i < length; ++i) {
+            void* item = type.List().append(array);
+            const std::string key = std::to_string(i);
+            if (const auto* cell = tree.Properties().Find(key); cell != nullptr && *cell)
+                SetElement(item, *element, (*cell)->Value(), JsonParser::KindOf(**cell), "");
+            else if (const auto* sub = tree.PropertyTrees().Find(key); sub != nullptr && *sub)
+                ReadInto(item, *element, *sub, key);
+        }
+    }
+
     void FillDictionary(void* dictionary, const TypeInfo& type, const PropertyTree& tree) {
         const TypeInfo& keyType = *type.KeyType();
         const TypeInfo& valueType = *type.ElementType();
@@ -181,7 +203,7 @@ private:
 
     const FieldRef* FieldForKey(std::string_view key, const TypeInfo& type) {
         auto& fields =
-            fieldCache_.try_emplace(&type, JsonSerializer::GetSerializableFields(type)).first->second;
+            args_.fieldCache.try_emplace(&type, JsonSerializer::GetSerializableFields(type)).first->second;
         for (const FieldRef& field : fields)
             if (field.field->name == key)
                 return &field;
@@ -192,11 +214,12 @@ private:
         return nullptr;
     }
 
+private:
     const TypeRegistry& types_;
+    DeserializationArgs& args_;
     const TypeInfo* custom_;
     const TypeInfo* callback_;
     const TypeInfo* tree_;
-    std::unordered_map<const TypeInfo*, std::vector<FieldRef>> fieldCache_;
 };
 
 } // namespace
@@ -204,7 +227,49 @@ private:
 Instance JsonDeserializer::DeserializeFromPropertyTree(const TypeInfo* type,
                                                        const std::shared_ptr<PropertyTree>& propertyTree,
                                                        const TypeRegistry& types) {
-    return Reader(types).ReadNew(type, propertyTree);
+    DeserializationArgs args;
+    return Reader(types, args).ReadNew(type, propertyTree);
+}
+
+Instance JsonDeserializer::DeserializeFromPropertyTree(const TypeInfo* type,
+                                                       const std::shared_ptr<PropertyTree>& propertyTree,
+                                                       const TypeRegistry& types, DeserializationArgs& args) {
+    return Reader(types, args).ReadNew(type, propertyTree);
+}
+
+void JsonDeserializer::GetSerializedValue(const TypeInfo& type, std::string_view text,
+                                          std::string_view fieldName, JsonObjectType jsonObjectType,
+                                          void* target) {
+    DeserializationArgs args;
+    Reader(TypeRegistry::Global(), args).SetElement(target, type, text, jsonObjectType, fieldName);
+}
+
+void JsonDeserializer::ParseAndSetFieldValue(const FieldRef& field, void* object, const TypeInfo& objectType,
+                                             std::string_view text, JsonObjectType jsonObjectType) {
+    DeserializationArgs args;
+    Reader(TypeRegistry::Global(), args)
+        .SetField(TypeRegistry::FieldAddress(object, objectType, field), *field.field->type, text,
+                  jsonObjectType, field.field->name);
+}
+
+void JsonDeserializer::DeserializeArrayFromPropertyTree(const TypeInfo& arrayType, const PropertyTree& tree,
+                                                        void* array, const TypeRegistry& types,
+                                                        DeserializationArgs& args) {
+    Reader(types, args).FillArray(array, arrayType, tree);
+}
+
+void JsonDeserializer::DeserializeDictionaryFromPropertyTree(const PropertyTree& tree,
+                                                             const TypeInfo& dictionaryType, void* dictionary,
+                                                             const TypeRegistry& types,
+                                                             DeserializationArgs& args) {
+    if (dictionaryType.Kind() != TypeKind::Dictionary)
+        return;
+    Reader(types, args).FillDictionary(dictionary, dictionaryType, tree);
+}
+
+const FieldRef* JsonDeserializer::GetFieldForKey(std::string_view key, const TypeInfo& type,
+                                                 DeserializationArgs& args) {
+    return Reader(TypeRegistry::Global(), args).FieldForKey(key, type);
 }
 
 bool JsonDeserializer::TryParseValueType(const TypeInfo& type, std::string_view text, void* target,

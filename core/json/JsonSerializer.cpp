@@ -1,6 +1,7 @@
 #include "core/json/JsonSerializer.h"
 
 #include "core/json/ICustomJsonSerialization.h"
+#include "core/json/IGenericDataProvider.h"
 #include "core/json/JsonAttributes.h"
 #include "core/json/JsonParser.h"
 #include "core/json/JsonScalar.h"
@@ -8,6 +9,7 @@
 #include "core/logging/Log.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace Velmora::Serialization::Json {
 namespace {
@@ -26,28 +28,121 @@ bool IsAbstractOrInterface(const TypeInfo& type) {
 
 class Writer {
 public:
-    Writer(std::string& out, const TypeRegistry& types, const JsonSerializer::Options& options)
-        : out_(out), types_(types), options_(options), custom_(types.Find<ICustomJsonSerialization>()),
-          tree_(types.Find<PropertyTree>()) {}
+    Writer(std::string& out, const TypeRegistry& types, const JsonSerializer::Options& options,
+           IGenericDataProvider* provider)
+        : out_(out), types_(types), options_(options), provider_(provider),
+          custom_(types.Find<ICustomJsonSerialization>()), tree_(types.Find<PropertyTree>()) {}
 
     // The member `key` (or the bare value for an empty key); false when it is left out.
     bool Member(std::string_view key, const void* value, const TypeInfo& type, const FieldInfo* field) {
         if (field != nullptr && field->Has<GenericObjectAttribute>()) {
-            // Generic data lives in a configuration node's own tree; plain objects have none.
-            Log::ErrorFormat("Could not serialize generic data of the {0}", type.FullName());
-            return false;
+            if (provider_ == nullptr) {
+                Log::ErrorFormat("Could not serialize generic data of the {0}", type.FullName());
+                return false;
+            }
+            Key(key);
+            const auto node = provider_->GetGenericData(path_);
+            Generic(node.get(), type, field);
+            return true;
         }
-        if (!key.empty()) {
-            if (key.find('"') == std::string_view::npos)
-                out_.append("\"").append(key).append("\":");
-            else
-                out_.append(key).push_back(':');
-        }
+        Key(key);
         Value(value, type, field);
         return true;
     }
 
 private:
+    void Key(std::string_view key) {
+        if (key.empty())
+            return;
+        if (key.find('"') == std::string_view::npos)
+            out_.append("\"").append(key).append("\":");
+        else
+            out_.append(key).push_back(':');
+    }
+
+    // The field path from the root, for the generic data: field names, and indices in sequences.
+    class Deeper {
+    public:
+        Deeper(std::string& path, std::string_view part) : path_(path), size_(path.size()) {
+            if (!path_.empty())
+                path_.push_back('/');
+            path_.append(part);
+        }
+        ~Deeper() { path_.resize(size_); }
+        Deeper(const Deeper&) = delete;
+        Deeper& operator=(const Deeper&) = delete;
+
+    private:
+        std::string& path_;
+        std::size_t size_;
+    };
+
+    // A value held in the generic data rather than in the object: scalars as the node's
+    // "core_InstanceValue" (empty: the type's default), sequences and dictionaries entry by entry
+    // from the node's sub-trees, objects as the type the node names with their fields from its
+    // sub-trees of the same names. A missing node, or an object node naming no type, is null.
+    void Generic(const PropertyTree* node, const TypeInfo& type, const FieldInfo* field) {
+        if (type.IsScalar()) {
+            const Instance value = types_.CreateInstance(&type);
+            if (!value) {
+                Log::ErrorFormat("Unable to serialize generic object object {0} of type {1}", path_,
+                                 type.FullName());
+                out_.append("null");
+                return;
+            }
+            if (node != nullptr)
+                if (const auto* cell = node->Properties().Find(JsonSerializer::EncodedValueKey);
+                    cell != nullptr && *cell && !(*cell)->Value().empty())
+                    (void)TryParseScalar(value.object.get(), type, (*cell)->Value(),
+                                         JsonParser::KindOf(**cell));
+            Value(value.object.get(), type, field);
+            return;
+        }
+        if (node == nullptr) {
+            out_.append("null");
+            return;
+        }
+        if (type.Kind() == TypeKind::List || type.Kind() == TypeKind::Dictionary) {
+            const bool list = type.Kind() == TypeKind::List;
+            out_.push_back(list ? '[' : '{');
+            bool first = true;
+            for (const auto& [key, sub] : node->PropertyTrees()) {
+                if (!first)
+                    out_.push_back(',');
+                first = false;
+                if (!list) {
+                    Quoted(key);
+                    out_.push_back(':');
+                }
+                const Deeper deeper(path_, key);
+                Generic(sub.get(), *type.ElementType(), nullptr);
+            }
+            out_.push_back(list ? ']' : '}');
+            return;
+        }
+        const auto* named = node->Properties().Find(JsonSerializer::EncodedTypeKey);
+        if (named == nullptr || !*named || (*named)->Value().empty()) {
+            out_.append("null");
+            return;
+        }
+        const TypeInfo* runtime = types_.GetTypeIncludingFormerNames((*named)->Value());
+        if (runtime == nullptr)
+            runtime = &type.Target();
+        out_.push_back('{');
+        out_.append("\"").append(JsonSerializer::EncodedTypeKey).append("\":");
+        Quoted((*named)->Value());
+        for (const FieldRef& member :
+             JsonSerializer::GetSerializableFields(*runtime, options_.dontSerializeFieldAttributesTypes)) {
+            out_.push_back(',');
+            const auto* alias = member.field->Get<SerializeToJsonAsAttribute>();
+            Key(alias != nullptr ? std::string_view(alias->Alias) : std::string_view(member.field->name));
+            const Deeper deeper(path_, member.field->name);
+            const auto* sub = node->PropertyTrees().Find(member.field->name);
+            Generic(sub != nullptr ? sub->get() : nullptr, *member.field->type, member.field);
+        }
+        out_.push_back('}');
+    }
+
     // `typedElement`: an element or dictionary value whose declared type is abstract, so that only
     // the type member tells what to create when it is read back.
     void Value(const void* value, const TypeInfo& type, const FieldInfo* field, bool typedElement = false) {
@@ -134,6 +229,7 @@ private:
             for (std::size_t i = 0; i < size; ++i) {
                 if (i > 0)
                     out_.push_back(',');
+                const Deeper deeper(path_, std::to_string(i));
                 Value(list.element(object, i), *runtime.ElementType(), nullptr, typed);
             }
             out_.push_back(']');
@@ -156,8 +252,10 @@ private:
             if (!first)
                 out_.push_back(',');
             first = false;
-            Quoted(ScalarText(k, key, true));
+            const std::string keyText = ScalarText(k, key, true);
+            Quoted(keyText);
             out_.push_back(':');
+            const Deeper deeper(path_, keyText);
             Value(v, *type.ElementType(), nullptr, typed);
         });
         out_.push_back('}');
@@ -191,6 +289,7 @@ private:
                 out_.push_back(',');
             const auto* alias = member.field->Get<SerializeToJsonAsAttribute>();
             const void* address = TypeRegistry::FieldAddress(object, runtime, member);
+            const Deeper deeper(path_, member.field->name);
             if (Member(alias != nullptr ? std::string_view(alias->Alias)
                                         : std::string_view(member.field->name),
                        address, *member.field->type, member.field))
@@ -210,6 +309,8 @@ private:
     std::string& out_;
     const TypeRegistry& types_;
     const JsonSerializer::Options& options_;
+    IGenericDataProvider* provider_;
+    std::string path_;
     const TypeInfo* custom_;
     const TypeInfo* tree_;
 };
@@ -218,8 +319,20 @@ private:
 
 std::string JsonSerializer::Serialize(const void* value, const TypeInfo& type, std::string_view key,
                                       const TypeRegistry& types, const Options& options) {
+    // A root that keeps generic data is its provider for the whole write.
+    IGenericDataProvider* provider = nullptr;
+    if (const TypeInfo* providerType = types.Find<IGenericDataProvider>()) {
+        void* object = const_cast<void*>(value);
+        const TypeInfo* runtime = &type;
+        if (type.Kind() == TypeKind::Pointer)
+            std::tie(object, runtime) = type.Pointer().get(types, value);
+        if (object != nullptr && runtime != nullptr &&
+            TypeRegistry::InheritsOrImplements(*runtime, *providerType))
+            provider =
+                static_cast<IGenericDataProvider*>(TypeRegistry::Upcast(object, *runtime, *providerType));
+    }
     std::string out;
-    Writer(out, types, options).Member(key, value, type, nullptr);
+    Writer(out, types, options, provider).Member(key, value, type, nullptr);
     return out;
 }
 

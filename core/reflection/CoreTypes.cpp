@@ -4,6 +4,7 @@
 #include "core/host/HostTypes.h"
 #include "core/initialization/InitializationTypes.h"
 #include "core/json/ICustomJsonSerialization.h"
+#include "core/json/IGenericDataProvider.h"
 #include "core/reflection/TypeRegistry.h"
 #include "core/services/ServiceTypes.h"
 #include "core/tree/PropertyTree.h"
@@ -19,6 +20,10 @@ void RegisterCoreTypes(TypeRegistry& types) {
     types
         .Record<Serialization::Json::ICustomJsonSerialization>(
             "Velmora.Serialization.Json.ICustomJsonSerialization", "Core")
+        .Interface();
+    types
+        .Record<Serialization::Json::IGenericDataProvider>("Velmora.Serialization.Json.IGenericDataProvider",
+                                                           "Core")
         .Interface();
     types.Record<PropertyTree>("Velmora.PropertyTree", "Core");
     types.Record<ISmartProperty>("Velmora.ISmartProperty", "Core").Interface();

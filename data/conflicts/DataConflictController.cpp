@@ -2,6 +2,7 @@
 
 #include "core/Core.h"
 #include "core/logging/Log.h"
+#include "data/containers/DataContainerUtility.h"
 
 #include <algorithm>
 
@@ -13,32 +14,6 @@ void LogNotSubscribed(const char* where, const char* event) {
         "{0} {1} Data Conflict occured, but {2} event is not subscribed to. This will cause unexpected "
         "behaviour of data. Make sure you subscribe to {2} event at initialization.",
         std::string("DataService"), std::string(where), std::string(event));
-}
-
-// Initializes the containers read-only one after the other; false at the first failure.
-void InitializeSequential(std::shared_ptr<std::vector<std::shared_ptr<DataContainer>>> containers,
-                          std::size_t position, std::function<void(bool)> callback) {
-    if (position == containers->size()) {
-        callback(true);
-        return;
-    }
-    (*containers)[position]->Initialize(true, [containers, position, callback](bool success) {
-        if (!success) {
-            callback(false);
-            return;
-        }
-        InitializeSequential(containers, position + 1, callback);
-    });
-}
-
-// The sources of a container conflict that still need loading: per profile the alternative first,
-// then the current one.
-void CollectUninitialized(const DataContainerConflict& conflict,
-                          std::vector<std::shared_ptr<DataContainer>>& containers) {
-    for (const auto& [profile, pair] : conflict.Containers())
-        for (const auto& container : {pair.AlternativeDataContainer, pair.CurrentDataContainer})
-            if (container && !container->IsInitialized())
-                containers.push_back(container);
 }
 
 } // namespace
@@ -109,7 +84,7 @@ void DataConflictController::SignalPendingDataConflict() {
 }
 
 void DataConflictController::InitializeConflictingContainers(std::function<void(bool)> callback) {
-    auto containers = std::make_shared<std::vector<std::shared_ptr<DataContainer>>>();
+    std::vector<std::shared_ptr<DataContainer>> containers;
     const auto& conflicts = pendingDataConflict_->DataContainersConflicts();
     for (const DataContainerConfiguration* configuration : dataContainerConfigurations_) {
         if (!configuration->initializeConflictingContainers)
@@ -117,9 +92,11 @@ void DataConflictController::InitializeConflictingContainers(std::function<void(
         const auto found = conflicts.find(configuration->key);
         if (found == conflicts.end())
             continue;
-        CollectUninitialized(static_cast<const DataContainerConflict&>(*found->second), *containers);
+        for (auto& container : DataContainerUtility::SelectUninitializedDataContainers(
+                 static_cast<const DataContainerConflict&>(*found->second).Containers()))
+            containers.push_back(std::move(container));
     }
-    InitializeSequential(std::move(containers), 0, std::move(callback));
+    DataContainerUtility::InitializeContainersSequentially(std::move(containers), true, std::move(callback));
 }
 
 void DataConflictController::SignalDataConflictLegacy(const std::shared_ptr<Data::DataConflict>& conflict) {
@@ -138,23 +115,26 @@ void DataConflictController::SignalDataConflictLegacy(const std::shared_ptr<Data
                    "profiles. Use DataConflict instead.");
         return;
     }
-    auto containers = std::make_shared<std::vector<std::shared_ptr<DataContainer>>>();
-    for (const auto& [key, containerConflict] : conflicts)
-        CollectUninitialized(static_cast<const DataContainerConflict&>(*containerConflict), *containers);
+    std::vector<std::shared_ptr<DataContainer>> containers;
+    for (const auto& entry : conflicts)
+        for (auto& container : DataContainerUtility::SelectUninitializedDataContainers(
+                 static_cast<const DataContainerConflict&>(*entry.second).Containers()))
+            containers.push_back(std::move(container));
     Log::InfoFormat("{0} initialize '{1}' before signaling DataConflictLegacy.", "SignalDataConflictLegacy",
-                    containers->size());
-    InitializeSequential(std::move(containers), 0, [this, conflict, profileKey](bool success) {
-        Log::InfoFormat("{0} initialize result is '{1}'.", "SignalDataConflictLegacy",
-                        success ? "True" : "False");
-        if (!success)
-            conflict->ConflictResolutionFailed();
-        for (const auto& [key, containerConflict] : conflict->DataContainersConflicts())
-            DataConflictLegacy.Raise(
-                key, containerConflict->GetCurrentReadOnlyDataContainer(profileKey),
-                containerConflict->GetAlternativeReadOnlyDataContainer(profileKey),
-                [current = containerConflict] { current->UseCurrentData(); },
-                [current = containerConflict] { current->UseAlternativeData(); });
-    });
+                    containers.size());
+    DataContainerUtility::InitializeContainersSequentially(
+        std::move(containers), true, [this, conflict, profileKey](bool success) {
+            Log::InfoFormat("{0} initialize result is '{1}'.", "SignalDataConflictLegacy",
+                            success ? "True" : "False");
+            if (!success)
+                conflict->ConflictResolutionFailed();
+            for (const auto& [key, containerConflict] : conflict->DataContainersConflicts())
+                DataConflictLegacy.Raise(
+                    key, containerConflict->GetCurrentReadOnlyDataContainer(profileKey),
+                    containerConflict->GetAlternativeReadOnlyDataContainer(profileKey),
+                    [current = containerConflict] { current->UseCurrentData(); },
+                    [current = containerConflict] { current->UseAlternativeData(); });
+        });
 }
 
 void DataConflictController::OnDataConflictResolutionFinished(

@@ -2,9 +2,12 @@
 
 #include "core/diagnostics/Exceptions.h"
 #include "core/json/ICustomJsonSerialization.h"
+#include "core/json/IGenericDataProvider.h"
 #include "core/json/JsonAttributes.h"
 #include "core/json/JsonHttpContent.h"
+#include "core/json/JsonUtility.h"
 #include "core/reflection/CoreTypes.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,41 @@ struct Notified : IDeserializationCallback {
     bool called = false;
 };
 
+// A node that keeps its polymorphic fields in generic data of its own.
+struct Loadout : IGenericDataProvider {
+    std::string title = "t";
+    std::shared_ptr<Shape> weapon;
+    std::vector<std::shared_ptr<Shape>> extras;
+    std::int32_t level = 0;
+    Kind kind = Kind::Zero;
+
+    std::shared_ptr<PropertyTree> GenericData() override { return data; }
+    void MarkDirty() override { dirty = true; }
+    void UpdateIfDirty() override { dirty = false; }
+    std::shared_ptr<PropertyTree> GetGenericData(std::string_view path) override { return Walk(path, false); }
+    std::shared_ptr<PropertyTree> GetOrCreateGenericData(std::string_view path) override {
+        return Walk(path, true);
+    }
+
+    std::shared_ptr<PropertyTree> data = std::make_shared<PropertyTree>();
+    bool dirty = false;
+
+private:
+    std::shared_ptr<PropertyTree> Walk(std::string_view path, bool create) {
+        auto level = data;
+        while (level && !path.empty()) {
+            const auto cut = path.find('/');
+            const std::string key(path.substr(0, cut));
+            path = cut == std::string_view::npos ? std::string_view() : path.substr(cut + 1);
+            const auto* next = level->PropertyTrees().Find(key);
+            level = next != nullptr ? *next
+                    : create        ? level->AddPropertyTree(key, std::make_shared<PropertyTree>())
+                                    : nullptr;
+        }
+        return level;
+    }
+};
+
 class JsonTest : public ::testing::Test {
 protected:
     JsonTest() {
@@ -150,6 +188,13 @@ protected:
             .Field("n", &Notified::n);
         types.Of<std::vector<std::string>>();
         types.Of<std::vector<std::shared_ptr<Shape>>>();
+        types.Record<Loadout>("Game.Loadout", "Game")
+            .Implements<IGenericDataProvider>()
+            .Field("title", &Loadout::title)
+            .Field("weapon", &Loadout::weapon, GenericObjectAttribute{})
+            .Field("extras", &Loadout::extras, GenericObjectAttribute{})
+            .Field("level", &Loadout::level, GenericObjectAttribute{})
+            .Field("kind", &Loadout::kind, GenericObjectAttribute{}, SerializeToJsonAsStringAttribute{});
     }
     ~JsonTest() override { Exceptions::Deinitialize(); }
 
@@ -296,6 +341,130 @@ TEST_F(JsonTest, CustomSerializationAndTheAfterReadCallback) {
     const auto notified = Json::DeserializeFromString<Notified>(R"({"n":2})", types);
     EXPECT_TRUE(notified->called);
     EXPECT_EQ(notified->n, 2);
+}
+
+TEST_F(JsonTest, ReaderMembersFindConvertSetAndPlace) {
+    JsonDeserializer::DeserializationArgs args;
+    const TypeInfo& scalarsType = types.Of<Scalars>();
+    const FieldRef* renamed = JsonDeserializer::GetFieldForKey("alias", scalarsType, args);
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->field->name, "renamed");
+    EXPECT_EQ(JsonDeserializer::GetFieldForKey("Alias", scalarsType, args), nullptr);  // exact case
+    EXPECT_EQ(JsonDeserializer::GetFieldForKey("hidden", scalarsType, args), nullptr); // not selected
+    EXPECT_EQ(args.fieldCache.size(), 1u);
+
+    Scalars scalars;
+    JsonDeserializer::ParseAndSetFieldValue(*renamed, &scalars, scalarsType, "12", JsonObjectType::Number);
+    EXPECT_EQ(scalars.renamed, 12);
+    const FieldRef* text = JsonDeserializer::GetFieldForKey("text", scalarsType, args);
+    ASSERT_NE(text, nullptr);
+    JsonDeserializer::ParseAndSetFieldValue(*text, &scalars, scalarsType, "null", JsonObjectType::String);
+    EXPECT_EQ(scalars.text, "null");
+    JsonDeserializer::ParseAndSetFieldValue(*text, &scalars, scalarsType, "null", JsonObjectType::Null);
+    EXPECT_EQ(scalars.text, "");
+
+    Testing::LogCapture log;
+    double number = 5;
+    JsonDeserializer::GetSerializedValue(types.Of<double>(), "abc", "ratio", JsonObjectType::String, &number);
+    EXPECT_EQ(number, 0.0);
+    EXPECT_TRUE(log.Contains("Can't parse and match type for field: ratio with value 'abc'"));
+
+    // An array keeps every element at its index; a list takes the scalars first.
+    const auto mixed = Json::GetPropertyTreeFromJson(R"(["a",{"x":1},"c"])");
+    std::vector<std::string> array{"old"};
+    JsonDeserializer::DeserializeArrayFromPropertyTree(types.Of<std::vector<std::string>>(), *mixed, &array,
+                                                       types, args);
+    EXPECT_EQ(array, (std::vector<std::string>{"a", "", "c"}));
+    EXPECT_EQ(*Json::DeserializeFromPropertyTree<std::vector<std::string>>(mixed, types),
+              (std::vector<std::string>{"a", "c", ""}));
+    Unrelated notAnArray;
+    JsonDeserializer::DeserializeArrayFromPropertyTree(types.Of<Unrelated>(), *mixed, &notAnArray, types,
+                                                       args);
+    EXPECT_TRUE(log.Contains("Could not fetch array element type from array of type Game.Unrelated"));
+
+    std::map<Kind, std::shared_ptr<Shape>> byKind;
+    const TypeInfo& mapType = types.Of<std::map<Kind, std::shared_ptr<Shape>>>();
+    JsonDeserializer::DeserializeDictionaryFromPropertyTree(
+        *Json::GetPropertyTreeFromJson(R"({"One":{"core_InstanceType":"Game.Circle, Game","radius":2}})"),
+        mapType, &byKind, types, args);
+    ASSERT_EQ(byKind.size(), 1u);
+    const auto circle = std::dynamic_pointer_cast<Circle>(byKind.at(Kind::One));
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(circle->radius, 2);
+    EXPECT_THROW(JsonDeserializer::DeserializeDictionaryFromPropertyTree(
+                     *Json::GetPropertyTreeFromJson(R"({"1":null})"), mapType, &byKind, types, args),
+                 ArgumentException);
+}
+
+TEST_F(JsonTest, GenericFieldsAreWrittenFromTheRootsGenericData) {
+    Loadout loadout;
+    // Nothing stored yet: objects are null, scalars their default.
+    EXPECT_EQ(Json::SerializeToString(loadout, false, types),
+              R"({"title":"t","weapon":null,"extras":null,"level":0,"kind":"Zero"})");
+
+    auto gun = std::make_shared<Circle>();
+    gun->name = "gun";
+    gun->radius = 2;
+    std::vector<std::shared_ptr<Shape>> extras{std::make_shared<Square>(), nullptr};
+    const std::int32_t level = 4;
+    const Kind kind = Kind::Two;
+    Testing::LogCapture log;
+    JsonUtility::SetGenericData(loadout, "weapon", &gun, types.Of<std::shared_ptr<Shape>>(), types);
+    JsonUtility::SetGenericData(loadout, "extras", &extras, types.Of<std::vector<std::shared_ptr<Shape>>>(),
+                                types);
+    JsonUtility::SetGenericData(loadout, "level", &level, types.Of<std::int32_t>(), types);
+    JsonUtility::SetGenericData(loadout, "kind", &kind, types.Of<Kind>(), types);
+    EXPECT_TRUE(loadout.dirty);
+    EXPECT_TRUE(log.Contains("Array element is null"));
+    EXPECT_EQ(Json::GetJsonFromPropertyTree(*loadout.GetGenericData("level")),
+              R"({"core_InstanceValue":"4"})");
+    EXPECT_EQ(loadout.GetGenericData("weapon")->GetProperty("core_InstanceType")->Value(),
+              "Game.Circle, Game");
+
+    // The fields' own values do not count: the generic data does.
+    loadout.weapon = std::make_shared<Square>();
+    const std::string json = Json::SerializeToString(loadout, false, types);
+    EXPECT_EQ(
+        json,
+        R"({"title":"t","weapon":{"core_InstanceType":"Game.Circle, Game","radius":2,"name":"gun"},)"
+        R"("extras":[{"core_InstanceType":"Game.Square, Game","side":1,"name":""}],"level":4,"kind":"Two"})");
+
+    // Read back as a plain object, the values land in the fields.
+    const auto back = Json::DeserializeFromString<Loadout>(json, types);
+    ASSERT_TRUE(back);
+    const auto circle = std::dynamic_pointer_cast<Circle>(back->weapon);
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(circle->name, "gun");
+    ASSERT_EQ(back->extras.size(), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Square>(back->extras[0]));
+    EXPECT_EQ(back->level, 4);
+    EXPECT_EQ(back->kind, Kind::Two);
+
+    // A node without a type name is null; a root that keeps no generic data leaves the field out.
+    loadout.GetGenericData("weapon")->RemoveProperty("core_InstanceType");
+    EXPECT_NE(Json::SerializeToString(loadout, false, types).find(R"("weapon":null)"), std::string::npos);
+    log.Clear();
+    EXPECT_EQ(Json::SerializeToString(Scalars{}, false, types).find("generic"), std::string::npos);
+    EXPECT_TRUE(log.Contains("Could not serialize generic data of the System.Int32"));
+}
+
+TEST_F(JsonTest, GenericDataHoldsWhatTheEngineDoesNotStore) {
+    const auto support = [&](const TypeInfo& type) {
+        FieldInfo field;
+        field.type = &type;
+        return JsonUtility::GetSerializationSupportForField(field);
+    };
+    EXPECT_EQ(support(types.Of<std::int32_t>()), SerializationSupport::Engine);
+    EXPECT_EQ(support(types.Of<std::string>()), SerializationSupport::Engine);
+    EXPECT_EQ(support(types.Of<Unrelated>()), SerializationSupport::Engine);
+    EXPECT_EQ(support(types.Of<std::vector<std::string>>()), SerializationSupport::Engine);
+    EXPECT_EQ(support(types.Of<std::shared_ptr<Shape>>()), SerializationSupport::CoreGeneric);
+    EXPECT_EQ(support(types.Of<std::vector<std::shared_ptr<Shape>>>()), SerializationSupport::CoreGeneric);
+    EXPECT_EQ(support(types.Of<std::map<std::string, bool>>()), SerializationSupport::CoreGeneric);
+    EXPECT_EQ(support(*types.GetType("Velmora.SmartProperty`1[[System.String, mscorlib]], Core")),
+              SerializationSupport::None);
+    EXPECT_TRUE(JsonUtility::IsValidJsonNumber("-0.5e3"));
+    EXPECT_FALSE(JsonUtility::IsValidJsonNumber("01"));
 }
 
 TEST_F(JsonTest, MissingTreeOrTypeIsAnArgumentError) {

@@ -1,3 +1,4 @@
+#include "data/containers/DataContainerUtility.h"
 #include "data/containers/DictionaryDataContainer.h"
 #include "data/containers/StringSerializedDataContainer.h"
 
@@ -146,6 +147,62 @@ TEST_F(DataContainerConflictTest, NoticesAreSubscribedAtTheProviderAndIgnoredWit
               (std::vector<std::string>{"updated", "updated coins", "checking", "checked", "restart late"}));
     watches.clear();
     EXPECT_EQ(provider->DataUpdated().Count(), 0u);
+}
+
+TEST_F(DataContainerConflictTest, TheSourcesStillToLoadAreLoadedInTurnUntilOneFails) {
+    const auto loaded = Over<DictionaryDataContainer>(Provider(5), SerializationFormat::Json);
+    const auto fresh = [this] {
+        auto container = std::make_shared<DictionaryDataContainer>(registry.types);
+        container->SetupProvider(Provider(-1), DataConfigNode::DictionaryFormatterTypeName,
+                                 SerializationFormat::Json);
+        return std::shared_ptr<DataContainer>(container);
+    };
+    const auto a = fresh();
+    const auto b = fresh();
+    const auto c = fresh();
+    const DataContainer::ConflictingContainers conflict = {
+        {"", {a, b}}, {"P2", {loaded, c}}, {"P3", {loaded, loaded}}};
+    const auto pending = DataContainerUtility::SelectUninitializedDataContainers(conflict);
+    EXPECT_EQ(pending, (std::vector<std::shared_ptr<DataContainer>>{b, a, c})) << "alternative first";
+
+    std::vector<bool> results;
+    DataContainerUtility::InitializeContainersSequentially({b, nullptr, a}, true,
+                                                           [&](bool success) { results.push_back(success); });
+    EXPECT_TRUE(a->IsInitialized());
+    EXPECT_TRUE(b->IsInitialized());
+    const auto unset = std::make_shared<DictionaryDataContainer>(registry.types); // no provider: fails
+    DataContainerUtility::InitializeContainersSequentially(
+        std::vector<std::shared_ptr<DataContainer>>{unset, c},
+        [&](bool success) { results.push_back(success); });
+    EXPECT_FALSE(c->IsInitialized()) << "the walk ends at the first failure";
+    DataContainerUtility::InitializeContainersSequentially(
+        std::vector<std::shared_ptr<IReadonlyDataContainer>>{c},
+        [&](bool success) { results.push_back(success); });
+    EXPECT_TRUE(c->IsInitialized());
+    EXPECT_EQ(results, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(DataContainerConflictTest, AReadOnlyViewOfAConfiguredContainerReadsAnyProvider) {
+    DataConfigNode node;
+    auto& cloud = node.dataContainers.emplace_back();
+    cloud.key = "Cloud";
+    cloud.dataContainerDefinitionHistory = {{"Tests.MapDataProvider",
+                                             DataConfigNode::DictionaryFormatterTypeName,
+                                             SerializationFormat::Json, true}};
+    const auto view =
+        DataContainerUtility::CreateAndSetupDataContainer("Cloud", Provider(9), &node, registry.types);
+    ASSERT_NE(view, nullptr);
+    view->Initialize([](bool) {});
+    EXPECT_EQ(view->GetPropertyValue<int>("coins"), 9);
+
+    EXPECT_EQ(
+        DataContainerUtility::CreateAndSetupDataContainer("Nowhere", Provider(9), &node, registry.types),
+        nullptr);
+    EXPECT_TRUE(log.Contains("Data Container Config with key 'Nowhere' not found."));
+    cloud.dataContainerDefinitionHistory.clear();
+    EXPECT_EQ(DataContainerUtility::CreateAndSetupDataContainer("Cloud", Provider(9), &node, registry.types),
+              nullptr);
+    EXPECT_TRUE(log.Contains("Could not create data container from provided config."));
 }
 
 } // namespace
