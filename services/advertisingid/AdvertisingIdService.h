@@ -32,6 +32,9 @@ public:
     // Seconds; 0 or less waits for ever. Read from the node at start, set by tests.
     void SetFetchTimeout(float seconds) { fetchTimeout_ = seconds; }
     [[nodiscard]] bool AwaitingNativeResponse() const { return awaitingNativeResponse_; }
+    [[nodiscard]] const std::optional<AdvertisingIdInfo>& CachedAdvertisingIdInfo() const {
+        return cachedAdvertisingIdInfo_;
+    }
 
 protected:
     virtual void FetchAdvertisingIdInfo() = 0;

@@ -1,0 +1,58 @@
+#include "runtime/image/Image.h"
+#include "tests/support/FileText.h"
+#include "tests/support/PixelProbe.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+Testing::Child RunGame(const Testing::TempDir& data, int frames, const std::string& errors,
+                   std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{Testing::ProgramPath().string(), "--headless", "--frames", std::to_string(frames),
+                                  "--data-dir", data.Path().string(), "--log-level", "info"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Testing::Child::Spawn(args, "", data / errors);
+}
+
+// The shipped scenario's advertising identifier: it must never reach the log in the clear.
+constexpr const char* ScenarioIdentifier = "5f2c8e14-93b7-4d0a-a6c1-7e3b9d2f4a60";
+
+TEST(ConsentProgramTest, AFreshRunShowsThePopupAndTheNextRunAsksNothing) {
+    ASSERT_TRUE(std::filesystem::exists(Testing::ProgramPath()));
+    Testing::TempDir data;
+    {
+        auto child = RunGame(data, 60, "shot.txt", {"--screenshot", (data / "pp.png").string()});
+        ASSERT_EQ(child.Wait(), 0) << Testing::ReadFile(data / "shot.txt");
+        const auto image = Runtime::ReadImage(data / "pp.png");
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->width, 1080);
+        // The pop-up's panel, its accept button, and the dimmed game around it (bottom-up points).
+        EXPECT_TRUE(Testing::Near(Testing::PixelAt(*image, {150, 1000}), {245, 245, 240, 255}, 8))
+            << Testing::PixelAt(*image, {150, 1000});
+        EXPECT_TRUE(Testing::Near(Testing::PixelAt(*image, {260, 697}), {46, 158, 82, 255}, 8))
+            << Testing::PixelAt(*image, {260, 697});
+        EXPECT_TRUE(Testing::Near(Testing::PixelAt(*image, {540, 100}), {0, 0, 0, 255}, 8));
+    }
+    Testing::TempDir fresh;
+    auto first = RunGame(fresh, 300, "first.txt");
+    ASSERT_EQ(first.Wait(), 0) << Testing::ReadFile(fresh / "first.txt");
+    const std::string firstLog = Testing::ReadFile(fresh / "first.txt");
+    EXPECT_NE(firstLog.find("[sim] com.tarnwick.privacy.PrivacyPopup -> NativePopupClosed"), std::string::npos);
+    EXPECT_NE(firstLog.find("consent type 'PrivacyPolicy' status changed from 'Unknown' to 'Granted'."),
+              std::string::npos);
+    EXPECT_NE(firstLog.find("consent type 'Analytics' status changed from 'Unknown' to 'Granted'."),
+              std::string::npos);
+
+    auto second = RunGame(fresh, 120, "second.txt");
+    ASSERT_EQ(second.Wait(), 0) << Testing::ReadFile(fresh / "second.txt");
+    const std::string secondLog = Testing::ReadFile(fresh / "second.txt");
+    EXPECT_EQ(secondLog.find("ShowTosAndPrivacyPolicyPopup"), std::string::npos) << secondLog;
+    EXPECT_EQ(secondLog.find("AskForConsentAsync for type"), std::string::npos);
+    for (const auto* log : {&firstLog, &secondLog})
+        EXPECT_EQ(log->find(ScenarioIdentifier), std::string::npos);
+}
+
+} // namespace
