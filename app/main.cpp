@@ -101,13 +101,14 @@ int Run(int argc, char** argv) {
         Runtime::WriteLog(Runtime::LogLevel::Error, error);
         return 1;
     }
-    // The scene is drawn by OpenGL: into the window, or offscreen in a headless run (which falls back
-    // to drawing nothing when no GL can be had, unless a screenshot was asked for).
+    // The scene is drawn by OpenGL into the window, every frame. A headless run draws only what is
+    // looked at: the last frame, offscreen, for --screenshot; otherwise nothing, and no GL is loaded.
     const glm::ivec2 screen{Runtime::CurrentDevice().screenWidth, Runtime::CurrentDevice().screenHeight};
     std::string renderError;
     std::unique_ptr<Runtime::IRenderer> renderer =
-        app->window() ? Runtime::CreateRendererForCurrentContext(app->window()->drawableSize(), &renderError)
-                      : Runtime::CreateHeadlessRenderer(screen, &renderError);
+        app->window()        ? Runtime::CreateRendererForCurrentContext(app->window()->drawableSize(), &renderError)
+        : options.screenshot ? Runtime::CreateHeadlessRenderer(screen, &renderError)
+                             : std::make_unique<Runtime::NullRenderer>(screen);
     if (!renderer) {
         if (options.screenshot) {
             Runtime::WriteLog(Runtime::LogLevel::Error, "No renderer for --screenshot: " + renderError);
@@ -120,15 +121,31 @@ int Run(int argc, char** argv) {
     const Rovanto::EngineSystems systems(*app);
     if (options.testScene)
         Runtime::BuildRenderTestScene(app->world(), scene.settings);
-    // The interface canvases are drawn over the scene, at the size of the frame.
+    // The interface canvases are drawn over the scene, at the size of the frame; undrawn frames
+    // still lay them out.
     Runtime::UI::UiDrawList ui;
-    auto renderConnection = app->render.Add([&] {
-        if (auto* window = app->window())
-            renderer->SetSize(window->drawableSize());
+    bool lastFrameDrawn = false;
+    auto draw = [&] {
         Runtime::UI::Canvas::DrawAll(app->world(), glm::vec2(renderer->Size()), ui);
         scene.Render(app->world(), &ui);
-        if (auto* window = app->window())
+    };
+    auto renderConnection = app->render.Add([&] {
+        if (auto* window = app->window()) {
+            renderer->SetSize(window->drawableSize());
+            draw();
             renderer->Present(window->drawableSize());
+        } else if (options.screenshot && app->isLastFrame()) {
+            draw();
+            lastFrameDrawn = true;
+        } else {
+            (void)Runtime::UI::Canvas::LayoutAll(app->world(), glm::vec2(renderer->Size()));
+        }
+    });
+    // A quit asked for after the last frame's drawing (or a run of no frames) is drawn at quit,
+    // before anything is torn down.
+    auto lateDrawConnection = app->applicationQuit.Add([&] {
+        if (!app->window() && options.screenshot && !lastFrameDrawn)
+            draw();
     });
 
     // Sound goes to the audio device in a window; headless, the frame clock paces the mix.

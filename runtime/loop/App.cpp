@@ -112,8 +112,9 @@ void App::RunFrame() {
 
 int App::Run(std::optional<std::int64_t> maxFrames) {
     scenes_.ApplyPendingLoad();
-    std::int64_t frames = 0;
-    while (!quitRequested_ && (!maxFrames || frames < *maxFrames)) {
+    maxFrames_ = maxFrames;
+    framesRun_ = 0;
+    while (!quitRequested_ && (!maxFrames || framesRun_ < *maxFrames)) {
         const bool held = !backend_->headless() && (paused_ || (!focused_ && !Time::runInBackground()));
         if (held) {
             backend_->WaitForEvents(*this);
@@ -122,8 +123,9 @@ int App::Run(std::optional<std::int64_t> maxFrames) {
             continue;
         }
         RunFrame();
-        ++frames;
+        ++framesRun_;
     }
+    maxFrames_.reset();
     Shutdown();
     return 0;
 }

@@ -73,6 +73,12 @@ public:
     int Run(std::optional<std::int64_t> maxFrames = std::nullopt);
     // Ends the run after the current frame.
     void Quit() { quitRequested_ = true; }
+    // True from the start of a frame `Run` will end after: its frame limit is reached, or a quit
+    // was asked for before this frame or during it (so far). A headless run that draws only what
+    // is looked at draws this frame.
+    [[nodiscard]] bool isLastFrame() const {
+        return quitRequested_ || (maxFrames_ && framesRun_ + 1 >= *maxFrames_);
+    }
     [[nodiscard]] bool quitRequested() const { return quitRequested_; }
     [[nodiscard]] bool isFocused() const { return focused_; }
     [[nodiscard]] bool isPaused() const { return paused_; }
@@ -93,6 +99,8 @@ private:
     bool focused_ = true;
     bool paused_ = false;
     bool shutDown_ = false;
+    std::optional<std::int64_t> maxFrames_; // of the current `Run`
+    std::int64_t framesRun_ = 0;
     App* previous_;
 };
 

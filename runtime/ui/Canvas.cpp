@@ -153,14 +153,20 @@ std::vector<Canvas*> Canvas::RootCanvases(const World& world) {
     return canvases;
 }
 
-void Canvas::DrawAll(const World& world, glm::vec2 screenSize, UiDrawList& list) {
-    list.Clear();
+std::vector<Canvas*> Canvas::LayoutAll(const World& world, glm::vec2 screenSize) {
     const Rect safeArea = DeviceSafeArea(screenSize);
-    for (Canvas* canvas : RootCanvases(world)) {
+    std::vector<Canvas*> canvases = RootCanvases(world);
+    for (Canvas* canvas : canvases) {
         canvas->SetScreen(screenSize, safeArea);
         canvas->UpdateLayout();
-        canvas->Draw(list);
     }
+    return canvases;
+}
+
+void Canvas::DrawAll(const World& world, glm::vec2 screenSize, UiDrawList& list) {
+    list.Clear();
+    for (Canvas* canvas : LayoutAll(world, screenSize))
+        canvas->Draw(list);
 }
 
 } // namespace Runtime::UI

@@ -50,8 +50,11 @@ public:
 
     // The active root canvases of a world in drawing order: by sorting order, then creation order.
     [[nodiscard]] static std::vector<Canvas*> RootCanvases(const World& world);
-    // The frame's interface: every root canvas set to the screen (and the device's safe area
-    // within it), laid out and drawn into `list`, which is cleared first.
+    // Every root canvas set to the screen (and the device's safe area within it) and laid out;
+    // the canvases, in drawing order. Frames nobody looks at still do this, so input and hit
+    // tests see the same interface whether it is drawn or not.
+    static std::vector<Canvas*> LayoutAll(const World& world, glm::vec2 screenSize);
+    // The frame's interface: every root canvas laid out and drawn into `list`, which is cleared first.
     static void DrawAll(const World& world, glm::vec2 screenSize, UiDrawList& list);
 
     [[nodiscard]] std::string_view TypeName() const override { return "Canvas"; }

@@ -47,6 +47,34 @@ TEST(AppTest, FrameRunsItsStepsInOrder) {
                                         "render", "endOfFrame", "OnDestroy", fixed, "render"}));
 }
 
+// A component that asks for the end of the run in the Update of a given frame.
+struct QuitIn : Runtime::Cloneable<QuitIn> {
+    std::int64_t frame = 0;
+    void Update() override {
+        if (Time::frameCount() == frame)
+            Runtime::App::Current()->Quit();
+    }
+};
+
+TEST(AppTest, OnlyTheFrameARunEndsAfterIsItsLast) {
+    struct Case {
+        std::int64_t quitFrame; // 0: none
+        std::vector<std::int64_t> lastFrames;
+    };
+    for (const Case& c : {Case{0, {5}}, Case{2, {2}}}) {
+        Runtime::TestHost host;
+        host.world().CreateGameObject("Q").AddComponent<QuitIn>().frame = c.quitFrame;
+        std::vector<std::int64_t> last;
+        host.app().render.Add([&] {
+            if (host.app().isLastFrame())
+                last.push_back(Time::frameCount());
+        });
+        EXPECT_FALSE(host.app().isLastFrame()) << "no run yet";
+        (void)host.app().Run(5);
+        EXPECT_EQ(last, c.lastFrames) << "quit in frame " << c.quitFrame;
+    }
+}
+
 TEST(AppTest, FixedStepsFollowGameTime) {
     struct Case {
         float timeScale, fixedStep;
