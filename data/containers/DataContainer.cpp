@@ -12,6 +12,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <tuple>
 #include <system_error>
 #include <unistd.h>
 
@@ -36,16 +40,42 @@ std::string LocalTimeText() {
                   parts.minute, parts.second);
 }
 
-// Keeps the newest dumps: removes the oldest until fewer than `limit` remain.
-void PruneDumps(const std::filesystem::path& folder, std::size_t limit) {
+// The dumps of one container, oldest first: the files whose names are `prefix` and a time
+// ("<class>_<key>_yyyy-MM-ddTHH:mm:ss_<n>.txt"); another container's key that only begins like
+// this one's is not followed by a time.
+std::vector<std::filesystem::path> DumpsOf(const std::filesystem::path& folder, const std::string& prefix) {
     std::error_code error;
-    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (entry.is_regular_file(error))
-            files.emplace_back(entry.last_write_time(error), entry.path());
-    std::sort(files.begin(), files.end());
-    for (std::size_t i = 0; i + limit <= files.size(); ++i)
-        std::filesystem::remove(files[i].second, error);
+    struct Dump {
+        std::filesystem::file_time_type written;
+        std::string name;
+        std::filesystem::path path;
+    };
+    std::vector<Dump> dumps;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(error) || !name.starts_with(prefix))
+            continue;
+        const std::string_view time = std::string_view(name).substr(prefix.size());
+        if (time.size() < 19 || time[4] != '-' || time[10] != 'T' || time[0] < '0' || time[0] > '9')
+            continue;
+        dumps.push_back({entry.last_write_time(error), name, entry.path()});
+    }
+    // Names of one second differ in their number, which a shorter name has fewer digits of.
+    std::sort(dumps.begin(), dumps.end(), [](const Dump& a, const Dump& b) {
+        return std::make_tuple(a.written, a.name.size(), std::cref(a.name)) <
+               std::make_tuple(b.written, b.name.size(), std::cref(b.name));
+    });
+    std::vector<std::filesystem::path> paths;
+    for (auto& dump : dumps)
+        paths.push_back(std::move(dump.path));
+    return paths;
+}
+
+std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -215,16 +245,21 @@ Instance DataContainer::TryDeserialize(std::string_view serializedData, const Ty
     if (serializer_)
         if (Instance read = serializer_->Deserialize(serializedData, type, error))
             return read;
+    ReportUnreadable(error, serializedData, handler);
+    return {};
+}
+
+void DataContainer::ReportUnreadable(const std::string& error, std::string_view storedData,
+                                     const DeserializationExceptionHandler& handler) {
     if (handler) {
-        const std::string text(serializedData);
+        const std::string text(storedData);
         handler(error, [this, error, text](bool signal) {
             if (signal)
                 SignalSerialziationError(error, text);
         });
     } else {
-        SignalSerialziationError(error, serializedData);
+        SignalSerialziationError(error, storedData);
     }
-    return {};
 }
 
 void DataContainer::SignalSerialziationError(const std::string& error, std::string_view serializedData) {
@@ -241,8 +276,21 @@ void DataContainer::DumpInvalidData(std::string_view data) {
         Log::Error("Unable to save data dump. Exception:\n" + error.message());
         return;
     }
-    PruneDumps(folder, MaxDumpFiles);
-    const std::string stem = std::string(ClassName()) + "_" + FileNamePart(Key) + "_" + LocalTimeText();
+    // The cap holds per container. Its first dump is the first copy of data that was lost to it
+    // and is never pruned; a dump the same as its newest one adds nothing (each launch that finds
+    // the same damage would otherwise push the first copy out).
+    const std::string prefix = std::string(ClassName()) + "_" + FileNamePart(Key) + "_";
+    std::vector<std::filesystem::path> dumps = DumpsOf(folder, prefix);
+    if (!dumps.empty() && ReadWhole(dumps.back()) == data) {
+        Log::ErrorFormat("The unreadable data is the same as the dump at '{0}'; it is not written again.",
+                         dumps.back().string());
+        return;
+    }
+    while (dumps.size() >= MaxDumpFiles && dumps.size() > 1) {
+        std::filesystem::remove(dumps[1], error);
+        dumps.erase(dumps.begin() + 1);
+    }
+    const std::string stem = prefix + LocalTimeText();
     for (int suffix = 1; suffix < 1000; ++suffix) {
         const std::string name = Format("{0}_{1}.txt", stem, suffix);
         const std::filesystem::path path = folder / name;

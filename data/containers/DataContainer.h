@@ -133,6 +133,9 @@ public:
     // (logged and dumped, at once or when the handler signals true).
     Instance TryDeserialize(std::string_view serializedData, const TypeInfo& type,
                             const DeserializationExceptionHandler& handler);
+    // Stored data that cannot be read: logged and dumped, at once or when the handler signals true.
+    void ReportUnreadable(const std::string& error, std::string_view storedData,
+                          const DeserializationExceptionHandler& handler);
     void SignalSerialziationError(const std::string& error, std::string_view serializedData);
     void DumpInvalidData(std::string_view data);
 

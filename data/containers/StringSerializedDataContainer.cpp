@@ -3,6 +3,8 @@
 #include "core/diagnostics/Exceptions.h"
 #include "core/text/Format.h"
 #include "data/DataTypes.h"
+#include "data/formatters/StringContainerToDictionaryProviderFormatter.h"
+#include "data/providers/IStoredChunksCheck.h"
 
 namespace Velmora::Data {
 
@@ -17,6 +19,19 @@ bool StringSerializedDataContainer::LoadCache(const DeserializationExceptionHand
     if (!Provider() || !formatter_)
         return false;
     Provider()->LoadAll();
+    // Damaged entries would read as a shorter or empty record, and the defaults would be saved
+    // over the player's data: they are unreadable data like a text that does not deserialize.
+    if (auto* check = dynamic_cast<IStoredChunksCheck*>(Provider().get())) {
+        std::string found;
+        const std::string chunkPrefix =
+            Format(StringContainerToDictionaryProviderFormatter::DataKeyFormat, Provider()->DataIdentifier(), "");
+        if (const std::string problem = check->CheckStoredChunks(chunkPrefix, found); !problem.empty()) {
+            ReportUnreadable(Format("The stored data of data container '{0}' cannot be read: {1}.", Key, problem),
+                             found, handler);
+            cache_.reset();
+            return false;
+        }
+    }
     const std::string text = formatter_->PullData();
     if (text.empty()) {
         if (!cache_)

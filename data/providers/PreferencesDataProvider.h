@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/providers/IStoredChunksCheck.h"
 #include "data/providers/KeysStoringDictionaryDataProvider.h"
 
 namespace Runtime {
@@ -11,12 +12,13 @@ namespace Velmora::Data {
 // The provider over the engine's preferences store. Every persist writes the whole store in one
 // transaction; a failed write is logged and reported to the caller as false, and the store keeps
 // the changes for its next write.
-class PreferencesDataProvider : public KeysStoringDictionaryDataProvider {
+class PreferencesDataProvider : public KeysStoringDictionaryDataProvider, public IStoredChunksCheck {
 public:
     // The process's store unless one is given.
     explicit PreferencesDataProvider(Runtime::PreferencesStore* store = nullptr);
 
     [[nodiscard]] bool IsAvailable() const override { return true; }
+    [[nodiscard]] std::string CheckStoredChunks(std::string_view chunkKeyPrefix, std::string& found) override;
     void CanSave(Callback callback) override {
         if (callback)
             callback(true);

@@ -180,6 +180,28 @@ std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& data
     return target;
 }
 
+// Why SQLite could not write the store in `folder` (empty when it can): the folder (where it
+// makes and removes the side files), the database and its -wal and -shm files. Checked at open,
+// because SQLite itself only fails at the first write, at the end of a whole run.
+std::string UnwritableReason(const std::filesystem::path& folder, const std::filesystem::path& databasePath) {
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "the folder " + Quoted(folder) + " cannot be written: " + std::strerror(errno);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::filesystem::path file = databasePath.string() + suffix;
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
+            continue;
+        const char* whose = suffix[0] == '\0' ? "" : " (left by an earlier run)";
+        if (std::filesystem::is_directory(file, error))
+            return Quoted(file) + whose + " is a folder, not a file";
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return Quoted(file) + whose + " cannot be written: " + std::strerror(errno);
+        ::close(fd);
+    }
+    return {};
+}
+
 bool IsUnreadable(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
@@ -199,6 +221,13 @@ PreferencesResult PreferencesStore::OpenDatabase() {
     database->lock = FolderLock::Take(folder_ / LockFileName, lockError);
     if (!database->lock)
         return PreferencesResult::Failure(std::move(lockError));
+
+    if (const std::string why = UnwritableReason(folder_, databasePath_); !why.empty())
+        return PreferencesResult::Failure("Cannot write the preferences store " + Quoted(databasePath_) + ": " +
+                                          why + ".");
+    if (std::error_code sizeError; std::filesystem::file_size(databasePath_, sizeError) == 0 && !sizeError)
+        WriteLog(LogLevel::Warning, "The preferences store " + Quoted(databasePath_) +
+                                        " is an empty file (0 bytes); it starts with no entries.");
 
     const auto failure = [&](std::string_view what) {
         return PreferencesResult::Failure(std::string(what) + " " + Quoted(databasePath_) + ": " +
@@ -265,6 +294,7 @@ PreferencesResult PreferencesStore::Open(const std::filesystem::path& folder) {
     // What an earlier Open loaded belongs to that file; only unsaved changes carry over.
     if (!rewriteAll_)
         std::erase_if(values_, [&](const auto& entry) { return !changed_.contains(entry.first); });
+    unknownKinds_.clear();
 
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(database_->connection, "SELECT key, kind, value FROM prefs", -1, &statement,
@@ -304,6 +334,7 @@ PreferencesResult PreferencesStore::Open(const std::filesystem::path& folder) {
         }
         default:
             ++skipped;
+            unknownKinds_.insert(std::move(key));
             continue;
         }
         values_.insert_or_assign(std::move(key), std::move(value));
@@ -357,6 +388,8 @@ std::string PreferencesStore::GetString(std::string_view key, std::string_view d
 }
 
 void PreferencesStore::Set(std::string_view key, Value value) {
+    if (const auto unknown = unknownKinds_.find(key); unknown != unknownKinds_.end())
+        unknownKinds_.erase(unknown);
     values_.insert_or_assign(std::string(key), std::move(value));
     if (!rewriteAll_)
         changed_.emplace(key);
@@ -376,18 +409,42 @@ bool PreferencesStore::HasKey(std::string_view key) const {
     return values_.contains(key);
 }
 
+std::optional<int> PreferencesStore::KindOf(std::string_view key) const {
+    if (const auto found = values_.find(key); found != values_.end())
+        return std::holds_alternative<std::int32_t>(found->second) ? static_cast<int>(PreferenceKind::Int)
+               : std::holds_alternative<float>(found->second)      ? static_cast<int>(PreferenceKind::Float)
+                                                                   : static_cast<int>(PreferenceKind::String);
+    if (unknownKinds_.contains(key))
+        return 0;
+    return std::nullopt;
+}
+
+std::vector<std::string> PreferencesStore::KeysStartingWith(std::string_view prefix) const {
+    std::set<std::string, std::less<>> keys;
+    for (auto at = values_.lower_bound(prefix); at != values_.end() && at->first.starts_with(prefix); ++at)
+        keys.insert(at->first);
+    for (auto at = unknownKinds_.lower_bound(prefix); at != unknownKinds_.end() && at->starts_with(prefix); ++at)
+        keys.insert(*at);
+    return {keys.begin(), keys.end()};
+}
+
 void PreferencesStore::DeleteKey(std::string_view key) {
     // Before Open the key may still be in the file, so its deletion is kept as a change.
     const auto found = values_.find(key);
-    const bool present = found != values_.end();
+    bool present = found != values_.end();
     if (present)
         values_.erase(found);
+    if (const auto unknown = unknownKinds_.find(key); unknown != unknownKinds_.end()) {
+        unknownKinds_.erase(unknown);
+        present = true;
+    }
     if ((present || !IsOpen()) && !rewriteAll_)
         changed_.emplace(key);
 }
 
 void PreferencesStore::DeleteAll() {
     values_.clear();
+    unknownKinds_.clear();
     changed_.clear();
     rewriteAll_ = true;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <vector>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -62,6 +64,12 @@ public:
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
     [[nodiscard]] bool HasKey(std::string_view key) const;
+    // The kind of the entry under `key`: none when there is none, 0 for a row of a kind this store
+    // does not know (skipped at Open, left in the file). Lets a reader tell a missing entry from
+    // one of another kind.
+    [[nodiscard]] std::optional<int> KindOf(std::string_view key) const;
+    // The keys that begin with `prefix`, in order, rows of an unknown kind included.
+    [[nodiscard]] std::vector<std::string> KeysStartingWith(std::string_view prefix) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
@@ -91,6 +99,8 @@ private:
     // Keys changed since the last successful Save; `rewriteAll_` when the stored table must be
     // replaced by `values_` as a whole (after DeleteAll, or when the file was lost).
     std::set<std::string, std::less<>> changed_;
+    // Keys of rows of an unknown kind found at Open.
+    std::set<std::string, std::less<>> unknownKinds_;
     bool rewriteAll_ = false;
 };
 

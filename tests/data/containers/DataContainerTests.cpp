@@ -6,6 +6,7 @@
 #include "runtime/prefs/PreferencesStore.h"
 #include "tests/data/support/DataFolders.h"
 #include "tests/data/support/DataTestTypes.h"
+#include "tests/support/FileText.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -183,11 +184,23 @@ TEST_F(DataContainerTest, UnreadableTextIsDumpedPrivatelyAndFailsTheLoadWithoutB
     EXPECT_FALSE(reported);
     EXPECT_EQ(Store().GetString("chunk_0_0"), "not base64 at all!");
 
+    // The same damage found again adds no dump; new damage does, up to the cap of this
+    // container, which never prunes its first dump nor counts another container's.
+    const std::string first = files[0].filename().string();
     for (int i = 0; i < 15; ++i)
         (void)container->TryLoadAll(loaded, nullptr);
-    EXPECT_EQ(
-        std::distance(std::filesystem::directory_iterator(dumps), std::filesystem::directory_iterator()),
-        static_cast<long>(DataContainer::MaxDumpFiles));
+    const auto count = [&] {
+        return std::distance(std::filesystem::directory_iterator(dumps), std::filesystem::directory_iterator());
+    };
+    EXPECT_EQ(count(), 1);
+    Testing::WriteFile(dumps / "StringSerializedDataContainer_Cloud_2020-01-01T00:00:00_1.txt", "other");
+    for (int i = 0; i < 15; ++i) {
+        Store().SetString("chunk_0_0", "damage number " + std::to_string(i));
+        (void)container->TryLoadAll(loaded, nullptr);
+    }
+    EXPECT_EQ(count(), static_cast<long>(DataContainer::MaxDumpFiles) + 1);
+    EXPECT_EQ(Testing::ReadFile(dumps / first), "not base64 at all!");
+    EXPECT_TRUE(std::filesystem::exists(dumps / "StringSerializedDataContainer_Cloud_2020-01-01T00:00:00_1.txt"));
 }
 
 // Hands asynchronous results out only when the test says so, in the order it chooses.

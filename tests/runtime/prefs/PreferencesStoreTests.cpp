@@ -1,6 +1,7 @@
 #include "runtime/prefs/PreferencesStore.h"
 
 #include "runtime/base/Log.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -406,6 +407,62 @@ TEST(PreferencesStoreInstance, SaveWithoutOpenFailsAndKeepsTheChanges) {
     EXPECT_FALSE(store.Save());
     EXPECT_EQ(store.GetInt("a"), 1);
     EXPECT_TRUE(store.HasUnsavedChanges());
+}
+
+} // namespace
+
+namespace {
+
+// A store that could not be written would fail only at the first save, after a whole run: Open
+// checks the folder, the database and the side files an earlier run left, and names the file.
+TEST(PreferencesStoreOpenTest, RefusesAStoreItCannotWriteAndNamesTheFile) {
+    Testing::TempDir folder;
+    const std::filesystem::path database = folder / "prefs.sqlite";
+    {
+        Runtime::PreferencesStore store;
+        ASSERT_TRUE(store.Open(folder.Path()));
+        store.SetString("player", "kept");
+        ASSERT_TRUE(store.Save());
+    }
+    for (const char* side : {"-shm", "-wal"}) {
+        SCOPED_TRACE(side);
+        const std::filesystem::path file = database.string() + side;
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+        Runtime::PreferencesStore store;
+        const auto opened = store.Open(folder.Path());
+        EXPECT_FALSE(opened);
+        EXPECT_NE(opened.message.find("'" + file.string() + "' (left by an earlier run) is a folder, not a file"),
+                  std::string::npos)
+            << opened.message;
+        std::filesystem::remove(file);
+    }
+    if (::geteuid() != 0) { // permissions do not bind root
+        std::ofstream(database.string() + "-wal").flush();
+        std::filesystem::permissions(database.string() + "-wal", std::filesystem::perms::owner_read);
+        Runtime::PreferencesStore store;
+        const auto opened = store.Open(folder.Path());
+        EXPECT_FALSE(opened);
+        EXPECT_NE(opened.message.find("-wal' (left by an earlier run) cannot be written: Permission denied"),
+                  std::string::npos)
+            << opened.message;
+        std::filesystem::remove(database.string() + "-wal");
+    }
+    Runtime::PreferencesStore store;
+    ASSERT_TRUE(store.Open(folder.Path()));
+    EXPECT_EQ(store.GetString("player"), "kept");
+}
+
+TEST(PreferencesStoreOpenTest, AnEmptyDatabaseFileIsWarnedAboutAndOpensEmpty) {
+    Testing::TempDir folder;
+    std::ofstream(folder / "prefs.sqlite").flush();
+    Testing::LogCapture log;
+    Runtime::PreferencesStore store;
+    const auto opened = store.Open(folder.Path());
+    ASSERT_TRUE(opened) << opened.message;
+    EXPECT_TRUE(log.Contains("is an empty file (0 bytes); it starts with no entries."));
+    store.SetInt("level", 3);
+    EXPECT_TRUE(store.Save());
 }
 
 } // namespace
