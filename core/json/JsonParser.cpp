@@ -1,5 +1,6 @@
 #include "core/json/JsonParser.h"
 
+#include "core/base/PositionTable.h"
 #include "core/json/InvalidJsonFormatException.h"
 #include "core/json/JsonProperty.h"
 #include "core/json/JsonText.h"
@@ -130,7 +131,7 @@ public:
         const std::size_t cellBase = cells_.size();
         const std::size_t treeBase = trees_.size();
         // The keys of an object past the size where a linear search stays cheap.
-        KeyTable manyKeys;
+        PositionTable manyKeys;
         const auto finish = [&](bool sequential) {
             auto tree = std::allocate_shared<PropertyTree>(ArenaAllocator<PropertyTree>(*arena_));
             tree->Properties(Collect<PropertyTree::CellPtr>(cells_, cellBase));
@@ -320,57 +321,30 @@ private:
         return map;
     }
 
-    // The keys of one object past OrderedMap's linear limit: an open-addressing table of
-    // positions in the waiting entries (trees marked by the top bit), so checking a key costs a
-    // hash and no copy of it.
-    struct KeyTable {
-        static constexpr std::uint32_t TreeBit = 0x80000000U;
-        struct Slot {
-            std::size_t hash = 0;
-            std::uint32_t entry = 0;
-            bool used = false;
-        };
-        std::vector<Slot> slots;
-        std::size_t count = 0;
-
-        [[nodiscard]] bool Empty() const { return count == 0; }
-    };
+    // The keys of one object past OrderedMap's linear limit: positions in the waiting entries
+    // (trees marked by the top bit), so checking a key costs a hash and no copy of it.
+    static constexpr std::uint32_t TreeBit = 0x80000000U;
 
     [[nodiscard]] const std::string& KeyOf(std::uint32_t entry) const {
-        return (entry & KeyTable::TreeBit) != 0 ? trees_[entry & ~KeyTable::TreeBit].first : cells_[entry].first;
+        return (entry & TreeBit) != 0 ? trees_[entry & ~TreeBit].first : cells_[entry].first;
     }
 
     // False when `key` is there already; otherwise remembered as the entry `entry`.
-    bool Remember(KeyTable& table, std::string_view key, std::uint32_t entry) const {
-        if ((table.count + 1) * 2 > table.slots.size()) {
-            std::vector<KeyTable::Slot> old(std::max<std::size_t>(64, table.slots.size() * 2));
-            old.swap(table.slots);
-            for (const KeyTable::Slot& slot : old) {
-                if (!slot.used)
-                    continue;
-                std::size_t at = slot.hash & (table.slots.size() - 1);
-                while (table.slots[at].used)
-                    at = (at + 1) & (table.slots.size() - 1);
-                table.slots[at] = slot;
-            }
-        }
+    bool Remember(PositionTable& table, std::string_view key, std::uint32_t entry) const {
         const std::size_t hash = std::hash<std::string_view>()(key);
-        std::size_t at = hash & (table.slots.size() - 1);
-        for (; table.slots[at].used; at = (at + 1) & (table.slots.size() - 1))
-            if (table.slots[at].hash == hash && KeyOf(table.slots[at].entry) == key)
-                return false;
-        table.slots[at] = {hash, entry, true};
-        ++table.count;
+        if (table.Find(hash, [&](std::uint32_t known) { return KeyOf(known) == key; }) != PositionTable::None)
+            return false;
+        table.Insert(hash, entry);
         return true;
     }
 
     [[nodiscard]] bool IsNewKey(const std::string& key, bool tree, std::size_t cellBase, std::size_t treeBase,
-                                KeyTable& manyKeys) const {
+                                PositionTable& manyKeys) const {
         const auto next = [&] {
-            return tree ? static_cast<std::uint32_t>(trees_.size()) | KeyTable::TreeBit
+            return tree ? static_cast<std::uint32_t>(trees_.size()) | TreeBit
                         : static_cast<std::uint32_t>(cells_.size());
         };
-        if (!manyKeys.Empty())
+        if (manyKeys.Size() != 0)
             return Remember(manyKeys, key, next());
         const auto cells = std::span(cells_).subspan(cellBase);
         const auto trees = std::span(trees_).subspan(treeBase);
@@ -383,7 +357,7 @@ private:
             for (std::size_t i = cellBase; i < cells_.size(); ++i)
                 (void)Remember(manyKeys, cells_[i].first, static_cast<std::uint32_t>(i));
             for (std::size_t i = treeBase; i < trees_.size(); ++i)
-                (void)Remember(manyKeys, trees_[i].first, static_cast<std::uint32_t>(i) | KeyTable::TreeBit);
+                (void)Remember(manyKeys, trees_[i].first, static_cast<std::uint32_t>(i) | TreeBit);
             (void)Remember(manyKeys, key, next());
         }
         return true;
