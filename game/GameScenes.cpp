@@ -1,12 +1,19 @@
 #include "game/GameScenes.h"
 
+#include "core/engine/SceneObjectTemplates.h"
+#include "core/logging/Log.h"
+#include "core/reflection/TypeRegistry.h"
 #include "game/AppInitController.h"
+#include "game/GameComponentTypes.h"
+#include "game/content/TuningData.h"
 #include "game/GameController.h"
 #include "game/camera/CameraController.h"
 #include "game/road/ChunksController.h"
 #include "game/templates/TemplateLoader.h"
 #include "game/ui/UIController.h"
+#include "runtime/loop/App.h"
 #include "runtime/objects/World.h"
+#include "runtime/platform/Resources.h"
 #include "runtime/render/Light.h"
 #include "runtime/scene/SceneManager.h"
 
@@ -38,6 +45,28 @@ void AddGameScenes(Runtime::SceneManager& scenes, std::function<GameContent()> c
         controller.uiController = &ui;
         controller.glassMaterial = TemplateLoader::SharedMaterial("Glass");
     });
+}
+
+std::string StartGame(Runtime::App& app) {
+    auto& types = Velmora::TypeRegistry::Global();
+    TemplateLoader templates(types);
+    RegisterTemplateComponents(templates);
+    (void)templates.RegisterFolder();
+
+    ContentReferences references;
+    references.templateExists = [](std::string_view path) {
+        return Velmora::Engine::SceneObjectTemplates::Load(path) != nullptr;
+    };
+    auto tuning = std::make_shared<TuningData>(TuningData::Load(Runtime::CurrentResources(), types, references));
+    if (!tuning->usable)
+        return "The tuning data under resources/Game cannot be used; the game stops before reading the save.";
+    GameContent content{std::shared_ptr<const PlayerConfig>(tuning, &tuning->playerConfig),
+                        std::shared_ptr<const LevelsConfig>(tuning, &tuning->levelsConfig),
+                        std::shared_ptr<const MissionsConfig>(tuning, &tuning->missionsConfig)};
+    AddGameScenes(app.scenes(), [content] { return content; });
+    app.scenes().LoadScene(0);
+    app.scenes().ApplyPendingLoad();
+    return {};
 }
 
 } // namespace Game

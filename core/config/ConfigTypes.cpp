@@ -3,6 +3,7 @@
 #include "core/config/ConfigHash.h"
 #include "core/config/ConfigNode.h"
 #include "core/config/ConfigTools.h"
+#include "core/config/SerializedConfigNode.h"
 #include "core/reflection/ObsoleteAttribute.h"
 #include "core/reflection/TypeRegistry.h"
 
@@ -22,6 +23,11 @@ void RegisterConfigTypes(TypeRegistry& types) {
         .Implements<IExternalUpdateNotifier>()
         .Field("useThisConfig", &ConfigNode::useThisConfig)
         .Field("isUpToDateWithConfig", &ConfigNode::isUpToDateWithConfig);
+    types.Record<SerializedConfigNode>("Velmora.SerializedConfigNode", "CoreEngine")
+        .Abstract()
+        .Base<ConfigNode>()
+        .Implements<Serialization::Json::IGenericDataProvider>()
+        .Field("serializedGenericData", &SerializedConfigNode::serializedGenericData);
     types.Record<JsonConfigNode>("Velmora.JsonConfigNode", "Core")
         .Abstract()
         .Implements<IExternalUpdateController>()

@@ -1,5 +1,6 @@
 #include "core/json/JsonParser.h"
 
+#include "core/base/PositionTable.h"
 #include "core/json/InvalidJsonFormatException.h"
 #include "core/json/JsonProperty.h"
 #include "core/json/JsonText.h"
@@ -130,7 +131,7 @@ public:
         const std::size_t cellBase = cells_.size();
         const std::size_t treeBase = trees_.size();
         // The keys of an object past the size where a linear search stays cheap.
-        KeyTable manyKeys;
+        PositionTable manyKeys;
         const auto finish = [&](bool sequential) {
             auto tree = std::allocate_shared<PropertyTree>(ArenaAllocator<PropertyTree>(*arena_));
             tree->Properties(Collect<PropertyTree::CellPtr>(cells_, cellBase));
@@ -164,7 +165,9 @@ public:
         const std::size_t n = json_.size();
         for (std::size_t i = start; i < n; ++i) {
             const char c = json_[i];
-            if (!inQuotes) {
+            // Only control characters, the space and lead bytes from 0xC2 on can start white space.
+            const auto byte = static_cast<unsigned char>(c);
+            if (!inQuotes && (byte <= ' ' || byte >= 0xC2)) {
                 if (const std::size_t space = WhiteSpaceAt(json_, i)) {
                     if (expectingValue && tokenStart != None && tokenEnd == None)
                         tokenEnd = i;
@@ -312,65 +315,36 @@ private:
 
     // Moves the entries of the closing container, from `base` on, into a map of exactly their size.
     template <typename V> static OrderedMap<V> Collect(Entries<V>& entries, std::size_t base) {
-        OrderedMap<V> map;
-        map.Reserve(entries.size() - base);
-        for (auto at = entries.begin() + static_cast<std::ptrdiff_t>(base); at != entries.end(); ++at)
-            map.Add(std::move(at->first), std::move(at->second));
-        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(base), entries.end());
+        const auto from = entries.begin() + static_cast<std::ptrdiff_t>(base);
+        OrderedMap<V> map(Entries<V>(std::make_move_iterator(from), std::make_move_iterator(entries.end())));
+        entries.erase(from, entries.end());
         return map;
     }
 
-    // The keys of one object past OrderedMap's linear limit: an open-addressing table of
-    // positions in the waiting entries (trees marked by the top bit), so checking a key costs a
-    // hash and no copy of it.
-    struct KeyTable {
-        static constexpr std::uint32_t TreeBit = 0x80000000U;
-        struct Slot {
-            std::size_t hash = 0;
-            std::uint32_t entry = 0;
-            bool used = false;
-        };
-        std::vector<Slot> slots;
-        std::size_t count = 0;
-
-        [[nodiscard]] bool Empty() const { return count == 0; }
-    };
+    // The keys of one object past OrderedMap's linear limit: positions in the waiting entries
+    // (trees marked by the top bit), so checking a key costs a hash and no copy of it.
+    static constexpr std::uint32_t TreeBit = 0x80000000U;
 
     [[nodiscard]] const std::string& KeyOf(std::uint32_t entry) const {
-        return (entry & KeyTable::TreeBit) != 0 ? trees_[entry & ~KeyTable::TreeBit].first : cells_[entry].first;
+        return (entry & TreeBit) != 0 ? trees_[entry & ~TreeBit].first : cells_[entry].first;
     }
 
     // False when `key` is there already; otherwise remembered as the entry `entry`.
-    bool Remember(KeyTable& table, std::string_view key, std::uint32_t entry) const {
-        if ((table.count + 1) * 2 > table.slots.size()) {
-            std::vector<KeyTable::Slot> old(std::max<std::size_t>(64, table.slots.size() * 2));
-            old.swap(table.slots);
-            for (const KeyTable::Slot& slot : old) {
-                if (!slot.used)
-                    continue;
-                std::size_t at = slot.hash & (table.slots.size() - 1);
-                while (table.slots[at].used)
-                    at = (at + 1) & (table.slots.size() - 1);
-                table.slots[at] = slot;
-            }
-        }
+    bool Remember(PositionTable& table, std::string_view key, std::uint32_t entry) const {
         const std::size_t hash = std::hash<std::string_view>()(key);
-        std::size_t at = hash & (table.slots.size() - 1);
-        for (; table.slots[at].used; at = (at + 1) & (table.slots.size() - 1))
-            if (table.slots[at].hash == hash && KeyOf(table.slots[at].entry) == key)
-                return false;
-        table.slots[at] = {hash, entry, true};
-        ++table.count;
+        if (table.Find(hash, [&](std::uint32_t known) { return KeyOf(known) == key; }) != PositionTable::None)
+            return false;
+        table.Insert(hash, entry);
         return true;
     }
 
     [[nodiscard]] bool IsNewKey(const std::string& key, bool tree, std::size_t cellBase, std::size_t treeBase,
-                                KeyTable& manyKeys) const {
+                                PositionTable& manyKeys) const {
         const auto next = [&] {
-            return tree ? static_cast<std::uint32_t>(trees_.size()) | KeyTable::TreeBit
+            return tree ? static_cast<std::uint32_t>(trees_.size()) | TreeBit
                         : static_cast<std::uint32_t>(cells_.size());
         };
-        if (!manyKeys.Empty())
+        if (manyKeys.Size() != 0)
             return Remember(manyKeys, key, next());
         const auto cells = std::span(cells_).subspan(cellBase);
         const auto trees = std::span(trees_).subspan(treeBase);
@@ -383,7 +357,7 @@ private:
             for (std::size_t i = cellBase; i < cells_.size(); ++i)
                 (void)Remember(manyKeys, cells_[i].first, static_cast<std::uint32_t>(i));
             for (std::size_t i = treeBase; i < trees_.size(); ++i)
-                (void)Remember(manyKeys, trees_[i].first, static_cast<std::uint32_t>(i) | KeyTable::TreeBit);
+                (void)Remember(manyKeys, trees_[i].first, static_cast<std::uint32_t>(i) | TreeBit);
             (void)Remember(manyKeys, key, next());
         }
         return true;
@@ -454,13 +428,15 @@ private:
         }
     }
 
-    static JsonObjectType KindOfBareValue(const std::string& text) {
+    static JsonObjectType KindOfBareValue(std::string_view text) {
+        // Numbers are by far the most common bare values: they are told apart by their first character.
+        const char first = text.empty() ? '\0' : text.front();
+        if ((first == '-' || (first >= '0' && first <= '9')) && IsValidJsonNumber(text))
+            return JsonObjectType::Number;
         if (text == "true" || text == "false")
             return JsonObjectType::Boolean;
         if (text == "null")
             return JsonObjectType::Null;
-        if (IsValidJsonNumber(text))
-            return JsonObjectType::Number;
         Log::ErrorFormat("The value {0} is not a proper unescaped value in JSON. This will throw exceptions "
                          "in future updates",
                          text);

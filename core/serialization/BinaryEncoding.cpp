@@ -7,22 +7,6 @@
 
 namespace Velmora::Serialization {
 
-void ByteWriter::Number(std::int32_t value) {
-    if (value == 0) {
-        Byte(0);
-    } else if (value > 0 && value <= 255) {
-        Byte(1);
-        Byte(static_cast<std::uint8_t>(value));
-    } else if (value >= std::numeric_limits<std::int16_t>::min() &&
-               value <= std::numeric_limits<std::int16_t>::max()) {
-        Byte(2);
-        Fixed(static_cast<std::int16_t>(value));
-    } else {
-        Byte(4);
-        Fixed(value);
-    }
-}
-
 void ByteWriter::Number(std::size_t count) {
     if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw OverflowException();

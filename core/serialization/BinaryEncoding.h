@@ -19,24 +19,60 @@ public:
 
     void Byte(std::uint8_t value) { out_.push_back(value); }
     void Bytes(const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        out_.insert(out_.end(), bytes, bytes + size);
+        if (size != 0)
+            std::memcpy(Grow(size), data, size);
     }
     template <typename T> void Fixed(T value) {
         static_assert(std::is_integral_v<T>);
-        using U = std::make_unsigned_t<T>;
-        auto bits = static_cast<U>(value);
-        for (std::size_t i = 0; i < sizeof(T); ++i, bits = static_cast<U>(bits >> 4 >> 4))
-            out_.push_back(static_cast<std::uint8_t>(bits & 0xFF));
+        StoreFixed(Grow(sizeof(T)), value);
     }
-    void Number(std::int32_t value);
+    void Number(std::int32_t value) {
+        std::uint8_t bytes[MaxNumberSize];
+        Bytes(bytes, StoreNumber(bytes, value));
+    }
     void Number(std::size_t count);
     // Length-prefixed UTF-8.
     void String(std::string_view text);
     // 0 for an empty text, else 1 and the length-prefixed text.
     void OptionalText(std::string_view text);
 
+    // The encoders behind the calls above, for callers that compose several forms into one append.
+    static constexpr std::size_t MaxNumberSize = 5;
+    // Stores the number at `at`; returns how many bytes it took.
+    static std::size_t StoreNumber(std::uint8_t* at, std::int32_t value) {
+        if (value == 0) {
+            at[0] = 0;
+            return 1;
+        }
+        if (value > 0 && value <= 255) {
+            at[0] = 1;
+            at[1] = static_cast<std::uint8_t>(value);
+            return 2;
+        }
+        if (value >= -32768 && value <= 32767) {
+            at[0] = 2;
+            StoreFixed(at + 1, static_cast<std::int16_t>(value));
+            return 3;
+        }
+        at[0] = 4;
+        StoreFixed(at + 1, value);
+        return 5;
+    }
+    template <typename T> static void StoreFixed(std::uint8_t* at, T value) {
+        using U = std::make_unsigned_t<T>;
+        auto bits = static_cast<U>(value);
+        for (std::size_t i = 0; i < sizeof(T); ++i, bits = static_cast<U>(bits >> 4 >> 4))
+            at[i] = static_cast<std::uint8_t>(bits & 0xFF);
+    }
+
 private:
+    // `count` more bytes at the end, to be filled.
+    std::uint8_t* Grow(std::size_t count) {
+        const std::size_t at = out_.size();
+        out_.resize(at + count);
+        return out_.data() + at;
+    }
+
     std::vector<std::uint8_t>& out_;
 };
 

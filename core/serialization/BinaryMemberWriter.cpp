@@ -5,6 +5,8 @@
 #include "core/serialization/SerializationException.h"
 #include "core/text/Format.h"
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace Velmora::Serialization {
@@ -16,14 +18,28 @@ bool IsReferenceTarget(MemberArt art) {
     return art == MemberArt::Complex || art == MemberArt::Collection || art == MemberArt::Dictionary;
 }
 
+// Two addresses mixed so that the low bits differ for neighbouring objects.
+std::size_t MixedHash(const void* first, const void* second) {
+    const auto mixed = (reinterpret_cast<std::uintptr_t>(first) ^ (reinterpret_cast<std::uintptr_t>(second) << 1)) *
+                       std::uintptr_t{0x9E3779B97F4A7C15ULL};
+    return static_cast<std::size_t>(mixed ^ (mixed >> 29));
+}
+
+// A value of this type is never null and never shared: it is written as itself, in place.
+bool IsPlainScalar(const TypeInfo& type) {
+    return type.Kind() != TypeKind::Pointer && type.IsScalar() && !type.StoredName().empty();
+}
+
 } // namespace
 
-std::vector<std::uint8_t> BinaryMemberWriter::Write(const void* object, const TypeInfo& type) {
+std::vector<std::uint8_t> BinaryMemberWriter::Write(const void* object, const TypeInfo& type,
+                                                    std::size_t expectedSize) {
     Count(object, type, "Root", 0);
+    body_.reserve(std::max<std::size_t>(4096, expectedSize + expectedSize / 16));
     WriteElement("Root", NameIndex("Root"), object, type, nullptr);
 
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(body_.size() + 16 * (names_.size() + typeTable_.size()));
+    bytes.reserve(16 * (names_.size() + typeTable_.size()));
     ByteWriter head(bytes);
     head.Number(names_.size());
     for (const std::string_view name : names_)
@@ -31,8 +47,8 @@ std::vector<std::uint8_t> BinaryMemberWriter::Write(const void* object, const Ty
     head.Number(typeTable_.size());
     for (const TypeInfo* stored : typeTable_)
         head.OptionalText(stored != nullptr ? std::string_view(stored->StoredName()) : std::string_view());
-    bytes.insert(bytes.end(), body_.begin(), body_.end());
-    return bytes;
+    body_.insert(body_.begin(), bytes.begin(), bytes.end());
+    return std::move(body_);
 }
 
 void BinaryMemberWriter::CheckWritable(MemberArt art) {
@@ -89,6 +105,20 @@ BinaryMemberWriter::Layout& BinaryMemberWriter::LayoutOf(const TypeInfo& type) {
     return at->second;
 }
 
+std::uint32_t BinaryMemberWriter::Meet(const void* address, const TypeInfo* type, bool& isNew) {
+    const std::size_t hash = MixedHash(address, type);
+    const std::uint32_t known = met_.Find(hash, [&](std::uint32_t at) {
+        return occurrences_[at].address == address && occurrences_[at].type == type;
+    });
+    isNew = known == PositionTable::None;
+    if (!isNew)
+        return known;
+    const auto position = static_cast<std::uint32_t>(occurrences_.size());
+    occurrences_.push_back({address, type, 1, nextId_++, false});
+    met_.Insert(hash, position);
+    return position;
+}
+
 void BinaryMemberWriter::Count(const void* value, const TypeInfo& declared, std::string_view name, int depth) {
     if (depth > MaxNestingDepth)
         throw SerializationException(
@@ -97,26 +127,36 @@ void BinaryMemberWriter::Count(const void* value, const TypeInfo& declared, std:
     if (!IsReferenceTarget(resolved.art))
         return;
     const TypeInfo& runtime = *resolved.type;
-    auto [known, isNew] = met_.try_emplace(Identity{resolved.value, &runtime});
-    visits_.push_back(&known->second);
+    bool isNew = false;
+    const std::uint32_t known = Meet(resolved.value, &runtime, isNew);
     if (!isNew) {
-        ++known->second.count;
+        visits_.push_back({known, nullptr});
+        ++occurrences_[known].count;
         return;
     }
-    known->second = {1, nextId_++, false};
+    Layout& layout = LayoutOf(runtime);
+    visits_.push_back({known, &layout});
 
+    // Plain scalars hold no objects to count; they are skipped unless they would pass the depth limit.
+    const bool belowLimit = depth + 1 <= MaxNestingDepth;
+    const auto holdsObjects = [&](const TypeInfo& type) { return !belowLimit || !IsPlainScalar(type); };
     void* object = const_cast<void*>(resolved.value); // the access functions take a mutable object
-    for (const FieldRef& field : *LayoutOf(runtime).fields)
-        Count(TypeRegistry::FieldAddress(object, runtime, field), *field.field->type, field.field->name,
-              depth + 1);
+    for (const FieldRef& field : *layout.fields)
+        if (holdsObjects(*field.field->type))
+            Count(TypeRegistry::FieldAddress(object, runtime, field), *field.field->type, field.field->name,
+                  depth + 1);
     if (resolved.art == MemberArt::Collection) {
         const TypeInfo& element = *runtime.ElementType();
+        if (!holdsObjects(element))
+            return;
         const std::size_t count = runtime.List().size(object);
         for (std::size_t i = 0; i < count; ++i)
             Count(runtime.List().element(object, i), element, {}, depth + 1);
     } else if (resolved.art == MemberArt::Dictionary) {
         const TypeInfo& key = *runtime.KeyType();
         const TypeInfo& mapped = *runtime.ElementType();
+        if (!holdsObjects(key) && !holdsObjects(mapped))
+            return;
         runtime.Dictionary().forEach(object, [&](const void* k, void* v) {
             Count(k, key, {}, depth + 1);
             Count(v, mapped, {}, depth + 1);
@@ -142,7 +182,8 @@ void BinaryMemberWriter::WriteElement(std::string_view name, std::int32_t nameIn
         break;
     }
 
-    Occurrence& occurrence = *visits_[nextVisit_++];
+    const Visit visit = visits_[nextVisit_++];
+    Occurrence& occurrence = occurrences_[visit.occurrence];
     const bool shared = occurrence.count >= 2;
     if (shared && occurrence.written) {
         Header(ElementCode::Reference, nameIndex, nullptr);
@@ -152,7 +193,7 @@ void BinaryMemberWriter::WriteElement(std::string_view name, std::int32_t nameIn
     occurrence.written = true;
     const TypeInfo& runtime = *resolved.type;
     const void* object = resolved.value;
-    Layout& layout = LayoutOf(runtime);
+    Layout& layout = *visit.layout;
     switch (resolved.art) {
     case MemberArt::Complex:
         Header(shared ? ElementCode::ComplexObjectWithId : ElementCode::ComplexObject, nameIndex, type);
@@ -170,8 +211,17 @@ void BinaryMemberWriter::WriteElement(std::string_view name, std::int32_t nameIn
         WriteFields(object, runtime, layout);
         const std::size_t count = runtime.List().size(object);
         out_.Number(count);
-        for (std::size_t i = 0; i < count; ++i)
-            WriteElement({}, -1, runtime.List().element(const_cast<void*>(object), i), element, elementType);
+        void* list = const_cast<void*>(object);
+        if (IsPlainScalar(element)) {
+            const TypeInfo* stored = &element == elementType ? nullptr : &element;
+            for (std::size_t i = 0; i < count; ++i) {
+                Header(ElementCode::SimpleObject, -1, stored);
+                WriteValue(runtime.List().element(list, i), element);
+            }
+        } else {
+            for (std::size_t i = 0; i < count; ++i)
+                WriteElement({}, -1, runtime.List().element(list, i), element, elementType);
+        }
         break;
     }
     default: {
@@ -211,11 +261,15 @@ void BinaryMemberWriter::WriteFields(const void* object, const TypeInfo& type, L
 }
 
 void BinaryMemberWriter::WriteValue(const void* value, const TypeInfo& type) {
-    out_.Byte(1);
+    // The "value present" byte, with a fixed-width value in the same append.
     if (VisitFixedScalar(type.Kind(), [&]<typename T>(std::type_identity<T>) {
-            out_.Fixed(static_cast<StoredBits<T>>(ToBits(*static_cast<const T*>(value))));
+            std::uint8_t bytes[1 + sizeof(T)];
+            bytes[0] = 1;
+            ByteWriter::StoreFixed(bytes + 1, static_cast<StoredBits<T>>(ToBits(*static_cast<const T*>(value))));
+            out_.Bytes(bytes, sizeof bytes);
         }))
         return;
+    out_.Byte(1);
     switch (type.Kind()) {
     case TypeKind::Enumeration: {
         const std::int64_t number = type.ReadEnum(value);
@@ -248,29 +302,39 @@ void BinaryMemberWriter::WriteValue(const void* value, const TypeInfo& type) {
 std::int32_t BinaryMemberWriter::NameIndex(std::string_view name) {
     if (name.empty() && emptyName_ >= 0)
         return emptyName_;
-    const auto [at, added] = nameIndex_.try_emplace(name, static_cast<std::int32_t>(names_.size()));
-    if (added)
+    const std::size_t hash = std::hash<std::string_view>()(name);
+    auto at = nameIndex_.Find(hash, [&](std::uint32_t known) { return names_[known] == name; });
+    if (at == PositionTable::None) {
+        at = static_cast<std::uint32_t>(names_.size());
         names_.push_back(name);
+        nameIndex_.Insert(hash, at);
+    }
     if (name.empty())
-        emptyName_ = at->second;
-    return at->second;
+        emptyName_ = static_cast<std::int32_t>(at);
+    return static_cast<std::int32_t>(at);
 }
 
 std::int32_t BinaryMemberWriter::TypeIndex(const TypeInfo* type) {
     if (type == nullptr && missingType_ >= 0)
         return missingType_;
-    const auto [at, added] = typeIndex_.try_emplace(type, static_cast<std::int32_t>(typeTable_.size()));
-    if (added)
+    const std::size_t hash = MixedHash(type, nullptr);
+    auto at = typeIndex_.Find(hash, [&](std::uint32_t known) { return typeTable_[known] == type; });
+    if (at == PositionTable::None) {
+        at = static_cast<std::uint32_t>(typeTable_.size());
         typeTable_.push_back(type);
+        typeIndex_.Insert(hash, at);
+    }
     if (type == nullptr)
-        missingType_ = at->second;
-    return at->second;
+        missingType_ = static_cast<std::int32_t>(at);
+    return static_cast<std::int32_t>(at);
 }
 
 void BinaryMemberWriter::Header(ElementCode code, std::int32_t nameIndex, const TypeInfo* type) {
-    out_.Byte(static_cast<std::uint8_t>(code));
-    out_.Number(nameIndex >= 0 ? nameIndex : NameIndex({}));
-    out_.Number(TypeIndex(type));
+    std::uint8_t bytes[1 + 2 * ByteWriter::MaxNumberSize];
+    bytes[0] = static_cast<std::uint8_t>(code);
+    std::size_t size = 1 + ByteWriter::StoreNumber(bytes + 1, nameIndex >= 0 ? nameIndex : NameIndex({}));
+    size += ByteWriter::StoreNumber(bytes + size, TypeIndex(type));
+    out_.Bytes(bytes, size);
 }
 
 } // namespace Velmora::Serialization

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/base/PositionTable.h"
 #include "core/serialization/BinaryEncoding.h"
 #include "core/serialization/Member.h"
 #include "core/serialization/SerializableFields.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -30,24 +30,18 @@ public:
     BinaryMemberWriter(const TypeRegistry& types, SerializableFields& fields) : types_(types), fields_(fields) {}
 
     // The stream of `object` (a value of `type`, which may be a pointer type), named "Root".
-    [[nodiscard]] std::vector<std::uint8_t> Write(const void* object, const TypeInfo& type);
+    // `expectedSize` (the size of the last stream of this type, say) is reserved up front, so a
+    // large stream is not copied as it grows.
+    [[nodiscard]] std::vector<std::uint8_t> Write(const void* object, const TypeInfo& type,
+                                                  std::size_t expectedSize = 0);
     // Refuses a member kind the stream has no element layout for (SerializationException naming
     // the kind); Null, Simple, Complex, Collection and Dictionary pass.
     static void CheckWritable(MemberArt art);
 
 private:
-    struct Identity {
-        const void* address;
-        const TypeInfo* type;
-        bool operator==(const Identity&) const = default;
-    };
-    struct IdentityHash {
-        std::size_t operator()(const Identity& identity) const {
-            return std::hash<const void*>()(identity.address) ^
-                   (std::hash<const void*>()(identity.type) << 1);
-        }
-    };
     struct Occurrence {
+        const void* address = nullptr;
+        const TypeInfo* type = nullptr;
         int count = 0;
         int id = 0;
         bool written = false;
@@ -66,6 +60,8 @@ private:
 
     [[nodiscard]] Resolved Resolve(const void* value, const TypeInfo& declared, std::string_view name) const;
     [[nodiscard]] Layout& LayoutOf(const TypeInfo& type);
+    // The occurrence record of the object at `address` as `type`; `isNew` when first met.
+    [[nodiscard]] std::uint32_t Meet(const void* address, const TypeInfo* type, bool& isNew);
     void Count(const void* value, const TypeInfo& declared, std::string_view name, int depth);
     // `nameIndex` below 0 stands for the empty name of items, keys and values.
     void WriteElement(std::string_view name, std::int32_t nameIndex, const void* value, const TypeInfo& declared,
@@ -79,20 +75,26 @@ private:
 
     const TypeRegistry& types_;
     SerializableFields& fields_;
-    std::unordered_map<Identity, Occurrence, IdentityHash> met_;
+    // Objects met, by address and type.
+    std::vector<Occurrence> occurrences_;
+    PositionTable met_;
     std::unordered_map<const TypeInfo*, Layout> layouts_;
     // Every occurrence of an object, in the order of the walks: the second walk takes them in turn.
-    std::vector<Occurrence*> visits_;
+    struct Visit {
+        std::uint32_t occurrence;
+        Layout* layout;
+    };
+    std::vector<Visit> visits_;
     std::size_t nextVisit_ = 0;
     int nextId_ = 1;
 
     std::vector<std::uint8_t> body_;
     ByteWriter out_{body_};
     std::vector<std::string_view> names_;
-    std::unordered_map<std::string_view, std::int32_t> nameIndex_;
+    PositionTable nameIndex_;
     std::int32_t emptyName_ = -1;
     std::vector<const TypeInfo*> typeTable_;
-    std::unordered_map<const TypeInfo*, std::int32_t> typeIndex_;
+    PositionTable typeIndex_;
     std::int32_t missingType_ = -1;
 };
 

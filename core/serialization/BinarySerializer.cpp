@@ -44,7 +44,10 @@ BinarySerializer& BinarySerializer::Shared() {
 
 std::vector<std::uint8_t> BinarySerializer::WriteGraph(const void* input, const TypeInfo& type) {
     const std::lock_guard guard(serializationLock_);
-    return BinaryMemberWriter(types_, fields_).Write(input, type);
+    std::size_t& lastSize = lastSizes_[&type];
+    auto bytes = BinaryMemberWriter(types_, fields_).Write(input, type, lastSize);
+    lastSize = bytes.size();
+    return bytes;
 }
 
 std::vector<std::uint8_t> BinarySerializer::Serialize(const void* input, const TypeInfo& type) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace Velmora::Serialization {
@@ -140,6 +141,8 @@ private:
     SerializableFields fields_;
     std::mutex memberCreationLock_;
     std::mutex serializationLock_;
+    // The size of the last stream of each root type, held under the serialization lock.
+    std::unordered_map<const TypeInfo*, std::size_t> lastSizes_;
 
     std::mutex queueLock_;
     std::condition_variable queueChanged_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Velmora::Data {
@@ -41,6 +42,15 @@ StringContainerToDictionaryProviderFormatter::ChunksUpto(std::string_view input,
     while (start < input.size()) {
         std::size_t units = 0;
         std::size_t end = start;
+        // ASCII (all of a Base64 text) is one unit a byte: eight bytes at a time while it lasts.
+        while (end + 8 <= input.size() && units + 8 <= maxChunkLength) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, input.data() + end, 8);
+            if ((word & 0x8080808080808080ULL) != 0)
+                break;
+            units += 8;
+            end += 8;
+        }
         while (end < input.size()) {
             const std::size_t next = UnitsOf(static_cast<unsigned char>(input[end]));
             if (next > 0 && units + next > maxChunkLength)

@@ -72,7 +72,9 @@ int SimulatedLocalNotifications::SendNotification(const LocalNotification& notif
         Log::Warning("Local notifications: no channel '" + channelId + "' was registered; nothing is scheduled.");
         return -1;
     }
-    auto pending = PendingNotifications();
+    if (!pending_)
+        pending_ = PendingNotifications();
+    auto& pending = *pending_;
     int id = 1;
     for (const auto& entry : pending)
         id = std::max(id, entry.id + 1);
@@ -85,6 +87,7 @@ int SimulatedLocalNotifications::SendNotification(const LocalNotification& notif
 
 void SimulatedLocalNotifications::CancelAllNotifications() {
     Record("CancelAllNotifications");
+    pending_.emplace();
     WritePending({});
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ private:
     void WritePending(const std::vector<Pending>& pending) const;
 
     std::filesystem::path pendingFile_;
+    // The file's set as this run last read or wrote it.
+    std::optional<std::vector<Pending>> pending_;
     std::vector<std::string> channels_;
     // Guards the call log, which tests may read while the game thread schedules.
     mutable std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include "assets/AssetsRequestStatusCode.h"
 #include "assets/AssetsUtility.h"
+#include "core/Core.h"
 #include "core/diagnostics/CoreException.h"
 #include "core/host/BehaviourHostService.h"
 #include "runtime/bundle/ResourceBundle.h"
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 namespace Velmora::Assets {
 namespace {
@@ -208,7 +210,8 @@ TEST_F(AssetsServiceTest, TexturesDecodeOrFail) {
     int finished = 0;
     int progressed = 0;
     auto good = service.LoadTemporaryTexture(
-        server.Url("/img/a"), 1, [&](ITextureRequest&) { ++finished; }, [&](ITextureRequest&) { ++progressed; });
+        server.Url("/img/a"), 1, [&](ITextureRequest&) { ++finished; },
+        [&](ITextureRequest&) { ++progressed; });
     ASSERT_TRUE(Testing::PumpUntil([&] { return good->IsDone(); }));
     EXPECT_TRUE(good->IsSuccessful());
     ASSERT_TRUE(good->LoadedTexture());
@@ -339,6 +342,35 @@ TEST_F(AssetsServiceTest, VariantFormsReachTheNamedVariant) {
     service.DeleteCachedBundle("cars", "hd");
     EXPECT_FALSE(service.IsBundleUpToDate("cars", "hd"));
     EXPECT_FALSE(std::filesystem::exists(service.GetCachedResourcePath("cars", "hd")));
+}
+
+// Callers above the assets layer hold only the facade the framework hands out.
+TEST(AssetsFacadeTest, TheFrameworkHandsOutTheServiceByItsFacade) {
+    Runtime::TestHost host;
+    Testing::AssetsWorld world(
+        R"({"servicesFacade": {"initializeCoreAutomatically": false}, "CoreAssets": {}})");
+    Core::Reset();
+    std::optional<bool> started;
+    Core::Initialize([&](bool ok) { started = ok; });
+    ASSERT_EQ(started, true);
+    IAssetsService* assets = Core::GetService<IAssetsService>();
+    ASSERT_NE(assets, nullptr);
+    EXPECT_EQ(assets, Core::Assets());
+
+    Testing::LogCapture log;
+    std::vector<float> progress;
+    int failed = 0;
+    assets->DownloadTemporaryResource(
+        "", 1, [&](float value) { progress.push_back(value); }, {},
+        [&](const auto& request) {
+            EXPECT_EQ(request, nullptr);
+            ++failed;
+        });
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(progress, std::vector<float>{1.0f});
+    EXPECT_TRUE(log.Contains("Invalid url ``."));
+    Core::Deinitialize();
+    Core::Reset();
 }
 
 TEST(AssetsRequestStatusCodeTest, MessagesAndDownloaderCodes) {

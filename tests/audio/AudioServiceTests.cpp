@@ -1,6 +1,7 @@
 #include "audio/AudioService.h"
 
 #include "audio/AudioCommands.h"
+#include "audio/configuration/SoundKeyAttribute.h"
 #include "core/Core.h"
 #include "core/diagnostics/Exceptions.h"
 #include "runtime/objects/World.h"
@@ -302,6 +303,14 @@ TEST_F(AudioServiceTest, SoundParameterKeepsItsKeyUnderTheOlderName) {
     auto& parameter = scene.CreateGameObject("Button").AddComponent<AudioParam>();
     parameter.audioKey() = "fx";
     EXPECT_EQ(static_cast<const SoundParameter&>(parameter).soundKey, "fx");
+}
+
+TEST(SoundKeyAttributeTest, OffersNoChoicesAtRunTimeAndKeepsItsOption) {
+    const Configuration::AudioKeyAttribute withGroups(true);
+    const SelectorAttribute& selector = withGroups;
+    EXPECT_TRUE(selector.Elements().empty());
+    EXPECT_TRUE(withGroups.includeGroups);
+    EXPECT_FALSE(Configuration::SoundKeyAttribute().includeGroups);
 }
 
 TEST(AudioServiceRestartTest, PlayOneSoundTakesTurnsAcrossRestarts) {

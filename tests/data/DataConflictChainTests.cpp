@@ -1,14 +1,8 @@
 #include "data/DataService.h"
 
-#include "core/host/BehaviourHostService.h"
 #include "data/containers/DictionaryDataContainer.h"
-#include "runtime/prefs/PreferencesStore.h"
-#include "runtime/testing/TestHost.h"
-#include "tests/data/support/DataFolders.h"
-#include "tests/data/support/DataTestTypes.h"
+#include "tests/data/support/DataServiceFixture.h"
 #include "tests/data/support/MemoryDataProviders.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +20,10 @@ using DataTesting::CloudTestProvider;
 using DataTesting::MapDataProvider;
 
 // The cloud container over the test provider, beside the default local one.
-class DataConflictChainTest : public ::testing::Test {
+class DataConflictChainTest : public DataTesting::DataServiceFixture {
 protected:
     DataConflictChainTest() {
-        Runtime::PreferencesStore::ResetInstance();
-        EXPECT_TRUE(Runtime::PreferencesStore::Instance().Open(folder / "data"));
-        DataTesting::UseFoldersBelow(folder.Path());
         DataTesting::RegisterMemoryDataProviders(registry.types);
-        host.Initialize();
         auto& cloud = node->dataContainers.emplace_back();
         cloud.key = "Cloud";
         cloud.uniqueDataIdentifier = "1";
@@ -54,17 +44,6 @@ protected:
         container->Initialize([](bool) {});
         return container->GetPropertyValue<int>("coins");
     }
-    ~DataConflictChainTest() override {
-        host.Deinitialize();
-        Runtime::PreferencesStore::ResetInstance();
-    }
-
-    Runtime::TestHost frames;
-    DataTesting::DataTypes registry;
-    Testing::TempDir folder;
-    Testing::LogCapture log;
-    Velmora::Engine::BehaviourHostService host;
-    std::shared_ptr<DataConfigNode> node = std::make_shared<DataConfigNode>();
 };
 
 // Each case: the server holds coins 9 and name "remote", the device coins 5 and name "local";
@@ -137,13 +116,8 @@ TEST_F(DataConflictChainTest, UpdatesAndConflictsOfAProviderReachTheApplicationI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         CloudTestProvider::server = std::make_shared<MapDataProvider::Entries>();
-        DataService service(registry.types);
-        service.UseConfigNode(node);
-        service.SaveController().BehaviourHostLocator = [this] {
-            return &host;
-        };
-        service.Initialize();
-        IDataService& data = service;
+        const auto service = Start();
+        IDataService& data = *service;
         ASSERT_TRUE(data.IsContainerInitialized("Cloud"));
         const auto provider = std::dynamic_pointer_cast<CloudTestProvider>(data.GetDataProvider("Cloud"));
         ASSERT_NE(provider, nullptr);
@@ -209,7 +183,7 @@ TEST_F(DataConflictChainTest, UpdatesAndConflictsOfAProviderReachTheApplicationI
         EXPECT_EQ(coins->Value(), c.coins);
         EXPECT_EQ(name->Value(), c.name);
         EXPECT_EQ(ServerCoins(), c.serverCoins);
-        service.Deinitialize();
+        service->Deinitialize();
     }
 }
 

@@ -1,16 +1,10 @@
 #include "data/DataService.h"
 
 #include "core/Core.h"
-#include "core/host/BehaviourHostService.h"
 #include "core/reflection/CoreTypes.h"
 #include "data/providers/PreferencesDataProvider.h"
 #include "runtime/platform/Resources.h"
-#include "runtime/prefs/PreferencesStore.h"
-#include "runtime/testing/TestHost.h"
-#include "tests/data/support/DataFolders.h"
-#include "tests/data/support/DataTestTypes.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/TempDir.h"
+#include "tests/data/support/DataServiceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,35 +21,9 @@ using namespace Velmora::Data;
 using Velmora::Core;
 
 // What callers reach through the facade alone, without the concrete service.
-class DataServiceFacadeTest : public ::testing::Test {
+class DataServiceFacadeTest : public DataTesting::DataServiceFixture {
 protected:
-    DataServiceFacadeTest() {
-        Runtime::PreferencesStore::ResetInstance();
-        EXPECT_TRUE(Runtime::PreferencesStore::Instance().Open(folder / "data"));
-        DataTesting::UseFoldersBelow(folder.Path());
-        host.Initialize();
-        node->dataContainers.front().serializeOnThread = false;
-    }
-    ~DataServiceFacadeTest() override {
-        host.Deinitialize();
-        Runtime::PreferencesStore::ResetInstance();
-    }
-    std::unique_ptr<DataService> Start() {
-        auto service = std::make_unique<DataService>(registry.types);
-        service->UseConfigNode(node);
-        service->SaveController().BehaviourHostLocator = [this] {
-            return &host;
-        };
-        service->Initialize();
-        return service;
-    }
-
-    Runtime::TestHost frames;
-    DataTesting::DataTypes registry;
-    Testing::TempDir folder;
-    Testing::LogCapture log;
-    Velmora::Engine::BehaviourHostService host;
-    std::shared_ptr<DataConfigNode> node = std::make_shared<DataConfigNode>();
+    DataServiceFacadeTest() { node->dataContainers.front().serializeOnThread = false; }
 };
 
 TEST_F(DataServiceFacadeTest, TemporaryPropertiesTypesProvidersAndTheDeprecatedFormsAreServed) {
@@ -89,8 +57,11 @@ TEST_F(DataServiceFacadeTest, TemporaryPropertiesTypesProvidersAndTheDeprecatedF
 // The deprecated clear-and-quit forms clear and restart the framework; the application goes on.
 TEST_F(DataServiceFacadeTest, ClearAndQuitClearsAndRestartsTheFrameworkWithoutQuitting) {
     std::filesystem::create_directories(folder / "resources" / "Core");
+    // The logger node passes every severity, as the other tests of the process expect.
     std::ofstream(folder / "resources" / "Core" / "config.json")
-        << R"({"diagnostics":{"throwExceptions":false},"servicesFacade":{"initializeCoreAutomatically":false}})";
+        << R"({"diagnostics":{"throwExceptions":false},"servicesFacade":{"initializeCoreAutomatically":false},)"
+        << R"("Velmora.FilteredLoggerConfigurator.LoggerConfiguratorConfigNode, Core":)"
+        << R"({"releaseBuildFilterSettings":{"typeFilter":2147483647}}})";
     Runtime::SetCurrentResources(Runtime::Resources(folder / "resources"));
     Velmora::TypeRegistry coreTypes;
     Velmora::RegisterCoreTypes(coreTypes);

@@ -5,6 +5,7 @@
 #include "runtime/prefs/PreferencesStore.h"
 #include "runtime/testing/TestHost.h"
 #include "tests/data/support/DataFolders.h"
+#include "tests/data/support/DataServiceFixture.h"
 #include "tests/data/support/DataTestTypes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -20,47 +21,19 @@ namespace {
 
 using namespace Velmora::Data;
 
-class DataServiceTest : public ::testing::Test {
+class DataServiceTest : public DataTesting::DataServiceFixture {
 protected:
     DataServiceTest() {
-        Runtime::PreferencesStore::ResetInstance();
-        EXPECT_TRUE(Store().Open(folder / "data"));
-        DataTesting::UseFoldersBelow(folder.Path());
-        host.Initialize();
         node->dataContainers.emplace_back(node->dataContainers.front());
         node->dataContainers.back().key = "Cloud";
         node->dataContainers.back().uniqueDataIdentifier = "1";
         node->defaultCloudDataContainerKey = "Cloud";
         node->reinitializeCoreOnProfileSwitch = false;
     }
-    ~DataServiceTest() override {
-        host.Deinitialize();
-        Runtime::PreferencesStore::ResetInstance();
-    }
-    static Runtime::PreferencesStore& Store() { return Runtime::PreferencesStore::Instance(); }
-
-    // A new service, as a new start of the framework makes one, over the shared node and store.
-    std::unique_ptr<DataService> Start(bool initialize = true) {
-        auto service = std::make_unique<DataService>(registry.types);
-        service->UseConfigNode(node);
-        service->SaveController().BehaviourHostLocator = [this] {
-            return &host;
-        };
-        if (initialize)
-            service->Initialize();
-        return service;
-    }
     static void Stop(std::unique_ptr<DataService>& service) {
         service->Deinitialize();
         service.reset();
     }
-
-    Runtime::TestHost frames;
-    DataTesting::DataTypes registry;
-    Testing::TempDir folder;
-    Testing::LogCapture log;
-    Velmora::Engine::BehaviourHostService host;
-    std::shared_ptr<DataConfigNode> node = std::make_shared<DataConfigNode>();
 };
 
 TEST_F(DataServiceTest, BeforeItsStartSavingAndDeletingAreRefusedWithAWarning) {

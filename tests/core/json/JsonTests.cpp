@@ -1,8 +1,8 @@
 #include "core/json/Json.h"
 
+#include "core/config/SerializedConfigNode.h"
 #include "core/diagnostics/Exceptions.h"
 #include "core/json/ICustomJsonSerialization.h"
-#include "core/json/IGenericDataProvider.h"
 #include "core/json/JsonAttributes.h"
 #include "core/json/JsonHttpContent.h"
 #include "core/json/JsonUtility.h"
@@ -95,39 +95,16 @@ struct Notified : IDeserializationCallback {
     bool called = false;
 };
 
-// A node that keeps its polymorphic fields in generic data of its own.
-struct Loadout : IGenericDataProvider {
+// A node that keeps its polymorphic fields in generic data of its own (registered without its
+// node fields, so that only its own are written).
+struct Loadout : Config::SerializedConfigNode {
     std::string title = "t";
     std::shared_ptr<Shape> weapon;
     std::vector<std::shared_ptr<Shape>> extras;
     std::int32_t level = 0;
     Kind kind = Kind::Zero;
 
-    std::shared_ptr<PropertyTree> GenericData() override { return data; }
-    void MarkDirty() override { dirty = true; }
-    void UpdateIfDirty() override { dirty = false; }
-    std::shared_ptr<PropertyTree> GetGenericData(std::string_view path) override { return Walk(path, false); }
-    std::shared_ptr<PropertyTree> GetOrCreateGenericData(std::string_view path) override {
-        return Walk(path, true);
-    }
-
-    std::shared_ptr<PropertyTree> data = std::make_shared<PropertyTree>();
-    bool dirty = false;
-
-private:
-    std::shared_ptr<PropertyTree> Walk(std::string_view path, bool create) {
-        auto level = data;
-        while (level && !path.empty()) {
-            const auto cut = path.find('/');
-            const std::string key(path.substr(0, cut));
-            path = cut == std::string_view::npos ? std::string_view() : path.substr(cut + 1);
-            const auto* next = level->PropertyTrees().Find(key);
-            level = next != nullptr ? *next
-                    : create        ? level->AddPropertyTree(key, std::make_shared<PropertyTree>())
-                                    : nullptr;
-        }
-        return level;
-    }
+    [[nodiscard]] std::string Key() const override { return "loadout"; }
 };
 
 class JsonTest : public ::testing::Test {
@@ -414,7 +391,7 @@ TEST_F(JsonTest, GenericFieldsAreWrittenFromTheRootsGenericData) {
                                 types);
     JsonUtility::SetGenericData(loadout, "level", &level, types.Of<std::int32_t>(), types);
     JsonUtility::SetGenericData(loadout, "kind", &kind, types.Of<Kind>(), types);
-    EXPECT_TRUE(loadout.dirty);
+    EXPECT_TRUE(loadout.isDirty);
     EXPECT_TRUE(log.Contains("Array element is null"));
     EXPECT_EQ(Json::GetJsonFromPropertyTree(*loadout.GetGenericData("level")),
               R"({"core_InstanceValue":"4"})");

@@ -37,6 +37,8 @@ TEST(ChunkedStorage, ChunksEndAtTheLimitAndNeverSplitACharacter) {
         {"pair across the boundary", std::string(Max - 1, 'A') + emoji + "B", {Max - 1, 3}},
         {"pair ending at the boundary", std::string(Max - 2, 'A') + emoji + "B", {Max, 1}},
         {"three-byte characters", std::string(Max - 1, 'A') + "\xE2\x82\xAC\xE2\x82\xAC", {Max, 1}},
+        {"two-byte character inside ASCII runs", std::string(Max - 5, 'A') + "\xC3\xA9" + std::string(10, 'A'),
+         {Max, 6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

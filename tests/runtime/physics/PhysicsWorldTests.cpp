@@ -1,6 +1,8 @@
 #include "runtime/physics/PhysicsWorld.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -399,6 +401,102 @@ TEST(PhysicsWorldBodies, BecomingDynamicKeepsThePoseAndStartsFalling) {
     world.Step(kStep);
     EXPECT_LT(world.Position(part).y, 5.0f);
     EXPECT_GT(world.Position(part).x, 0.0f);
+}
+
+// --- parts -------------------------------------------------------------------------------------
+
+PartDesc BoxPart(glm::vec3 position, std::uint64_t userData, int layer = 0) {
+    PartDesc part;
+    part.shape = ColliderShape::Box({1, 1, 1});
+    part.position = position;
+    part.layer = layer;
+    part.userData = userData;
+    return part;
+}
+
+TEST(PhysicsWorldParts, PartsMoveWithTheirBodyAndAreNamedByRaysAndOverlaps) {
+    PhysicsWorld world;
+    BodyDesc desc = StaticBox({10, 0, 0}, {1, 1, 1});
+    desc.type = BodyType::Kinematic;
+    desc.userData = 1;
+    const BodyId body = world.CreateBody(desc);
+    const PartId side = world.AddPart(body, BoxPart({0, 0, 3}, 2, 7));
+    EXPECT_NE(side, 0u);
+    EXPECT_EQ(world.PartCount(body), 2u);
+
+    auto rayAlongX = [&](float z, std::uint32_t mask = kAllLayers) {
+        return world.Raycast({0, 0, z}, {1, 0, 0}, 100.0f, mask);
+    };
+    auto hit = rayAlongX(3);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->body, body);
+    EXPECT_EQ(hit->part, side);
+    EXPECT_EQ(hit->partUserData, 2u);
+    EXPECT_NEAR(hit->point.x, 9.5f, 1e-4f);
+    EXPECT_FALSE(rayAlongX(3, ~(1u << 7))) << "the part's own layer";
+    EXPECT_EQ(rayAlongX(0)->part, 0u);
+
+    world.Teleport(body, {20, 0, 0}, glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 1, 0)));
+    hit = rayAlongX(0);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->part, side) << "turned a quarter, the side part now lies across the ray first";
+    EXPECT_NEAR(hit->point.x, 16.5f, 1e-3f);
+
+    std::array<BodyPart, 4> found{};
+    ASSERT_EQ(world.OverlapSphereParts({20, 0, 0}, 0.2f, found), 1u);
+    world.SetPart(body, side, BoxPart({0, 0, 6}, 2, 7)); // further out: at x 14
+    ASSERT_EQ(world.OverlapSphereParts({20, 0, 0}, 0.2f, found), 1u);
+    EXPECT_EQ(found[0].part, 0u);
+    ASSERT_EQ(world.OverlapSphereParts({14, 0, 0}, 0.2f, found), 1u);
+    EXPECT_EQ(found[0].part, side);
+    EXPECT_EQ(world.OverlapSphere({14, 0, 0}, 0.2f), (std::vector<BodyId>{body}));
+
+    world.RemovePart(body, side);
+    EXPECT_EQ(world.PartCount(body), 1u);
+    EXPECT_FALSE(world.Part(body, side));
+    EXPECT_EQ(world.OverlapSphereParts({14, 0, 0}, 0.2f, found), 0u);
+}
+
+TEST(PhysicsWorldParts, EachPartPairTouchesOnItsOwnAndARemovedPartEndsSilently) {
+    PhysicsWorld world;
+    const BodyId ground = world.CreateBody(StaticBox({0, -0.5f, 0}, {20, 1, 20}));
+    BodyDesc desc = StaticBox({0, 0.5f, 0}, {1, 1, 1});
+    desc.type = BodyType::Dynamic;
+    desc.userData = 1;
+    const BodyId body = world.CreateBody(desc); // resting on the ground from the start, on three feet
+    const PartId left = world.AddPart(body, BoxPart({-2, 0, 0}, 2));
+    const PartId right = world.AddPart(body, BoxPart({2, 0, 0}, 3));
+
+    std::vector<std::pair<ContactEventType, PartId>> seen;
+    for (int i = 0; i < 31; ++i) {
+        if (i == 30)
+            world.RemovePart(body, left);
+        world.Step(kStep);
+        for (const auto& event : world.Events()) {
+            EXPECT_EQ(event.first, ground);
+            EXPECT_EQ(event.second, body);
+            EXPECT_EQ(event.secondPartUserData, event.secondPart + 1);
+            seen.emplace_back(event.type, event.secondPart);
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<ContactEventType, PartId>>{{ContactEventType::CollisionEnter, 0},
+                                                                       {ContactEventType::CollisionEnter, left},
+                                                                       {ContactEventType::CollisionEnter, right}}))
+        << "one enter per part, and no exit for the removed one";
+}
+
+TEST(PhysicsWorldParts, ABodyWeighsInWhereItsSolidPartsAre) {
+    PhysicsWorld world;
+    (void)world.CreateBody(StaticBox({0, -0.5f, 0}, {40, 1, 40}));
+    BodyDesc desc = Trigger({0, 2, 0}, {1, 1, 1}); // its own part weighs nothing
+    desc.type = BodyType::Dynamic;
+    const BodyId body = world.CreateBody(desc);
+    (void)world.AddPart(body, BoxPart({3, 0.5f, 0}, 2));
+    for (int i = 0; i < 150; ++i)
+        world.Step(kStep);
+    EXPECT_NEAR(glm::angle(world.Rotation(body)), 0.0f, 1e-3f) << "rests on its part instead of toppling off it";
+    EXPECT_NEAR(world.Position(body).y, 0.0f, 0.03f) << "the body's own pose stays at its origin";
+    EXPECT_NEAR(world.Position(body).x, 0.0f, 0.03f);
 }
 
 // --- determinism ------------------------------------------------------------------------------

@@ -71,4 +71,36 @@ TEST_F(SceneTest, UnknownScenesAreRefusedAndChangeNothing) {
     EXPECT_EQ(menuBuilds, 1);
 }
 
+TEST_F(SceneTest, ASceneMadeByNameStaysLoadedBesideTheLoadedOnesAndKeepsItsObjects) {
+    host.scenes().LoadScene(menu);
+    host.RunFrames(1);
+    Runtime::World& world = host.world();
+    const Runtime::Scene made = world.CreateScene("Core");
+    EXPECT_TRUE(made.isValid());
+    EXPECT_EQ(made.buildIndex, -1);
+    EXPECT_EQ(made.name, "Core");
+    EXPECT_NE(made.handle, host.scenes().GetActiveScene().handle);
+    EXPECT_NE(world.CreateScene("Core").handle, made.handle) << "every making is a new scene";
+    EXPECT_TRUE(world.IsSceneLoaded(made.handle));
+    EXPECT_FALSE(world.IsSceneLoaded(0));
+    EXPECT_FALSE(Runtime::Scene{}.isValid());
+
+    GameObject& keeper = world.CreateGameObject("Keeper");
+    world.CreateGameObject("Part").transform().SetParent(&keeper.transform());
+    world.MoveGameObjectToScene(*world.Find("Keeper/Part"), made.handle); // moves the whole tree
+    EXPECT_EQ(keeper.sceneHandle(), made.handle);
+    EXPECT_EQ(world.GetRootGameObjects(made.handle), std::vector<GameObject*>{&keeper});
+
+    const int menuHandle = host.scenes().GetActiveScene().handle;
+    host.scenes().LoadScene(game);
+    host.RunFrames(1);
+    EXPECT_FALSE(world.IsSceneLoaded(menuHandle));
+    EXPECT_TRUE(world.IsSceneLoaded(made.handle));
+    EXPECT_NE(world.Find("Keeper/Part"), nullptr);
+    EXPECT_EQ(world.Find("MenuCamera"), nullptr);
+
+    world.Destroy(keeper);
+    EXPECT_TRUE(world.GetRootGameObjects(made.handle).empty()) << "objects being destroyed are no roots";
+}
+
 } // namespace
