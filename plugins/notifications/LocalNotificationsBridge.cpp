@@ -147,7 +147,7 @@ std::vector<SimulatedLocalNotifications::Pending> SimulatedLocalNotifications::P
         return pending;
     for (const auto& [index, node] : tree->PropertyTrees()) {
         Pending entry;
-        const auto text = [&node](std::string_view key) {
+        const auto text = [&node = node](std::string_view key) {
             const auto cell = node->GetProperty(key);
             return cell ? cell->Value() : std::string();
         };
