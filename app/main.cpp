@@ -32,6 +32,7 @@
 #include "runtime/time/Time.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/UiDrawList.h"
+#include "crosspromo/CrossPromoTypes.h"
 #include "services/ServicesTypes.h"
 
 #include <cstdio>
@@ -84,6 +85,7 @@ int Run(int argc, char** argv) {
     Velmora::Audio::RegisterAudioTypes(Velmora::TypeRegistry::Global());
     Velmora::Localization::RegisterLocalizationTypes(Velmora::TypeRegistry::Global());
     Velmora::Services::RegisterServicesTypes(Velmora::TypeRegistry::Global());
+    Velmora::CrossPromo::RegisterCrossPromoTypes(Velmora::TypeRegistry::Global());
     Game::RegisterGameTypes(Velmora::TypeRegistry::Global());
     Velmora::Utility::ThreadUtility::SetMainThreadId();
     Velmora::Engine::Application::CacheRuntimeValues();
