@@ -55,6 +55,9 @@ TEST(ConsentProgramTest, AFreshRunShowsThePopupAndTheNextRunAsksNothing) {
     for (const auto* log : {&firstLog, &secondLog})
         for (const char* secret : ScenarioSecrets)
             EXPECT_EQ(log->find(secret), std::string::npos) << secret;
+    // The identifier answers (and raises its consent change) while the pop-up is still open.
+    EXPECT_LT(firstLog.find("OnAdvertisingIdInfoReceived AdvertisingIdInfo.ConsentStatus: Granted"),
+              firstLog.find("[sim] com.tarnwick.privacy.PrivacyPopup -> NativePopupClosed"));
     // The start-up waits for the remote values before any service starts; analytics wait for the
     // consent, which the pop-up's close grants.
     const auto fetched = firstLog.find("Fetching remote config.");
