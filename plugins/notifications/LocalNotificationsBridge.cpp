@@ -149,7 +149,7 @@ std::vector<SimulatedLocalNotifications::Pending> SimulatedLocalNotifications::P
         // Named apart: clang 14 cannot capture a structured binding.
         const auto& node = stored.second;
         Pending entry;
-        const auto text = [&node](std::string_view key) {
+        const auto text = [&node = node](std::string_view key) {
             const auto cell = node->GetProperty(key);
             return cell ? cell->Value() : std::string();
         };
