@@ -145,9 +145,11 @@ std::vector<SimulatedLocalNotifications::Pending> SimulatedLocalNotifications::P
     }
     if (!tree)
         return pending;
-    for (const auto& [index, node] : tree->PropertyTrees()) {
+    for (const auto& stored : tree->PropertyTrees()) {
+        // Named apart: clang 14 cannot capture a structured binding.
+        const auto& node = stored.second;
         Pending entry;
-        const auto text = [&node](std::string_view key) {
+        const auto text = [&node = node](std::string_view key) {
             const auto cell = node->GetProperty(key);
             return cell ? cell->Value() : std::string();
         };
