@@ -1,5 +1,4 @@
 #include "app/EngineSystems.h"
-#include "app/StartupConsent.h"
 #include "assets/AssetsTypes.h"
 #include "audio/AudioTypes.h"
 #include "localization/LocalizationTypes.h"
@@ -12,6 +11,8 @@
 #include "core/reflection/TypeRegistry.h"
 #include "core/utility/ThreadUtility.h"
 #include "data/DataTypes.h"
+#include "game/GameComponentTypes.h"
+#include "game/GameScenes.h"
 #include "game/GameTypes.h"
 #include "runtime/audio/AudioOutput.h"
 #include "runtime/base/Log.h"
@@ -85,6 +86,7 @@ int Run(int argc, char** argv) {
     Velmora::Localization::RegisterLocalizationTypes(Velmora::TypeRegistry::Global());
     Velmora::Services::RegisterServicesTypes(Velmora::TypeRegistry::Global());
     Game::RegisterGameTypes(Velmora::TypeRegistry::Global());
+    Game::RegisterGameComponentTypes(Velmora::TypeRegistry::Global());
     Velmora::Utility::ThreadUtility::SetMainThreadId();
     Velmora::Engine::Application::CacheRuntimeValues();
     // A configuration that cannot be used stops the game before the player's data is read, so
@@ -169,11 +171,19 @@ int Run(int argc, char** argv) {
     }
     Velmora::Engine::Application::IsBatchMode = app->headless();
     auto coreConnection = app->applicationQuit.Add([] { Velmora::Core::Deinitialize(); });
-    // The still test scene stays free of the consent pop-up.
-    Velmora::Core::Initialize([testScene = options.testScene](bool succeeded) {
-        if (succeeded && !testScene)
-            Rovanto::AskForStartupConsent();
-    });
+    if (options.wallClock) {
+        if (auto* clock = app->virtualClock())
+            clock->Set(*options.wallClock);
+        else
+            Runtime::WriteLog(Runtime::LogLevel::Warning, "--wall-clock sets only a headless run's clock.");
+    }
+    // The boot scene starts the framework and the game; the still test scene starts only the framework.
+    if (options.testScene) {
+        Velmora::Core::Initialize();
+    } else if (const auto gameError = Game::StartGame(*app); !gameError.empty()) {
+        Runtime::WriteLog(Runtime::LogLevel::Error, gameError);
+        return 1;
+    }
 
     const auto frames = options.frames
                             ? options.frames

@@ -1,6 +1,7 @@
 #include "plugins/PluginsSetup.h"
 
 #include "plugins/advertisingid/GoogleAdvertisingId.h"
+#include "plugins/firebase/FirebasePlugins.h"
 #include "plugins/packages/PackageManager.h"
 #include "plugins/privacy/SimulatedPrivacyPopup.h"
 #include "plugins/support/PluginBridges.h"
@@ -17,7 +18,12 @@ void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
     catalogue.Register(INativeAdvertisements::ClassName,
                        {INativeAdvertisements::GetInstanceMethod, INativeAdvertisements::SetListenerMethod,
                         INativeAdvertisements::DetermineMethod});
+    RegisterFirebasePlugins(catalogue);
     PluginBridges::Set<IPackageManager>(std::make_shared<SimulatedPackageManager>());
+    PluginBridges::Set<IFirebaseAnalytics>(std::make_shared<SimulatedFirebaseAnalytics>());
+    PluginBridges::Set<IFirebaseCrashlytics>(std::make_shared<SimulatedFirebaseCrashlytics>());
+    PluginBridges::Set<IFirebaseMessaging>(std::make_shared<SimulatedFirebaseMessaging>());
+    PluginBridges::Set<IFirebaseRemoteConfigPlugin>(std::make_shared<SimulatedFirebaseRemoteConfig>());
     PluginBridges::Set<IGoogleAdvertisingId>(std::make_shared<SimulatedGoogleAdvertisingId>());
     PluginBridges::Set<INativeAdvertisements>(std::make_shared<SimulatedNativeAdvertisements>());
     PluginBridges::Set<IPrivacyPopup>(std::make_shared<SimulatedPrivacyPopup>());

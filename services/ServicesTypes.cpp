@@ -7,6 +7,10 @@
 #include "services/advertisingid/AndroidAdvertisingIdService.h"
 #include "services/privacy/ConsentService.h"
 #include "services/privacy/PrivacyPolicyView.h"
+#include "services/firebase/FirebaseAnalytics.h"
+#include "services/firebase/FirebaseMessaging.h"
+#include "services/firebase/FirebaseRemoteConfig.h"
+#include "core/initialization/IRemoteConfigHandler.h"
 
 namespace Velmora::Services {
 
@@ -133,6 +137,66 @@ void RegisterAdvertisementsTypes(TypeRegistry& types) {
         .Implements<IAdvertisementsService>();
 }
 
+void RegisterFirebaseTypes(TypeRegistry& types) {
+    using namespace Firebase;
+    types.Record<FirebaseAnalyticsConfigNode>("Velmora.Firebase.FirebaseAnalyticsConfigNode", Module)
+        .Base<Config::ConfigNode>()
+        .Field("heldCallsLimit", &FirebaseAnalyticsConfigNode::heldCallsLimit);
+    types.Record<IFirebase>("Velmora.Firebase.IFirebase", Module).Interface();
+    types.Record<Android::AndroidFirebase>("Velmora.Firebase.Android.AndroidFirebase", Module).Implements<IFirebase>();
+    types.Record<IFirebaseService>("Velmora.Firebase.IFirebaseService", Module)
+        .Interface()
+        .Implements<ICoreService>()
+        .With(ServiceIdentifyingTypeAttribute{});
+    types.Record<FirebaseService>("Velmora.Firebase.FirebaseService", Module)
+        .Base<CoreService>()
+        .Implements<IFirebaseService>()
+        .With(InitializeAfterServicesAttribute(std::vector<std::string>{"Velmora.Privacy.IConsentService"}));
+    types.Record<IFirebaseCrashlyticsService>("Velmora.Firebase.IFirebaseCrashlyticsService", Module)
+        .Interface()
+        .Implements<ICoreService>()
+        .With(ServiceIdentifyingTypeAttribute{});
+    types.Record<Android::AndroidFirebaseCrashlyticsService>("Velmora.Firebase.Android.AndroidFirebaseCrashlyticsService",
+                                                             Module)
+        .Base<CoreService>()
+        .Implements<IFirebaseCrashlyticsService>()
+        .With(InitializeAfterServicesAttribute(std::vector<std::string>{"Velmora.Privacy.IConsentService"}));
+    types.Record<FirebaseCloudMessagingConfigNode>("Velmora.Firebase.FirebaseCloudMessagingConfigNode", Module)
+        .Base<Config::ConfigNode>()
+        .Field("pushManual", &FirebaseCloudMessagingConfigNode::pushManual);
+    types.Record<IFirebaseMessagingService>("Velmora.Firebase.IFirebaseMessagingService", Module)
+        .Interface()
+        .Implements<ICoreService>()
+        .With(ServiceIdentifyingTypeAttribute{});
+    types.Record<Android::AndroidFirebaseMessagingService>("Velmora.Firebase.Android.AndroidFirebaseMessagingService",
+                                                           Module)
+        .Base<CoreService>()
+        .Implements<IFirebaseMessagingService>();
+    types.Enum<RemoteConfigEditorMode>("Velmora.Firebase.RemoteConfigEditorMode", Module)
+        .Member("Disabled", RemoteConfigEditorMode::Disabled)
+        .Member("UseAndroidConfiguration", RemoteConfigEditorMode::UseAndroidConfiguration)
+        .Member("UseWebglConfiguration", RemoteConfigEditorMode::UseWebglConfiguration);
+    types.Record<FirebaseRemoteConfigConfigNode>("Velmora.Firebase.FirebaseRemoteConfigConfigNode", Module)
+        .Base<Config::ConfigNode>()
+        .Field("coreDiffKey", &FirebaseRemoteConfigConfigNode::coreDiffKey)
+        .Field("remoteConfigEditorMode", &FirebaseRemoteConfigConfigNode::remoteConfigEditorMode)
+        .Field("appId", &FirebaseRemoteConfigConfigNode::appId)
+        .Field("apiKey", &FirebaseRemoteConfigConfigNode::apiKey)
+        .Field("projectId", &FirebaseRemoteConfigConfigNode::projectId);
+    types.Record<IFirebaseRemoteConfig>("Velmora.Firebase.IFirebaseRemoteConfig", Module).Interface();
+    types.Record<Android::AndroidFirebaseRemoteConfig>("Velmora.Firebase.Android.AndroidFirebaseRemoteConfig", Module)
+        .Implements<IFirebaseRemoteConfig>();
+    types.Record<IFirebaseRemoteConfigService>("Velmora.Firebase.IFirebaseRemoteConfigService", Module)
+        .Interface()
+        .Implements<ICoreService>()
+        .With(ServiceIdentifyingTypeAttribute{});
+    types.Record<FirebaseRemoteConfigService>("Velmora.Firebase.FirebaseRemoteConfigService", Module)
+        .Base<CoreService>()
+        .Implements<IFirebaseRemoteConfigService>();
+    types.Record<FirebaseRemoteConfigHandler>("Velmora.Firebase.FirebaseRemoteConfigHandler", Module)
+        .Implements<Initialization::IRemoteConfigHandler>();
+}
+
 } // namespace
 
 void RegisterServicesTypes(TypeRegistry& types) {
@@ -140,6 +204,7 @@ void RegisterServicesTypes(TypeRegistry& types) {
     RegisterAdvertisingIdTypes(types);
     RegisterPrivacyTypes(types);
     RegisterAdvertisementsTypes(types);
+    RegisterFirebaseTypes(types);
 }
 
 } // namespace Velmora::Services

@@ -165,7 +165,9 @@ public:
         const std::size_t n = json_.size();
         for (std::size_t i = start; i < n; ++i) {
             const char c = json_[i];
-            if (!inQuotes) {
+            // Only control characters, the space and lead bytes from 0xC2 on can start white space.
+            const auto byte = static_cast<unsigned char>(c);
+            if (!inQuotes && (byte <= ' ' || byte >= 0xC2)) {
                 if (const std::size_t space = WhiteSpaceAt(json_, i)) {
                     if (expectingValue && tokenStart != None && tokenEnd == None)
                         tokenEnd = i;
@@ -313,11 +315,9 @@ private:
 
     // Moves the entries of the closing container, from `base` on, into a map of exactly their size.
     template <typename V> static OrderedMap<V> Collect(Entries<V>& entries, std::size_t base) {
-        OrderedMap<V> map;
-        map.Reserve(entries.size() - base);
-        for (auto at = entries.begin() + static_cast<std::ptrdiff_t>(base); at != entries.end(); ++at)
-            map.Add(std::move(at->first), std::move(at->second));
-        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(base), entries.end());
+        const auto from = entries.begin() + static_cast<std::ptrdiff_t>(base);
+        OrderedMap<V> map(Entries<V>(std::make_move_iterator(from), std::make_move_iterator(entries.end())));
+        entries.erase(from, entries.end());
         return map;
     }
 
@@ -428,13 +428,15 @@ private:
         }
     }
 
-    static JsonObjectType KindOfBareValue(const std::string& text) {
+    static JsonObjectType KindOfBareValue(std::string_view text) {
+        // Numbers are by far the most common bare values: they are told apart by their first character.
+        const char first = text.empty() ? '\0' : text.front();
+        if ((first == '-' || (first >= '0' && first <= '9')) && IsValidJsonNumber(text))
+            return JsonObjectType::Number;
         if (text == "true" || text == "false")
             return JsonObjectType::Boolean;
         if (text == "null")
             return JsonObjectType::Null;
-        if (IsValidJsonNumber(text))
-            return JsonObjectType::Number;
         Log::ErrorFormat("The value {0} is not a proper unescaped value in JSON. This will throw exceptions "
                          "in future updates",
                          text);

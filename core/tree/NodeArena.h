@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <new>
 
 namespace Velmora {
@@ -39,25 +40,61 @@ public:
 
 private:
     // Each block starts with the link to the one before it.
-    struct BlockHead {
+    struct alignas(16) BlockHead {
         BlockHead* previous;
+        std::size_t size;
     };
-    // Blocks stay below the size the C library maps from the system one by one, so that a parse
-    // after a parse reuses the heap instead of faulting fresh pages in.
+    // Blocks stay below the size the C library maps from the system one by one, and up to
+    // SpareBlocks of them wait for the next document after one goes, so that a parse after a
+    // parse reuses warm memory instead of faulting fresh pages in.
     static constexpr std::size_t BlockSize = 64 * 1024;
+    static constexpr std::size_t SpareBlocks = 128;
+
+    struct Spares {
+        std::mutex lock;
+        BlockHead* first = nullptr;
+        std::size_t count = 0;
+    };
+    // Never destroyed: documents may go during the process's exit.
+    static Spares& SpareList() {
+        static auto* spares = new Spares();
+        return *spares;
+    }
 
     NodeArena() = default;
     ~NodeArena() {
+        Spares& spares = SpareList();
+        const std::lock_guard guard(spares.lock);
         for (BlockHead* head = last_; head != nullptr;) {
             BlockHead* previous = head->previous;
-            ::operator delete(head);
+            if (head->size == BlockSize && spares.count < SpareBlocks) {
+                head->previous = spares.first;
+                spares.first = head;
+                ++spares.count;
+            } else {
+                ::operator delete(head);
+            }
             head = previous;
         }
     }
 
+    [[nodiscard]] static BlockHead* TakeSpare() {
+        Spares& spares = SpareList();
+        const std::lock_guard guard(spares.lock);
+        BlockHead* head = spares.first;
+        if (head != nullptr) {
+            spares.first = head->previous;
+            --spares.count;
+        }
+        return head;
+    }
+
     void NewBlock(std::size_t least) {
         const std::size_t size = least + sizeof(BlockHead) > BlockSize ? least + sizeof(BlockHead) : BlockSize;
-        auto* head = static_cast<BlockHead*>(::operator new(size));
+        BlockHead* head = size == BlockSize ? TakeSpare() : nullptr;
+        if (head == nullptr)
+            head = static_cast<BlockHead*>(::operator new(size));
+        head->size = size;
         head->previous = last_;
         last_ = head;
         block_ = reinterpret_cast<std::byte*>(head);

@@ -19,6 +19,8 @@ public:
     using const_iterator = typename std::vector<Entry>::const_iterator;
 
     OrderedMap() = default;
+    // Takes the entries as they are; their keys must be distinct.
+    explicit OrderedMap(std::vector<Entry> entries) : entries_(std::move(entries)) {}
     // A copy gets its own index: the views of the original point into the original's keys.
     OrderedMap(const OrderedMap& other) : entries_(other.entries_) {}
     OrderedMap& operator=(const OrderedMap& other) {

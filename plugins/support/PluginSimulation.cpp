@@ -1,6 +1,7 @@
 #include "plugins/support/PluginSimulation.h"
 
 #include "core/diagnostics/Redaction.h"
+#include "core/utility/ThreadUtility.h"
 #include <charconv>
 #include "runtime/base/Log.h"
 #include "runtime/base/ThreadName.h"
@@ -91,7 +92,11 @@ void PluginSimulation::Note(std::string_view className, std::string_view text) {
 }
 
 void PluginSimulation::Append(PluginLogEntry entry) {
-    entry.frame = static_cast<std::uint64_t>(Runtime::Time::frameCount());
+    // The frame counter belongs to the main thread; a worker delivery is stamped with the frame
+    // that started it.
+    entry.frame = Velmora::Utility::ThreadUtility::IsMainThread()
+                      ? static_cast<std::uint64_t>(Runtime::Time::frameCount())
+                      : deliveryFrame_.load(std::memory_order_relaxed);
     const std::scoped_lock lock(recordMutex_);
     record_.push_back(std::move(entry));
 }
@@ -132,8 +137,10 @@ void PluginSimulation::DeliverAfter(std::optional<double> seconds, AnswerThread 
         --pending_;
         if (thread == AnswerThread::Main)
             deliver();
-        else
+        else {
+            deliveryFrame_.store(static_cast<std::uint64_t>(Runtime::Time::frameCount()), std::memory_order_relaxed);
             RunOnWorker(deliver);
+        }
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "plugins/support/PluginScenario.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -99,6 +100,7 @@ private:
     std::uint64_t generation_ = 0; // deliveries of an earlier generation were dropped by Reset
     std::size_t pending_ = 0;
 
+    std::atomic<std::uint64_t> deliveryFrame_{0};
     mutable std::mutex recordMutex_;
     std::vector<PluginLogEntry> record_;
 

@@ -78,6 +78,9 @@ struct Body {
     bool anySolid = false;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty; // the shape of a body without parts
+    // Where a dynamic compound's solid parts weigh in, in the body's frame: Bullet's body sits
+    // there, the body's own pose stays at its origin.
+    glm::vec3 centerOfMass{0.0f};
     btDefaultMotionState motion;
     std::unique_ptr<btRigidBody> rigid;
 
@@ -155,6 +158,29 @@ bool ChildPairCollides(const btCollisionShape* shape0, const btCollisionShape* s
     if (a == nullptr || b == nullptr || a->matrix == nullptr)
         return true;
     return (a->matrix[a->desc.layer] & (1u << b->desc.layer)) != 0;
+}
+
+// A part's volume, its weight in the body's centre of mass (the scale as MakeShape applies it).
+float Volume(const PartDesc& part) {
+    const glm::vec3 s = glm::abs(part.scale);
+    const ColliderShape& shape = part.shape;
+    constexpr float kPi = 3.14159265f;
+    switch (shape.type) {
+    case ShapeType::Sphere: {
+        const float r = shape.radius * std::max({s.x, s.y, s.z});
+        return 4.0f / 3.0f * kPi * r * r * r;
+    }
+    case ShapeType::Capsule: {
+        const int axis = static_cast<int>(shape.direction);
+        const float r = shape.radius * MaxAbs(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+        const float cylinder = std::max(0.0f, shape.height * s[axis] - 2.0f * r);
+        return kPi * r * r * cylinder + 4.0f / 3.0f * kPi * r * r * r;
+    }
+    case ShapeType::Box:
+        break;
+    }
+    const glm::vec3 size = shape.size * s;
+    return size.x * size.y * size.z;
 }
 
 // Which pairs reach the narrow phase: layers the matrix lets collide, and only pairs that can
@@ -308,22 +334,26 @@ struct PhysicsWorld::Impl {
             part->shape = MakeShape(part->desc.shape, part->desc.scale);
             part->shape->setUserPointer(part.get());
         }
+        body.centerOfMass = glm::vec3(0.0f);
         if (body.parts.empty())
             body.empty = std::make_unique<btEmptyShape>();
         else if (body.parts.size() > 1 || !body.parts.front()->AtOrigin()) {
             body.compound = std::make_unique<btCompoundShape>(body.parts.size() > 8,
                                                               static_cast<int>(body.parts.size()));
+            if (body.IsDynamic())
+                body.centerOfMass = CenterOfMass(body);
             for (auto& part : body.parts)
-                body.compound->addChildShape(ChildPose(*part), part->shape.get());
+                body.compound->addChildShape(ChildPose(body, *part), part->shape.get());
         }
         const bool dynamic = body.IsDynamic();
         const float mass = dynamic ? std::max(body.mass, 1e-6f) : 0.0f;
         btVector3 inertia(0.0f, 0.0f, 0.0f);
         if (dynamic)
             body.RootShape()->calculateLocalInertia(mass, inertia);
-        body.motion.setWorldTransform(pose);
+        const btTransform massPose = MassPose(body, pose);
+        body.motion.setWorldTransform(massPose);
         btRigidBody::btRigidBodyConstructionInfo info(mass, &body.motion, body.RootShape(), inertia);
-        info.m_startWorldTransform = pose;
+        info.m_startWorldTransform = massPose;
         info.m_friction = 0.6f;
         body.rigid = std::make_unique<btRigidBody>(info);
         body.rigid->setUserPointer(&body);
@@ -347,17 +377,38 @@ struct PhysicsWorld::Impl {
     }
 
     void Rebuild(Body& body) {
-        const btTransform pose = body.rigid->getWorldTransform();
+        const btTransform pose = OriginPose(body, body.rigid->getWorldTransform());
         const glm::vec3 velocity = ToGlm(body.rigid->getLinearVelocity());
         const glm::vec3 angular = ToGlm(body.rigid->getAngularVelocity());
         Unbuild(body);
         Build(body, pose, velocity, angular);
     }
 
-    static btTransform ChildPose(const PartRecord& part) {
-        const PartDesc& d = part.desc;
-        const glm::vec3 center = d.position + d.rotation * (d.shape.center * d.scale);
-        return btTransform(ToBullet(glm::normalize(d.rotation)), ToBullet(center));
+    static glm::vec3 PartCenter(const PartDesc& d) { return d.position + d.rotation * (d.shape.center * d.scale); }
+
+    static glm::vec3 CenterOfMass(const Body& body) {
+        glm::vec3 weighted(0.0f);
+        float total = 0.0f;
+        for (const auto& part : body.parts)
+            if (!part->desc.isTrigger) {
+                const float volume = Volume(part->desc);
+                weighted += PartCenter(part->desc) * volume;
+                total += volume;
+            }
+        return total > 0.0f ? weighted / total : glm::vec3(0.0f);
+    }
+
+    static btTransform ChildPose(const Body& body, const PartRecord& part) {
+        return btTransform(ToBullet(glm::normalize(part.desc.rotation)),
+                           ToBullet(PartCenter(part.desc) - body.centerOfMass));
+    }
+
+    // Bullet's pose of the body (at its centre of mass) from the body's own pose, and back.
+    static btTransform MassPose(const Body& body, const btTransform& pose) {
+        return pose * btTransform(btQuaternion::getIdentity(), ToBullet(body.centerOfMass));
+    }
+    static btTransform OriginPose(const Body& body, const btTransform& massPose) {
+        return massPose * btTransform(btQuaternion::getIdentity(), ToBullet(-body.centerOfMass));
     }
 
     void Unbuild(Body& body) {
@@ -920,7 +971,8 @@ void PhysicsWorld::SetPart(BodyId id, PartId partId, const PartDesc& desc) {
         const auto index = std::find_if(body->parts.begin(), body->parts.end(),
                                         [&](const auto& p) { return p.get() == part; }) -
                            body->parts.begin();
-        body->compound->updateChildTransform(static_cast<int>(index), Impl::ChildPose(*part), true);
+        // The centre of mass stays where the last rebuild put it.
+        body->compound->updateChildTransform(static_cast<int>(index), Impl::ChildPose(*body, *part), true);
         impl_->world.updateSingleAabb(body->rigid.get());
         return;
     }
@@ -957,7 +1009,7 @@ std::size_t PhysicsWorld::PartCount(BodyId id) const {
 
 glm::vec3 PhysicsWorld::Position(BodyId id) const {
     const Body* body = impl_->Find(id);
-    return body ? ToGlm(body->rigid->getWorldTransform().getOrigin()) : glm::vec3(0.0f);
+    return body ? ToGlm(Impl::OriginPose(*body, body->rigid->getWorldTransform()).getOrigin()) : glm::vec3(0.0f);
 }
 glm::quat PhysicsWorld::Rotation(BodyId id) const {
     const Body* body = impl_->Find(id);
@@ -968,7 +1020,8 @@ void PhysicsWorld::Teleport(BodyId id, glm::vec3 position, glm::quat rotation) {
     Body* body = impl_->Find(id);
     if (body == nullptr)
         return;
-    const btTransform pose(ToBullet(glm::normalize(rotation)), ToBullet(position));
+    const btTransform pose =
+        Impl::MassPose(*body, btTransform(ToBullet(glm::normalize(rotation)), ToBullet(position)));
     body->rigid->setWorldTransform(pose);
     body->rigid->setInterpolationWorldTransform(pose);
     body->motion.setWorldTransform(pose);

@@ -17,7 +17,10 @@ namespace Runtime {
 // Events are collected during Step() and read afterwards from Events(), sorted by the creation
 // order of the two bodies, so listeners run in a stable order and may create or destroy bodies
 // freely. Touches are between parts: each part pair enters and exits on its own. A destroyed
-// body's or removed part's touches end silently (no exit event).
+// body's or removed part's touches end silently (no exit event). A dynamic body of several parts
+// (or one off its origin) has its centre of mass at the volume centre of its solid parts, set
+// when the body is built or a part changes shape (moving a part keeps it); poses read and set
+// here are always of the body's origin.
 //
 // Queries return hits sorted by distance, ties by creation order; the span forms fill at most
 // the span's size (the nearest hits) and allocate nothing once warmed up.

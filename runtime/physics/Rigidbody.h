@@ -14,7 +14,8 @@ class PhysicsWorld;
 // Makes the colliders of its game object and of the objects below it one moving body: dynamic
 // (gravity, drag, forces, contacts) or, with isKinematic, moved by its transform and pushing
 // dynamic bodies. Settings reach the simulation at once; the body's pose is written back to this
-// object's transform after each step, and the children follow.
+// object's transform after each step, and the children follow. A dynamic body weighs in at the
+// centre of its solid colliders (by volume); forces act there.
 class Rigidbody final : public Cloneable<Rigidbody> {
 public:
     Rigidbody() = default;

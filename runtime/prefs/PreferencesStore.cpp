@@ -459,25 +459,24 @@ PreferencesResult PreferencesStore::Write() {
         return PreferencesResult::Failure("Cannot save the preferences store " + Quoted(databasePath_) +
                                           ": " + database.Error());
 
-    const auto writeOne = [&](const std::string& key) {
-        const auto found = values_.find(key);
-        sqlite3_stmt* statement = found != values_.end() ? database.upsert : database.remove;
+    // One key: its value upserted, or its row deleted when `value` is null. The two prepared
+    // statements serve every key of the transaction.
+    const auto writeOne = [&](const std::string& key, const Value* value) {
+        sqlite3_stmt* statement = value != nullptr ? database.upsert : database.remove;
         sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (found != values_.end()) {
-            const Value& value = found->second;
-            sqlite3_bind_int(statement, 2, static_cast<int>(value.index()) + 1);
-            if (const auto* number = std::get_if<std::int32_t>(&value))
+        if (value != nullptr) {
+            sqlite3_bind_int(statement, 2, static_cast<int>(value->index()) + 1);
+            if (const auto* number = std::get_if<std::int32_t>(value))
                 sqlite3_bind_int(statement, 3, *number);
-            else if (const auto* real = std::get_if<float>(&value))
+            else if (const auto* real = std::get_if<float>(value))
                 sqlite3_bind_double(statement, 3, *real);
             else {
-                const auto& text = std::get<std::string>(value);
+                const auto& text = std::get<std::string>(*value);
                 sqlite3_bind_text(statement, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
             }
         }
         const bool done = sqlite3_step(statement) == SQLITE_DONE;
         sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
         return done;
     };
 
@@ -485,10 +484,21 @@ PreferencesResult PreferencesStore::Write() {
     if (rewriteAll_) {
         written = database.Execute("DELETE FROM prefs");
         for (auto entry = values_.begin(); written && entry != values_.end(); ++entry)
-            written = writeOne(entry->first);
+            written = writeOne(entry->first, &entry->second);
+    } else if (changed_.size() * 16 < values_.size()) {
+        // A few changes among many values: each looked up.
+        for (auto key = changed_.begin(); written && key != changed_.end(); ++key) {
+            const auto found = values_.find(*key);
+            written = writeOne(*key, found != values_.end() ? &found->second : nullptr);
+        }
     } else {
-        for (auto key = changed_.begin(); written && key != changed_.end(); ++key)
-            written = writeOne(*key);
+        // Both are sorted by key: one walk through the two finds every changed key's value.
+        auto value = values_.begin();
+        for (auto key = changed_.begin(); written && key != changed_.end(); ++key) {
+            while (value != values_.end() && value->first < *key)
+                ++value;
+            written = writeOne(*key, value != values_.end() && value->first == *key ? &value->second : nullptr);
+        }
     }
     if (written)
         written = database.Execute("COMMIT");

@@ -108,46 +108,63 @@ DataServiceConsentStatusData::~DataServiceConsentStatusData() {
         wait_->timer.Cancel();
 }
 
+void DataServiceConsentStatusData::AddCallback(Wait& wait, std::function<void()> callback) {
+    if (wait.done) {
+        if (callback)
+            callback();
+    } else {
+        wait.callbacks.push_back(std::move(callback));
+    }
+}
+
+std::shared_ptr<DataServiceConsentStatusData::Wait>
+DataServiceConsentStatusData::WaitForContainer(KeyEvent& succeeded, KeyEvent& failed, const std::string& containerKey,
+                                               float timeoutSeconds, std::function<void()> done) {
+    auto wait = std::make_shared<Wait>();
+    wait->callbacks.push_back(std::move(done));
+    const std::weak_ptr<Wait> weak = wait;
+    wait->connections.emplace_back(succeeded.Add([weak, containerKey](const std::string& key) {
+        if (key == containerKey)
+            if (const auto waiting = weak.lock())
+                waiting->Finish();
+    }));
+    // A container that cannot load will not load later in this run: the statuses read Unknown.
+    wait->connections.emplace_back(failed.Add([weak, containerKey](const std::string& key) {
+        if (key != containerKey)
+            return;
+        Log::WarningFormat("{0}: the container '{1}' failed to load; consent statuses read Unknown.",
+                           std::string(StoreName), key);
+        if (const auto waiting = weak.lock())
+            waiting->Finish();
+    }));
+    if (timeoutSeconds > 0)
+        Runtime::Delay::Start(static_cast<std::int64_t>(std::llround(timeoutSeconds * 1000.0f)), wait->timer,
+                              [weak, containerKey, timeoutSeconds](bool cancelled) {
+                                  const auto waiting = weak.lock();
+                                  if (cancelled || !waiting)
+                                      return;
+                                  Log::WarningFormat("{0}: the container '{1}' did not load in {2} s; consent "
+                                                     "statuses read Unknown meanwhile.",
+                                                     std::string(StoreName), containerKey, timeoutSeconds);
+                                  waiting->Finish();
+                              });
+    return wait;
+}
+
 void DataServiceConsentStatusData::WaitForInitialization(std::function<void()> callback) {
     std::string containerKey;
     auto* data = ValidDataService(containerKey);
-    if (data == nullptr || data->IsContainerInitialized(containerKey) || (wait_ && wait_->done)) {
+    if (data == nullptr || data->IsContainerInitialized(containerKey)) {
         if (callback)
             callback();
         return;
     }
     if (wait_) {
-        wait_->callbacks.push_back(std::move(callback));
+        AddCallback(*wait_, std::move(callback));
         return;
     }
-    wait_ = std::make_shared<Wait>();
-    wait_->callbacks.push_back(std::move(callback));
-    const std::weak_ptr<Wait> weak = wait_;
-    wait_->connections.emplace_back(data->ContainerInitializationSucceeded().Add([weak, containerKey](const std::string& key) {
-        if (key == containerKey)
-            if (const auto wait = weak.lock())
-                wait->Finish();
-    }));
-    // A container that cannot load will not load later in this run: the statuses read Unknown.
-    wait_->connections.emplace_back(data->ContainerInitializationFailed().Add([weak, containerKey](const std::string& key) {
-        if (key != containerKey)
-            return;
-        Log::WarningFormat("{0}: the container '{1}' failed to load; consent statuses read Unknown.",
-                           std::string(StoreName), key);
-        if (const auto wait = weak.lock())
-            wait->Finish();
-    }));
-    if (waitTimeout > 0)
-        Runtime::Delay::Start(static_cast<std::int64_t>(std::llround(waitTimeout * 1000.0f)), wait_->timer,
-                              [weak, containerKey, seconds = waitTimeout](bool cancelled) {
-                                  const auto wait = weak.lock();
-                                  if (cancelled || !wait)
-                                      return;
-                                  Log::WarningFormat("{0}: the container '{1}' did not load in {2} s; consent "
-                                                     "statuses read Unknown meanwhile.",
-                                                     std::string(StoreName), containerKey, seconds);
-                                  wait->Finish();
-                              });
+    wait_ = WaitForContainer(data->ContainerInitializationSucceeded(), data->ContainerInitializationFailed(),
+                             containerKey, waitTimeout, std::move(callback));
 }
 
 ConsentStatus DataServiceConsentStatusData::GetConsentStatus(ConsentType type) {

@@ -2,7 +2,10 @@
 
 #include "services/privacy/ConsentTypes.h"
 
+#include "core/base/Event.h"
+
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Velmora::Privacy::Data {
@@ -55,8 +58,17 @@ public:
 
     float waitTimeout = 10.0f;
 
-private:
+    using KeyEvent = Event<const std::string&>;
+    // The readiness wait over a data service's container events: `done` runs once, when
+    // `containerKey` has loaded or failed to, or after `timeoutSeconds` (0: no limit). Callbacks
+    // added to the returned wait run with it; dropping it cancels the wait.
     struct Wait;
+    [[nodiscard]] static std::shared_ptr<Wait> WaitForContainer(KeyEvent& succeeded, KeyEvent& failed,
+                                                                const std::string& containerKey,
+                                                                float timeoutSeconds, std::function<void()> done);
+    static void AddCallback(Wait& wait, std::function<void()> callback);
+
+private:
     std::shared_ptr<Wait> wait_;
 };
 

@@ -76,7 +76,7 @@ TEST(StartConfigProgramTest, AShippedConfigurationThatCannotBeUsedStopsTheGameAn
          "'servicesFacade/servicesConfig' is 'all'"},
         {"a flag of the wrong type",
          [](const PlayerRun& run) {
-             run.ReplaceInConfig("\"waitForRemoteConfig\": false", "\"waitForRemoteConfig\": \"no\"");
+             run.ReplaceInConfig("\"waitForRemoteConfig\": true", "\"waitForRemoteConfig\": \"no\"");
          },
          "'servicesFacade/waitForRemoteConfig' is 'no'"},
         {"default local container unknown",

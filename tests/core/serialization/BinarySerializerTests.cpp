@@ -271,7 +271,9 @@ TEST_F(BinarySerializerTest, SimpleValuesTakeTheirStoredWidths) {
               "-12.50");
 }
 
-TEST_F(BinarySerializerTest, EveryScalarKindAndNestedContainersRoundTripThroughBase64) {
+// A value of every scalar kind, each far from its default; the decimal and the text are left to
+// the test.
+Everything WithEveryScalarKind() {
     Everything in;
     in.flag = true;
     in.letter = u'\u00E9';
@@ -284,11 +286,16 @@ TEST_F(BinarySerializerTest, EveryScalarKindAndNestedContainersRoundTripThroughB
     in.ulongValue = ~std::uint64_t{0};
     in.single = 1.5f;
     in.real = -0.1;
-    in.money = *Velmora::Decimal::Parse("-79228162514264337593543950335");
-    in.text = "Grüße";
     in.when.ticks = 638000000000000000;
     in.span.ticks = -42;
     in.mood = Mood::Angry;
+    return in;
+}
+
+TEST_F(BinarySerializerTest, EveryScalarKindAndNestedContainersRoundTripThroughBase64) {
+    Everything in = WithEveryScalarKind();
+    in.money = *Velmora::Decimal::Parse("-79228162514264337593543950335");
+    in.text = "Grüße";
     in.hidden = 1;
     in.kept = 2;
     in.skipped = 3;
@@ -358,23 +365,9 @@ TEST_F(BinarySerializerTest, CyclesAndRootPointersRoundTrip) {
 // derived object in a base-typed field, nulls, an empty list and map beside full ones, and a cycle.
 // Stored saves must keep reading, so these bytes may only change together with a format version.
 Everything GoldenGraph() {
-    Everything in;
-    in.flag = true;
-    in.letter = u'\u00E9';
-    in.tiny = -5;
-    in.byte = 250;
-    in.shortValue = -30000;
-    in.ushortValue = 65000;
-    in.uintValue = 4000000000U;
-    in.longValue = -(std::int64_t{1} << 50);
-    in.ulongValue = ~std::uint64_t{0};
-    in.single = 1.5f;
-    in.real = -0.1;
+    Everything in = WithEveryScalarKind();
     in.money = *Velmora::Decimal::Parse("-12345.678");
     in.text = "Grüße, 日本";
-    in.when.ticks = 638000000000000000;
-    in.span.ticks = -42;
-    in.mood = Mood::Angry;
     in.kept = 2;
     auto dog = std::make_shared<Dog>();
     dog->legs = 4;

@@ -485,6 +485,20 @@ TEST(PhysicsWorldParts, EachPartPairTouchesOnItsOwnAndARemovedPartEndsSilently) 
         << "one enter per part, and no exit for the removed one";
 }
 
+TEST(PhysicsWorldParts, ABodyWeighsInWhereItsSolidPartsAre) {
+    PhysicsWorld world;
+    (void)world.CreateBody(StaticBox({0, -0.5f, 0}, {40, 1, 40}));
+    BodyDesc desc = Trigger({0, 2, 0}, {1, 1, 1}); // its own part weighs nothing
+    desc.type = BodyType::Dynamic;
+    const BodyId body = world.CreateBody(desc);
+    (void)world.AddPart(body, BoxPart({3, 0.5f, 0}, 2));
+    for (int i = 0; i < 150; ++i)
+        world.Step(kStep);
+    EXPECT_NEAR(glm::angle(world.Rotation(body)), 0.0f, 1e-3f) << "rests on its part instead of toppling off it";
+    EXPECT_NEAR(world.Position(body).y, 0.0f, 0.03f) << "the body's own pose stays at its origin";
+    EXPECT_NEAR(world.Position(body).x, 0.0f, 0.03f);
+}
+
 // --- determinism ------------------------------------------------------------------------------
 
 std::uint64_t StackTraceHash() {

@@ -17,8 +17,9 @@ Testing::Child RunGame(const Testing::TempDir& data, int frames, const std::stri
     return Testing::Child::Spawn(args, "", data / errors);
 }
 
-// The shipped scenario's advertising identifier: it must never reach the log in the clear.
-constexpr const char* ScenarioIdentifier = "5f2c8e14-93b7-4d0a-a6c1-7e3b9d2f4a60";
+// The shipped scenario's identifiers and token: they must never reach the log in the clear.
+constexpr const char* ScenarioSecrets[] = {"5f2c8e14-93b7-4d0a-a6c1-7e3b9d2f4a60", "a4c1f09e7b2d4e6f8a3b5c7d9e1f2a4b",
+                                           "fcm-token-3f9a6c2e81d44b7fa0e5c9d2b6a1e8f7"};
 
 TEST(ConsentProgramTest, AFreshRunShowsThePopupAndTheNextRunAsksNothing) {
     ASSERT_TRUE(std::filesystem::exists(Testing::ProgramPath()));
@@ -52,7 +53,18 @@ TEST(ConsentProgramTest, AFreshRunShowsThePopupAndTheNextRunAsksNothing) {
     EXPECT_EQ(secondLog.find("ShowTosAndPrivacyPolicyPopup"), std::string::npos) << secondLog;
     EXPECT_EQ(secondLog.find("AskForConsentAsync for type"), std::string::npos);
     for (const auto* log : {&firstLog, &secondLog})
-        EXPECT_EQ(log->find(ScenarioIdentifier), std::string::npos);
+        for (const char* secret : ScenarioSecrets)
+            EXPECT_EQ(log->find(secret), std::string::npos) << secret;
+    // The identifier answers (and raises its consent change) while the pop-up is still open.
+    EXPECT_LT(firstLog.find("OnAdvertisingIdInfoReceived AdvertisingIdInfo.ConsentStatus: Granted"),
+              firstLog.find("[sim] com.tarnwick.privacy.PrivacyPopup -> NativePopupClosed"));
+    // The start-up waits for the remote values before any service starts; analytics wait for the
+    // consent, which the pop-up's close grants.
+    const auto fetched = firstLog.find("Fetching remote config.");
+    ASSERT_NE(fetched, std::string::npos);
+    EXPECT_LT(fetched, firstLog.find("Initialize service of type 'Velmora.Privacy.ConsentService'"));
+    EXPECT_LT(firstLog.find("[sim] com.tarnwick.privacy.PrivacyPopup -> NativePopupClosed"),
+              firstLog.find("[sim] com.tarnwick.sdk.firebase.core.Analytics.setConsent(True)"));
 }
 
 } // namespace
