@@ -145,7 +145,9 @@ std::vector<SimulatedLocalNotifications::Pending> SimulatedLocalNotifications::P
     }
     if (!tree)
         return pending;
-    for (const auto& [index, node] : tree->PropertyTrees()) {
+    for (const auto& stored : tree->PropertyTrees()) {
+        // Named apart: clang 14 cannot capture a structured binding.
+        const auto& node = stored.second;
         Pending entry;
         const auto text = [&node = node](std::string_view key) {
             const auto cell = node->GetProperty(key);
