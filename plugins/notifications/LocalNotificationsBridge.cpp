@@ -143,7 +143,8 @@ std::vector<SimulatedLocalNotifications::Pending> SimulatedLocalNotifications::P
     }
     if (!tree)
         return pending;
-    for (const auto& [index, node] : tree->PropertyTrees()) {
+    for (const auto& item : tree->PropertyTrees()) {
+        const auto& node = item.second;
         Pending entry;
         const auto field = [&node](std::string_view key) {
             const auto cell = node->Properties().Find(key);
