@@ -34,6 +34,7 @@
 #include "runtime/time/Time.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/UiDrawList.h"
+#include "crosspromo/CrossPromoTypes.h"
 #include "services/ServicesTypes.h"
 
 #include <cstdio>
@@ -87,6 +88,7 @@ int Run(int argc, char** argv) {
     Velmora::Localization::RegisterLocalizationTypes(Velmora::TypeRegistry::Global());
     Velmora::Services::RegisterServicesTypes(Velmora::TypeRegistry::Global());
     Velmora::InAppPurchases::RegisterPurchasesTypes(Velmora::TypeRegistry::Global());
+    Velmora::CrossPromo::RegisterCrossPromoTypes(Velmora::TypeRegistry::Global());
     Game::RegisterGameTypes(Velmora::TypeRegistry::Global());
     Game::RegisterGameComponentTypes(Velmora::TypeRegistry::Global());
     Velmora::Utility::ThreadUtility::SetMainThreadId();
