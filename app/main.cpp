@@ -33,6 +33,7 @@
 #include "runtime/time/Time.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/UiDrawList.h"
+#include "crosspromo/CrossPromoTypes.h"
 #include "services/ServicesTypes.h"
 
 #include <cstdio>
@@ -85,6 +86,7 @@ int Run(int argc, char** argv) {
     Velmora::Audio::RegisterAudioTypes(Velmora::TypeRegistry::Global());
     Velmora::Localization::RegisterLocalizationTypes(Velmora::TypeRegistry::Global());
     Velmora::Services::RegisterServicesTypes(Velmora::TypeRegistry::Global());
+    Velmora::CrossPromo::RegisterCrossPromoTypes(Velmora::TypeRegistry::Global());
     Game::RegisterGameTypes(Velmora::TypeRegistry::Global());
     Game::RegisterGameComponentTypes(Velmora::TypeRegistry::Global());
     Velmora::Utility::ThreadUtility::SetMainThreadId();
@@ -122,7 +124,7 @@ int Run(int argc, char** argv) {
     Runtime::SceneRenderer scene(*renderer);
     const Rovanto::EngineSystems systems(*app);
     if (options.testScene)
-        Runtime::BuildRenderTestScene(app->world(), scene.settings);
+        Runtime::BuildRenderTestScene(app->world(), app->world().renderSettings());
     // The interface canvases are drawn over the scene, at the size of the frame; undrawn frames
     // still lay them out.
     Runtime::UI::UiDrawList ui;

@@ -4,6 +4,7 @@
 // names. What reads must write again, read again and give the same bytes a second time.
 #include "core/reflection/TypeRegistry.h"
 #include "core/serialization/BinarySerializer.h"
+#include "fuzz/BinaryRecordFuzz.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -69,17 +70,7 @@ Velmora::Serialization::BinarySerializer& Serializer() {
 }
 
 void Check(std::span<const std::uint8_t> bytes) {
-    auto& serializer = Serializer();
-    Save first;
-    std::string error;
-    if (!serializer.TryDeserialize(bytes, first, error))
-        return;
-    const std::vector<std::uint8_t> written = serializer.Serialize(first);
-    Save second;
-    if (!serializer.TryDeserialize(std::span<const std::uint8_t>(written), second, error))
-        __builtin_trap();
-    if (serializer.Serialize(second) != written)
-        __builtin_trap();
+    FuzzSupport::CheckBinaryRoundTrip<Save>(Serializer(), bytes);
 }
 
 const std::vector<std::uint8_t>& Seed() {
@@ -104,25 +95,6 @@ const std::vector<std::uint8_t>& Seed() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Check(std::span<const std::uint8_t>(data, size));
-    if (size >= 3) {
-        std::vector<std::uint8_t> edited = Seed();
-        const std::size_t at = ((std::size_t{data[1]} << 8) | data[2]) % edited.size();
-        const std::size_t length = size - 3;
-        if (data[0] % 2 == 0) {
-            edited.resize(std::max(edited.size(), at + length));
-            std::copy(data + 3, data + size, edited.begin() + static_cast<std::ptrdiff_t>(at));
-        } else {
-            edited.resize(at); // a cut stream, then the input
-            edited.insert(edited.end(), data + 3, data + size);
-        }
-        Check(edited);
-    }
-    try {
-        const auto decoded = Velmora::Serialization::BinarySerializer::FromBase64(
-            std::string_view(reinterpret_cast<const char*>(data), size));
-        Check(decoded);
-    } catch (const Velmora::CoreException&) {
-    }
+    FuzzSupport::DriveBinaryInput(data, size, Seed(), Check);
     return 0;
 }

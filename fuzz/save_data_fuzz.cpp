@@ -1,12 +1,12 @@
-// Any bytes (and any text as Base64) as the stored save record, read the way the data service
-// reads it; and, so that the search starts deep inside valid streams, the stored form of a full
-// record overwritten by the input at an offset it names. What reads must write again, read again
-// and give the same bytes a second time.
+// The stored save record, read the way the data service reads it, from any bytes, from the stored
+// form of a full record edited by the input, and from any text as Base64; both reads must also be
+// equal as records.
 #include "core/diagnostics/Exceptions.h"
 #include "core/reflection/CoreTypes.h"
 #include "core/reflection/TypeRegistry.h"
 #include "core/serialization/BinarySerializer.h"
 #include "data/DataTypes.h"
+#include "fuzz/BinaryRecordFuzz.h"
 #include "game/GameTypes.h"
 #include "game/records/SaveData.h"
 #include "runtime/base/Log.h"
@@ -35,19 +35,9 @@ Velmora::Serialization::BinarySerializer& Serializer() {
 }
 
 void Check(std::span<const std::uint8_t> bytes) {
-    auto& serializer = Serializer();
-    Stored first;
-    std::string error;
-    if (!serializer.TryDeserialize(bytes, first, error))
-        return;
-    const std::vector<std::uint8_t> written = serializer.Serialize(first);
-    Stored second;
-    if (!serializer.TryDeserialize(std::span<const std::uint8_t>(written), second, error))
-        __builtin_trap();
-    if (serializer.Serialize(second) != written)
-        __builtin_trap();
-    if (first && second && !(*first == *second))
-        __builtin_trap();
+    FuzzSupport::CheckBinaryRoundTrip<Stored>(Serializer(), bytes, [](const Stored& first, const Stored& second) {
+        return !first == !second && (!first || *first == *second);
+    });
 }
 
 const std::vector<std::uint8_t>& Seed() {
@@ -68,23 +58,6 @@ const std::vector<std::uint8_t>& Seed() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Check(std::span<const std::uint8_t>(data, size));
-    if (size >= 3) {
-        std::vector<std::uint8_t> edited = Seed();
-        const std::size_t at = ((std::size_t{data[1]} << 8) | data[2]) % edited.size();
-        if (data[0] % 2 == 0) {
-            edited.resize(std::max(edited.size(), at + size - 3));
-            std::copy(data + 3, data + size, edited.begin() + static_cast<std::ptrdiff_t>(at));
-        } else {
-            edited.resize(at);
-            edited.insert(edited.end(), data + 3, data + size);
-        }
-        Check(edited);
-    }
-    try {
-        Check(Velmora::Serialization::BinarySerializer::FromBase64(
-            std::string_view(reinterpret_cast<const char*>(data), size)));
-    } catch (const Velmora::CoreException&) {
-    }
+    FuzzSupport::DriveBinaryInput(data, size, Seed(), Check);
     return 0;
 }

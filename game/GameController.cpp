@@ -9,6 +9,7 @@
 #include "game/actors/VehicleController.h"
 #include "game/camera/CameraController.h"
 #include "game/iap/IAPController.h"
+#include "game/missions/MissionsController.h"
 #include "game/records/DefinedStrings.h"
 #include "game/records/LevelsConfig.h"
 #include "game/records/PlayerConfig.h"
@@ -70,6 +71,9 @@ void GameController::Start() {
     Runtime::Input::SetMultiTouchEnabled(false);
     currentGameState = GameState::Menu;
     qvSdkWrapper = std::make_unique<Wrappers::QvSdkWrapper>();
+    missionsController = std::make_unique<MissionsController>(MissionsContext{
+        [this] { return saveData.get(); }, [this] { return missionsConfig.get(); },
+        [this] { return playerConfig.get(); }, [this] { SaveData(); }});
     if (cameraController != nullptr) {
         cameraController->Initialize();
         if (chunksController != nullptr)
@@ -192,6 +196,8 @@ Runtime::Routine GameController::OnDataLoaded() {
     SaveData();
     co_await NextFrame{};
 
+    if (missionsConfig)
+        missionsController->UpdateMissions();
     SetInitialQualitySettings(isFirstLaunch);
     if (auto* audio = Core::Audio(); audio != nullptr && cameraController != nullptr && cameraController->audioMixerGroup)
         audio->SetGlobalAudioMixerGroup(cameraController->audioMixerGroup);

@@ -27,6 +27,7 @@ class ChunksController;
 class EnemyController;
 class LevelsConfig;
 class MissionsConfig;
+class MissionsController;
 class Notifications;
 class PlayerConfig;
 class PlayerController;
@@ -69,6 +70,7 @@ public:
 
     std::unique_ptr<Wrappers::QvSdkWrapper> qvSdkWrapper;
     IAP::IAPController* iapController = nullptr;
+    std::unique_ptr<MissionsController> missionsController;
     std::unique_ptr<Notifications> notifications;
     std::shared_ptr<Game::SaveData> saveData;
     std::shared_ptr<Velmora::SmartProperty<Velmora::DateTime>> lastOnlineTime;

@@ -14,6 +14,7 @@
 #include "game/ui/MenuWindows.h"
 #include "game/ui/UIController.h"
 #include "game/IGameplayHud.h"
+#include "game/missions/MissionsController.h"
 #include "runtime/time/Clock.h"
 
 #include <algorithm>
@@ -97,6 +98,8 @@ void GameController::BuyArmor() {
         hud->ShowArmorBar();
         hud->UpdateHp(first != nullptr ? first->currentHp : 0.0f, static_cast<float>(armor), false, true);
     }
+    if (missionsController)
+        missionsController->ReportMissionProgress(MissionType::EquipKevlar, 1);
 }
 
 void GameController::BuyDrone() {
@@ -243,6 +246,8 @@ bool GameController::SetPlayerVehicle(const std::string& id) {
         Velmora::Log::Error("No vehicle record has the id '" + id + "'; the vehicle stays as it is.");
         return false;
     }
+    if (missionsController)
+        missionsController->ReportMissionProgress(MissionType::ChangeCar, 1);
     saveData->currentVehicleId = id;
     SaveData();
     return SpawnPlayer(false, {}, 0.0f);

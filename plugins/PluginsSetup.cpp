@@ -2,6 +2,7 @@
 
 #include "plugins/advertisingid/GoogleAdvertisingId.h"
 #include "plugins/firebase/FirebasePlugins.h"
+#include "plugins/notifications/LocalNotificationsBridge.h"
 #include "plugins/packages/PackageManager.h"
 #include "plugins/privacy/SimulatedPrivacyPopup.h"
 #include "plugins/support/PluginBridges.h"
@@ -19,6 +20,10 @@ void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
                        {INativeAdvertisements::GetInstanceMethod, INativeAdvertisements::SetListenerMethod,
                         INativeAdvertisements::DetermineMethod});
     RegisterFirebasePlugins(catalogue);
+    catalogue.Register(Velmora::Plugins::Notifications::ILocalNotificationsBridge::ClassName,
+                       {Velmora::Plugins::Notifications::ILocalNotificationsBridge::RegisterChannelMethod,
+                        Velmora::Plugins::Notifications::ILocalNotificationsBridge::SendMethod,
+                        Velmora::Plugins::Notifications::ILocalNotificationsBridge::CancelAllMethod});
     PluginBridges::Set<IPackageManager>(std::make_shared<SimulatedPackageManager>());
     PluginBridges::Set<IFirebaseAnalytics>(std::make_shared<SimulatedFirebaseAnalytics>());
     PluginBridges::Set<IFirebaseCrashlytics>(std::make_shared<SimulatedFirebaseCrashlytics>());

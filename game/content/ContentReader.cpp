@@ -77,22 +77,6 @@ std::string DefaultNote(const TypeInfo& type, const void* target) {
     return "; reads its default";
 }
 
-template <typename T> bool WriteSigned(void* target, std::string_view text) {
-    const auto value = Json::ParseSigned(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
-    if (!value)
-        return false;
-    *static_cast<T*>(target) = static_cast<T>(*value);
-    return true;
-}
-
-template <typename T> bool WriteUnsigned(void* target, std::string_view text) {
-    const auto value = Json::ParseUnsigned(text, std::numeric_limits<T>::max());
-    if (!value)
-        return false;
-    *static_cast<T*>(target) = static_cast<T>(*value);
-    return true;
-}
-
 std::string Child(const std::string& path, std::string_view key) {
     return path + "." + std::string(key);
 }
@@ -291,71 +275,28 @@ bool ContentReader::ReadScalar(void* target, const TypeInfo& type, std::string_v
             }
         return wrong();
     }
-    case TypeKind::Single:
-    case TypeKind::Double: {
-        if (kind != JsonObjectType::Number)
+    case TypeKind::DateTime:
+        if (kind != JsonObjectType::String)
             return wrong();
-        const auto value = Json::ParseFloating(text);
-        if (!value || !std::isfinite(*value))
-            return wrong();
-        if (type.Kind() == TypeKind::Single) {
-            if (std::abs(*value) > static_cast<double>(std::numeric_limits<float>::max()))
-                return wrong();
-            *static_cast<float*>(target) = static_cast<float>(*value);
-        } else {
-            *static_cast<double*>(target) = *value;
-        }
-        return true;
-    }
-    case TypeKind::SByte:
-    case TypeKind::Byte:
-    case TypeKind::Int16:
-    case TypeKind::UInt16:
-    case TypeKind::Int32:
-    case TypeKind::UInt32:
-    case TypeKind::Int64:
-    case TypeKind::UInt64: {
-        if (kind != JsonObjectType::Number)
-            return wrong();
-        bool ok = false;
-        switch (type.Kind()) {
-        case TypeKind::SByte:
-            ok = WriteSigned<std::int8_t>(target, text);
-            break;
-        case TypeKind::Byte:
-            ok = WriteUnsigned<std::uint8_t>(target, text);
-            break;
-        case TypeKind::Int16:
-            ok = WriteSigned<std::int16_t>(target, text);
-            break;
-        case TypeKind::UInt16:
-            ok = WriteUnsigned<std::uint16_t>(target, text);
-            break;
-        case TypeKind::Int32:
-            ok = WriteSigned<std::int32_t>(target, text);
-            break;
-        case TypeKind::UInt32:
-            ok = WriteUnsigned<std::uint32_t>(target, text);
-            break;
-        case TypeKind::Int64:
-            ok = WriteSigned<std::int64_t>(target, text);
-            break;
-        default:
-            ok = WriteUnsigned<std::uint64_t>(target, text);
-            break;
-        }
-        return ok || wrong();
-    }
-    case TypeKind::DateTime: {
-        const auto value = kind == JsonObjectType::String ? Json::ParseDateTime(text) : std::nullopt;
-        if (!value)
-            return wrong();
-        *static_cast<Velmora::DateTime*>(target) = *value;
-        return true;
-    }
+        break;
     default:
-        return wrong();
+        if (!type.IsNumber() || kind != JsonObjectType::Number)
+            return wrong();
+        if (type.Kind() == TypeKind::Single || type.Kind() == TypeKind::Double) {
+            const auto value = Json::ParseFloating(text);
+            if (!value || !std::isfinite(*value) ||
+                (type.Kind() == TypeKind::Single && std::abs(*value) > std::numeric_limits<float>::max()))
+                return wrong();
+        }
+        break;
     }
+    // The conversion of the framework's reader, into a scratch value so that a failure keeps the
+    // target's default.
+    const Velmora::Instance scratch = types_.CreateInstance(&type);
+    if (!scratch || !Json::TryParseScalar(scratch.object.get(), type, text, kind))
+        return wrong();
+    type.MoveAssign(target, scratch.object.get());
+    return true;
 }
 
 } // namespace Game

@@ -2,6 +2,7 @@
 
 #include "core/json/JsonParser.h"
 #include "core/logging/Log.h"
+#include "plugins/support/PluginSimulation.h"
 #include "core/time/DateTime.h"
 #include "core/tree/PropertyTree.h"
 
@@ -60,6 +61,8 @@ std::vector<std::string> SimulatedLocalNotifications::Calls() const {
 }
 
 void SimulatedLocalNotifications::RegisterNotificationChannel(const NotificationChannel& channel) {
+    NativePlugins::PluginSimulation::Current().RecordCall(ClassName, RegisterChannelMethod,
+                                                          {NativePlugins::Plain(channel.id)});
     if (std::find(channels_.begin(), channels_.end(), channel.id) == channels_.end())
         channels_.push_back(channel.id);
     Record("RegisterNotificationChannel " + channel.id);
@@ -68,6 +71,12 @@ void SimulatedLocalNotifications::RegisterNotificationChannel(const Notification
 int SimulatedLocalNotifications::SendNotification(const LocalNotification& notification,
                                                   const std::string& channelId) {
     Record("SendNotification " + channelId + " " + FormatFireTime(notification.fireTime) + " " + notification.title);
+    auto& simulation = NativePlugins::PluginSimulation::Current();
+    simulation.RecordCall(ClassName, SendMethod,
+                          {NativePlugins::Plain(channelId), NativePlugins::Plain(FormatFireTime(notification.fireTime)),
+                           NativePlugins::Plain(notification.title)});
+    const auto answer = simulation.NextAnswer(ClassName, SendMethod);
+    const bool blocked = blockedByUser || (answer && answer->outcome == "blocked");
     if (std::find(channels_.begin(), channels_.end(), channelId) == channels_.end()) {
         Log::Warning("Local notifications: no channel '" + channelId + "' was registered; nothing is scheduled.");
         return -1;
@@ -78,7 +87,7 @@ int SimulatedLocalNotifications::SendNotification(const LocalNotification& notif
     int id = 1;
     for (const auto& entry : pending)
         id = std::max(id, entry.id + 1);
-    if (blockedByUser)
+    if (blocked)
         return id;
     pending.push_back({id, channelId, notification});
     WritePending(pending);
@@ -87,6 +96,7 @@ int SimulatedLocalNotifications::SendNotification(const LocalNotification& notif
 
 void SimulatedLocalNotifications::CancelAllNotifications() {
     Record("CancelAllNotifications");
+    NativePlugins::PluginSimulation::Current().RecordCall(ClassName, CancelAllMethod, {});
     pending_.emplace();
     WritePending({});
 }
@@ -135,9 +145,11 @@ std::vector<SimulatedLocalNotifications::Pending> SimulatedLocalNotifications::P
     }
     if (!tree)
         return pending;
-    for (const auto& [index, node] : tree->PropertyTrees()) {
+    for (const auto& stored : tree->PropertyTrees()) {
+        // Named apart: clang 14 cannot capture a structured binding.
+        const auto& node = stored.second;
         Pending entry;
-        const auto text = [&node](std::string_view key) {
+        const auto text = [&node = node](std::string_view key) {
             const auto cell = node->GetProperty(key);
             return cell ? cell->Value() : std::string();
         };

@@ -38,6 +38,11 @@ struct LocalNotification {
 // (shown by the system even after the game has quit) and cancelling everything scheduled.
 class ILocalNotificationsBridge {
 public:
+    static constexpr const char* ClassName = "com.tarnwick.plugins.notifications.LocalNotifications";
+    static constexpr const char* RegisterChannelMethod = "RegisterNotificationChannel";
+    static constexpr const char* SendMethod = "SendNotification";
+    static constexpr const char* CancelAllMethod = "CancelAllNotifications";
+
     virtual ~ILocalNotificationsBridge() = default;
     virtual void RegisterNotificationChannel(const NotificationChannel& channel) = 0;
     // The notification's id; scheduling on a channel that was not registered is refused (-1).
@@ -48,7 +53,9 @@ public:
 // What the plug-in does on a phone, without one: every call is recorded (and logged on one info
 // line), and the pending notifications live in a file so that a later start of the game finds
 // what the previous one left scheduled, until its cancel clears them. A player who blocked the
-// game's notifications is scriptable: scheduling is accepted and nothing ever pends.
+// game's notifications is scriptable (`blockedByUser`, or the scenario's outcome "blocked" for
+// "SendNotification"): scheduling is accepted and nothing ever pends. Calls also go to the plug-in
+// simulation's record.
 class SimulatedLocalNotifications final : public ILocalNotificationsBridge {
 public:
     struct Pending {

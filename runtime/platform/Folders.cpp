@@ -43,7 +43,8 @@ bool Folders::CreateAll(std::string* error) const {
         std::error_code code;
         std::filesystem::create_directories(*folder, code);
         std::string reason = code ? code.message() : std::string();
-        if (!code && !std::filesystem::is_directory(*folder, code))
+        if (std::error_code status; std::filesystem::exists(*folder, status) &&
+                                    !std::filesystem::is_directory(*folder, status))
             reason = "it is a file, not a folder";
         if (reason.empty())
             continue;

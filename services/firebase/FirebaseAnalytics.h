@@ -32,8 +32,10 @@ public:
 // float, double, text, or an empty std::any for a text without value); other types are left out.
 using AnalyticsParameters = std::map<std::string, std::any>;
 
-class IFirebaseService : public virtual ICoreService {
+// The analytics operations, shared by the service and its back end.
+class IFirebaseAnalyticsOperations {
 public:
+    virtual ~IFirebaseAnalyticsOperations() = default;
     virtual void LogEvent(const std::string& name) = 0;
     virtual void LogEvent(const std::string& name, const AnalyticsParameters& parameters) = 0;
     virtual void LogEventOnce(const std::string& name) = 0;
@@ -44,18 +46,11 @@ public:
     virtual void AppInstanceId(std::string id) = 0;
 };
 
+class IFirebaseService : public virtual ICoreService, public IFirebaseAnalyticsOperations {};
+
 // The analytics back end, shared by the service and the remote-configuration handler.
-class IFirebase {
+class IFirebase : public IFirebaseAnalyticsOperations {
 public:
-    virtual ~IFirebase() = default;
-    virtual void LogEvent(const std::string& name) = 0;
-    virtual void LogEvent(const std::string& name, const AnalyticsParameters& parameters) = 0;
-    virtual void LogEventOnce(const std::string& name) = 0;
-    virtual void SetConsent(bool granted) = 0;
-    virtual void SetUserId(const std::string& id) = 0;
-    virtual void SetUserPropertyString(const std::string& name, const std::string& value) = 0;
-    [[nodiscard]] virtual std::string AppInstanceId() const = 0;
-    virtual void AppInstanceId(std::string id) = 0;
     [[nodiscard]] virtual bool IsInitialized() const = 0;
     virtual void Initialize() = 0;
     virtual void Deinitialize() = 0;

@@ -16,18 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using Rows = std::map<std::string, Runtime::StoredRow>;
 
-// A store the shipped game wrote: "Local" (chunk_0_0, dict_formatter_meta_0) and "Cloud"
-// (chunk_1_0, dict_formatter_meta_1).
-const Testing::PlayerRun& Written() {
-    static const Testing::PlayerRun* run = [] {
-        auto* made = new Testing::PlayerRun();
-        const auto outcome = made->Run({"--locale", "de_DE"});
-        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
-        return made;
-    }();
-    return *run;
-}
-
 std::size_t DumpsOf(const Testing::PlayerRun& run, const std::string& container) {
     std::size_t count = 0;
     std::error_code error;
@@ -71,7 +59,7 @@ TEST(StoredRecordProgramTest, AnInconsistentChunkedRecordIsUnreadableAndKeptAsIt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Testing::PlayerRun run;
-        run.CopyDataFrom(Written());
+        run.CopyDataFrom(Testing::PlayerRun::Written());
         run.Execute(c.sql);
         const Rows before = run.Rows();
         const auto outcome = run.Run();
@@ -89,7 +77,7 @@ TEST(StoredRecordProgramTest, AnInconsistentChunkedRecordIsUnreadableAndKeptAsIt
 TEST(StoredRecordProgramTest, ARecordWithoutItsChunkIsDumpedOnceHoweverManyLaunchesFollow) {
     ASSERT_TRUE(fs::exists(Testing::ProgramPath()));
     Testing::PlayerRun run;
-    run.CopyDataFrom(Written());
+    run.CopyDataFrom(Testing::PlayerRun::Written());
     run.Execute("DELETE FROM prefs WHERE key = 'chunk_1_0'");
     const Rows before = run.Rows();
     for (int launch = 0; launch < 4; ++launch) {

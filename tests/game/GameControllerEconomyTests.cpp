@@ -2,6 +2,7 @@
 
 #include "game/IGameplayHud.h"
 #include "game/actors/VehicleController.h"
+#include "game/missions/MissionsConfig.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/UIController.h"
 #include "tests/game/support/GameFixture.h"
@@ -178,6 +179,32 @@ TEST(GameControllerVehiclesTest, WithoutTimedVehiclesTheFirstLaunchLeavesTheZero
     EXPECT_EQ(game.Save().nexVehicleUnlockDate.ticks, 0);
     game.Controller()->CheckForNewVehicle();
     EXPECT_EQ(game.Save().unlockedVehicles.size(), 1u);
+}
+
+} // namespace
+} // namespace Game
+
+namespace Game {
+namespace {
+
+TEST(GameControllerMissionsTest, TheStartDealsMissionsAndVehicleAndArmourChangesCountForThem) {
+    auto content = GameTesting::SmallContent();
+    auto missions = std::make_shared<MissionsConfig>();
+    missions->missions = {{"change", MissionType::ChangeCar, "mission_change", 1, true},
+                          {"kevlar", MissionType::EquipKevlar, "mission_kevlar", 1, true}};
+    missions->missionsInChunk = 2;
+    missions->firstMissions = {"change", "kevlar"};
+    content.missionsConfig = missions;
+    GameFixture game(content);
+    ASSERT_TRUE(game.Start());
+    auto& controller = *game.Controller();
+    ASSERT_NE(game.Save().missions, nullptr);
+    ASSERT_EQ(game.Save().missions->size(), 2u);
+    ASSERT_TRUE(controller.SetPlayerVehicle("car2"));
+    controller.BuyArmor();
+    for (const auto& held : *game.Save().missions)
+        EXPECT_EQ(held.progress, 1) << held.missionId;
+    EXPECT_EQ((*game.Stored()->missions)[0].progress, 1);
 }
 
 } // namespace

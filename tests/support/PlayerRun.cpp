@@ -16,6 +16,16 @@ PlayerRun::PlayerRun() {
     fs::create_directories(Data());
 }
 
+const PlayerRun& PlayerRun::Written() {
+    static const PlayerRun* run = [] {
+        auto* made = new PlayerRun();
+        const auto outcome = made->Run({"--locale", "de_DE"});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+        return made;
+    }();
+    return *run;
+}
+
 RunOutcome PlayerRun::Run(const std::vector<std::string>& extra, int frames) const {
     std::vector<std::string> args = {"--headless"};
     const auto given = [&](std::string_view flag) { return std::find(extra.begin(), extra.end(), flag) != extra.end(); };

@@ -23,6 +23,10 @@ struct RunOutcome {
 class PlayerRun {
 public:
     PlayerRun();
+    // One run of the shipped game with German chosen, made once per test program: its store holds
+    // the containers' key indexes and chunks, "localeLang" among the chunked properties. Cases
+    // copy its data folder (CopyDataFrom) and edit the copy.
+    static const PlayerRun& Written();
 
     [[nodiscard]] std::filesystem::path Resources() const { return dir_ / "resources"; }
     [[nodiscard]] std::filesystem::path Data() const { return dir_ / "data"; }

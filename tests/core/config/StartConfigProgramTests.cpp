@@ -19,18 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using Rows = std::map<std::string, Runtime::StoredRow>;
 
-// The rows a run of the shipped game leaves: its containers' key indexes and chunks, with
-// "localeLang" = German among the chunked properties.
-const Testing::PlayerRun& Baseline() {
-    static const Testing::PlayerRun* run = [] {
-        auto* made = new Testing::PlayerRun();
-        const auto outcome = made->Run({"--locale", "de_DE"});
-        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
-        return made;
-    }();
-    return *run;
-}
-
 // The rows of player data: every row but the framework's own patch bookkeeping.
 Rows PlayerRows(const Rows& rows) {
     Rows kept;
@@ -91,12 +79,12 @@ TEST(StartConfigProgramTest, AShippedConfigurationThatCannotBeUsedStopsTheGameAn
         {"data node as a number", [](const PlayerRun& run) { run.ReplaceInConfig("\"data\": {", "\"data\": 5, \"x\": {"); },
          "'data': the node is a single value"},
     };
-    const Rows before = Baseline().Rows();
+    const Rows before = Testing::PlayerRun::Written().Rows();
     ASSERT_FALSE(before.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlayerRun run;
-        run.CopyDataFrom(Baseline());
+        run.CopyDataFrom(Testing::PlayerRun::Written());
         c.edit(run);
         const auto outcome = run.Run();
         EXPECT_EQ(outcome.exitCode, 1) << outcome.errors;
@@ -125,11 +113,11 @@ TEST(StartConfigProgramTest, AStoredPatchThatBreaksTheConfigurationIsDroppedAndT
          R"({"servicesFacade": {"waitForRemoteConfigTimeout": "soon", "waitForRemoteConfig": false}})", false,
          "sets 'servicesFacade/waitForRemoteConfigTimeout' to 'soon'"},
     };
-    const Rows before = PlayerRows(Baseline().Rows());
+    const Rows before = PlayerRows(Testing::PlayerRun::Written().Rows());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Testing::PlayerRun run;
-        run.CopyDataFrom(Baseline());
+        run.CopyDataFrom(Testing::PlayerRun::Written());
         const std::string id = Velmora::CryptographyUtility::MD5(std::string_view(c.patch));
         const std::string shipped = Velmora::CryptographyUtility::MD5(run.ConfigText());
         run.WriteDataFile("lastPatch.json", c.patch);

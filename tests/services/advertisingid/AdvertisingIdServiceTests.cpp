@@ -5,6 +5,7 @@
 #include "plugins/support/PluginCatalogue.h"
 #include "plugins/support/PluginSimulation.h"
 #include "runtime/testing/TestHost.h"
+#include "tests/services/support/RunPumped.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -52,13 +53,7 @@ protected:
         ASSERT_TRUE(parsed.scenario) << parsed.error;
         simulation_.SetScenario(std::move(*parsed.scenario));
     }
-    // Frames, each followed by the main-thread pump the behaviour host runs.
-    void Run(double seconds) {
-        for (int frame = 0; frame < static_cast<int>(seconds * 60.0 + 0.5); ++frame) {
-            host_.RunFrames(1);
-            Utility::ThreadUtility::InvokeAwaitingCallbacks();
-        }
-    }
+    void Run(double seconds) { ServicesTesting::RunPumped(host_, seconds); }
     std::vector<AdvertisingIdInfo> results;
     AdvertisingIdInfoCallback Collect() {
         return [this](const AdvertisingIdInfo& info) { results.push_back(info); };

@@ -11,6 +11,7 @@
 #include "runtime/prefs/PreferencesStore.h"
 #include "runtime/testing/TestHost.h"
 #include "services/firebase/FirebaseAnalytics.h"
+#include "tests/services/support/RunPumped.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -52,12 +53,7 @@ protected:
         ASSERT_TRUE(parsed.scenario) << parsed.error;
         simulation_.SetScenario(std::move(*parsed.scenario));
     }
-    void Run(double seconds) {
-        for (int frame = 0; frame < static_cast<int>(seconds * 60.0 + 0.5); ++frame) {
-            host_.RunFrames(1);
-            Utility::ThreadUtility::InvokeAwaitingCallbacks();
-        }
-    }
+    void Run(double seconds) { ServicesTesting::RunPumped(host_, seconds); }
 
     Testing::TempDir folder_;
     Runtime::TestHost host_;
