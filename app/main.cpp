@@ -124,7 +124,7 @@ int Run(int argc, char** argv) {
     Runtime::SceneRenderer scene(*renderer);
     const Rovanto::EngineSystems systems(*app);
     if (options.testScene)
-        Runtime::BuildRenderTestScene(app->world(), scene.settings);
+        Runtime::BuildRenderTestScene(app->world(), app->world().renderSettings());
     // The interface canvases are drawn over the scene, at the size of the frame; undrawn frames
     // still lay them out.
     Runtime::UI::UiDrawList ui;

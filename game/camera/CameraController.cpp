@@ -1,16 +1,50 @@
 #include "game/camera/CameraController.h"
 
+#include "core/logging/Log.h"
+#include "game/TimeScaleArbiter.h"
+#include "runtime/audio/AudioEngine.h"
+#include "runtime/audio/AudioOutput.h"
+#include "runtime/camera/VirtualCameraBrain.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/Transform.h"
 #include "runtime/objects/World.h"
 #include "runtime/render/Camera.h"
+#include "runtime/routines/Routine.h"
+#include "runtime/time/Time.h"
 
-#include <glm/geometric.hpp>
-#include <glm/gtc/quaternion.hpp>
-
-#include <cmath>
+#include <algorithm>
+#include <string>
 
 namespace Game {
+
+namespace {
+
+const char* TypeName(CameraType type) {
+    switch (type) {
+    case CameraType::Menu: return "Menu";
+    case CameraType::Front: return "Front";
+    case CameraType::Left: return "Left";
+    case CameraType::Back: return "Back";
+    case CameraType::Right: return "Right";
+    }
+    return "Unknown";
+}
+
+// A list too short for a quality answers with its last entry; an empty one with nothing.
+template <typename T> const T* ByQuality(const std::vector<T>& list, QualitySetting quality) {
+    if (list.empty())
+        return nullptr;
+    const auto index = static_cast<std::size_t>(std::max(static_cast<int>(quality), 0));
+    return &list[std::min(index, list.size() - 1)];
+}
+
+} // namespace
+
+TimeScaleArbiter& CameraController::Arbiter() const {
+    return timeScaleArbiter != nullptr ? *timeScaleArbiter : TimeScaleArbiter::Global();
+}
+
+bool CameraController::isPaused() const { return Arbiter().isFrozen(); }
 
 void CameraController::Initialize() {
     Runtime::Camera* camera = gameObject().GetComponentInChildren<Runtime::Camera>(true);
@@ -20,44 +54,191 @@ void CameraController::Initialize() {
         camera = &object.AddComponent<Runtime::Camera>();
     }
     camera->gameObject().SetTag("MainCamera");
-    camera_ = camera;
+    gameCamera_ = camera;
+    if (!cameraBrain) {
+        auto* brain = camera->gameObject().GetComponent<Runtime::VirtualCameraBrain>();
+        cameraBrain = brain != nullptr ? brain : &camera->gameObject().AddComponent<Runtime::VirtualCameraBrain>();
+    }
+    if (gameCameraTypes.empty())
+        MakeDefaultCameras();
+
+    // The step at scale 1 is known to the arbiter, so a game started while frozen divides by nothing.
+    fixedDeltaTimeScale = Arbiter().fixedStepAtScaleOne();
+    lastBlend = cameraBrain->defaultBlend;
+
+    if (audioMixer == nullptr)
+        if (auto* output = Runtime::AudioOutput::Current())
+            audioMixer = &output->engine();
+    if (audioMixer != nullptr) {
+        if (audioMixerGroup == nullptr) {
+            audioMixerGroup = audioMixer->FindBus("Game");
+            if (audioMixerGroup == nullptr)
+                audioMixerGroup = &audioMixer->CreateBus("Game");
+        }
+        // Taken already when an earlier game scene exposed it on the same group.
+        (void)audioMixer->ExposeParameter(std::string(Pitch), *audioMixerGroup, Runtime::AudioBusParameter::Pitch);
+    }
+    SetAudioPitch();
 }
 
-void CameraController::SetCameraType(CameraType type, int variant, bool /*instant*/) {
-    const bool changed = type != type_ || variant != variant_;
-    type_ = type;
-    variant_ = variant;
-    if (changed) {
-        cameraTypeChanged.Raise(type);
-        cameraChanged.Raise(type, variant);
+void CameraController::MakeDefaultCameras() {
+    struct Placement {
+        CameraType type;
+        glm::vec3 offset;
+    };
+    // The car drives towards -x; its left is -z.
+    const Placement placements[] = {{CameraType::Menu, menuOffset},
+                                    {CameraType::Front, {-10.0f, 3.0f, 1.5f}},
+                                    {CameraType::Left, {1.0f, 3.5f, -11.0f}},
+                                    {CameraType::Back, {11.0f, 4.0f, 0.0f}},
+                                    {CameraType::Right, {1.0f, 3.5f, 11.0f}}};
+    auto make = [this](const std::string& name, glm::vec3 offset) {
+        Runtime::GameObject& object = gameObject().world().CreateGameObject(name);
+        object.transform().SetParent(&transform(), false);
+        auto& camera = object.AddComponent<Runtime::VirtualCamera>();
+        camera.followOffset = offset;
+        camera.lookAtOffset = {0.0f, 0.8f, 0.0f};
+        camera.farClipPlane = static_cast<float>(farClippings.empty() ? 500 : farClippings.back());
+        camera.SetEnabled(false);
+        return Runtime::Ref<Runtime::VirtualCamera>(&camera);
+    };
+    for (const Placement& placement : placements) {
+        const std::string name = std::string("VirtualCamera ") + TypeName(placement.type);
+        GameCameraType type;
+        type.cameraType = placement.type;
+        type.virtualCameraVariants.push_back(
+            {make(name, placement.offset), make(name + " SlowMotion", placement.offset * 0.6f + glm::vec3(0, 0.5f, 0))});
+        gameCameraTypes.push_back(std::move(type));
     }
-    Follow();
+}
+
+void CameraController::SetCamerasAim(Runtime::Transform* target) {
+    for (GameCameraType& type : gameCameraTypes)
+        for (CameraTypeVariant& variant : type.virtualCameraVariants) {
+            if (auto* camera = variant.virtualCamera.Get()) {
+                camera->lookAt = target;
+                camera->follow = target;
+            }
+            if (auto* camera = variant.virtualCameraSlowMotion.Get())
+                camera->follow = target;
+        }
+}
+
+void CameraController::SetCameraType(CameraType cameraType, int variant, bool cutBlend) {
+    StopAllRoutines();
+    if (auto* brain = cameraBrain.Get())
+        brain->defaultBlend = cutBlend ? Runtime::CameraBlendDefinition{Runtime::CameraBlendDefinition::Style::Cut, 0.0f}
+                                       : lastBlend;
+    currentCameraType = cameraType;
+    currentCameraTypeVariant = variant;
+    for (GameCameraType& type : gameCameraTypes)
+        for (std::size_t index = 0; index < type.virtualCameraVariants.size(); ++index) {
+            CameraTypeVariant& entry = type.virtualCameraVariants[index];
+            if (auto* camera = entry.virtualCamera.Get())
+                camera->SetEnabled(type.cameraType == cameraType && static_cast<int>(index) == variant);
+            if (auto* camera = entry.virtualCameraSlowMotion.Get())
+                camera->SetEnabled(false);
+        }
+    if (cutBlend && gameObject().activeInHierarchy())
+        StartRoutine(RestoreBlend());
+    cameraTypeChanged.Raise(currentCameraType);
+    cameraChanged.Raise(currentCameraType, currentCameraTypeVariant);
+}
+
+// The brain takes the cut in the LateUpdate of the frame the change was asked in (or of the next
+// frame, when asked between frames); the end of that frame is the first moment to blend again.
+Runtime::Routine CameraController::RestoreBlend() {
+    co_await Runtime::EndOfFrame{};
+    if (auto* brain = cameraBrain.Get())
+        brain->defaultBlend = lastBlend;
+}
+
+const CameraTypeVariant* CameraController::GetCurrentCameraVariant() const {
+    for (const GameCameraType& type : gameCameraTypes)
+        if (type.cameraType == currentCameraType) {
+            if (currentCameraTypeVariant < 0 ||
+                static_cast<std::size_t>(currentCameraTypeVariant) >= type.virtualCameraVariants.size())
+                return nullptr;
+            return &type.virtualCameraVariants[static_cast<std::size_t>(currentCameraTypeVariant)];
+        }
+    return nullptr;
+}
+
+Runtime::VirtualCamera* CameraController::GetCurrentCamera() const {
+    const CameraTypeVariant* variant = GetCurrentCameraVariant();
+    return variant != nullptr ? variant->virtualCamera.Get() : nullptr;
+}
+
+Runtime::VirtualCamera* CameraController::GetCurrentSlowMotionCamera() const {
+    const CameraTypeVariant* variant = GetCurrentCameraVariant();
+    return variant != nullptr ? variant->virtualCameraSlowMotion.Get() : nullptr;
+}
+
+void CameraController::StartSlowMotion(Runtime::Transform* target) {
+    if (auto* camera = GetCurrentSlowMotionCamera()) {
+        camera->lookAt = target;
+        camera->SetEnabled(true);
+    }
+    isSlowMotion = true;
+    Arbiter().SetSlowMotion(slowDownFactor);
+    SetAudioPitch();
+}
+
+void CameraController::StartSlowMotionForStaticEncounter() {
+    isSlowMotion = true;
+    Arbiter().SetSlowMotion(staticEncounterSlowDownFactor);
+    stayInSlowMotion = true;
+    SetAudioPitch();
+}
+
+void CameraController::SetAudioPitch() {
+    if (audioMixer == nullptr)
+        return;
+    (void)audioMixer->SetFloat(Pitch, 0.5f + 0.5f * std::clamp(Arbiter().scale(), 0.0f, 1.0f));
+}
+
+void CameraController::ClearCurrentCameraFollow() {
+    if (auto* camera = GetCurrentCamera())
+        camera->follow = nullptr;
 }
 
 void CameraController::SetFarClipping(QualitySetting quality) {
-    if (auto* camera = camera_.Get())
-        camera->farClipPlane = static_cast<int>(quality) == 0 ? lowQualityFarClipping : farClipping;
+    if (const int* far = ByQuality(farClippings, quality)) {
+        const auto value = static_cast<float>(*far);
+        for (GameCameraType& type : gameCameraTypes)
+            for (CameraTypeVariant& variant : type.virtualCameraVariants) {
+                if (auto* camera = variant.virtualCamera.Get())
+                    camera->farClipPlane = value;
+                if (auto* camera = variant.virtualCameraSlowMotion.Get())
+                    camera->farClipPlane = value;
+            }
+        if (auto* camera = gameCamera_.Get())
+            camera->farClipPlane = value;
+    }
+    if (const glm::vec2* range = ByQuality(qualityFogRanges, quality)) {
+        Runtime::FogSettings& fog = gameObject().world().renderSettings().fog;
+        fog.enabled = true;
+        fog.startDistance = range->x;
+        fog.endDistance = range->y;
+    }
 }
 
-void CameraController::SetCamerasAim(Runtime::Transform* aim) {
-    aim_ = aim;
-    Follow();
-}
-
-void CameraController::LateUpdate() { Follow(); }
-
-void CameraController::Follow() {
-    Runtime::Camera* camera = camera_.Get();
-    Runtime::Transform* aim = aim_.Get();
-    if (camera == nullptr || aim == nullptr)
+void CameraController::Update() {
+    if (!isSlowMotion || stayInSlowMotion || isPaused())
         return;
-    const glm::vec3 target = aim->position();
-    const glm::vec3 position = target + menuOffset;
-    const glm::vec3 direction = glm::normalize(target - position);
-    const float yaw = std::atan2(direction.x, direction.z);
-    const float pitch = std::asin(-direction.y);
-    camera->transform().SetPositionAndRotation(position, glm::angleAxis(yaw, glm::vec3(0, 1, 0)) *
-                                                             glm::angleAxis(pitch, glm::vec3(1, 0, 0)));
+    TimeScaleArbiter& arbiter = Arbiter();
+    const float next = slowDownLength > 0.0f ? arbiter.slowMotion() + Runtime::Time::unscaledDeltaTime() / slowDownLength
+                                             : 1.0f;
+    if (next < 1.0f) {
+        arbiter.SetSlowMotion(next);
+        SetAudioPitch();
+        return;
+    }
+    if (auto* camera = GetCurrentSlowMotionCamera())
+        camera->SetEnabled(false);
+    arbiter.SetSlowMotion(1.0f);
+    SetAudioPitch();
+    isSlowMotion = false;
 }
 
 } // namespace Game

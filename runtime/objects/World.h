@@ -2,6 +2,7 @@
 
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/Ref.h"
+#include "runtime/render/RenderFrame.h"
 #include "runtime/routines/RoutineScheduler.h"
 #include "runtime/scene/Scene.h"
 
@@ -80,6 +81,11 @@ public:
     // New objects go to this scene.
     void SetActiveSceneHandle(int handle) { activeSceneHandle_ = handle; }
 
+    // What belongs to the loaded scene rather than to an object (sky colour, ambient light, fog),
+    // set by game code and read by the renderer. A scene load starts from the defaults.
+    [[nodiscard]] RenderSettings& renderSettings() { return renderSettings_; }
+    [[nodiscard]] const RenderSettings& renderSettings() const { return renderSettings_; }
+
     // Every live object (including those whose destruction is pending), in creation order.
     [[nodiscard]] std::span<const std::unique_ptr<GameObject>> gameObjects() const { return objects_; }
     [[nodiscard]] std::size_t objectCount() const { return objects_.size(); }
@@ -139,6 +145,7 @@ private:
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Object>> pendingDestroy_;
     int activeSceneHandle_ = 0;
+    RenderSettings renderSettings_;
     std::vector<Scene> createdScenes_;
     World* previous_; // the world that was current before this one
 };

@@ -35,7 +35,7 @@ void SceneRenderer::SimulateParticles(const World& world, float deltaTime) {
 
 RenderFrame SceneRenderer::Collect(const World& world) const {
     RenderFrame frame;
-    frame.settings = settings;
+    frame.settings = world.renderSettings();
 
     std::vector<Camera*> cameras;
     for (auto* camera : world.FindObjectsOfType<Camera>())

@@ -8,13 +8,11 @@ namespace Runtime {
 class World;
 
 // Gathers a frame from a world's active components (cameras by depth, mesh renderers, line
-// renderers, particles, the first light) and has a backend draw it. `settings` holds what belongs
-// to the scene rather than to an object: sky colour, ambient light, fog.
+// renderers, particles, the first light) and has a backend draw it, with the world's render
+// settings (sky colour, ambient light, fog).
 class SceneRenderer {
 public:
     explicit SceneRenderer(IRenderer& renderer) : renderer_(renderer) {}
-
-    RenderSettings settings;
 
     // Moves every playing particle system on by `deltaTime` seconds of game time.
     static void SimulateParticles(const World& world, float deltaTime);

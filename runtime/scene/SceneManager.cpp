@@ -41,6 +41,7 @@ void SceneManager::ApplyPendingLoad() {
     world_.DestroySceneObjects(world_.activeSceneHandle());
     active_ = Scene{index, scenes_[static_cast<std::size_t>(index)].name, World::NewSceneHandle()};
     world_.SetActiveSceneHandle(active_.handle);
+    world_.renderSettings() = RenderSettings{};
     // The builder may be replaced by a load it requests, so it runs from a copy.
     const Builder build = scenes_[static_cast<std::size_t>(index)].build;
     if (build)

@@ -153,7 +153,7 @@ TEST_F(SceneRendererTests, BoxFromTheSceneIsWhereItsCameraSaysItIs) {
     auto renderer = CreateHeadlessRenderer({160, 240}, &error);
     ASSERT_NE(renderer, nullptr) << error;
     SceneRenderer scene(*renderer);
-    scene.settings.skyColor = {0, 0, 0.5f, 1};
+    world_.renderSettings().skyColor = {0, 0, 0.5f, 1};
 
     Camera& camera = AddMainCamera({0, 2, -8});
     camera.transform().SetRotation(glm::angleAxis(glm::radians(10.0f), glm::vec3(1, 0, 0)));
