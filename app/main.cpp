@@ -14,6 +14,7 @@
 #include "game/GameComponentTypes.h"
 #include "game/GameScenes.h"
 #include "game/GameTypes.h"
+#include "purchases/PurchasesTypes.h"
 #include "runtime/audio/AudioOutput.h"
 #include "runtime/base/Log.h"
 #include "runtime/loop/App.h"
@@ -86,6 +87,7 @@ int Run(int argc, char** argv) {
     Velmora::Audio::RegisterAudioTypes(Velmora::TypeRegistry::Global());
     Velmora::Localization::RegisterLocalizationTypes(Velmora::TypeRegistry::Global());
     Velmora::Services::RegisterServicesTypes(Velmora::TypeRegistry::Global());
+    Velmora::InAppPurchases::RegisterPurchasesTypes(Velmora::TypeRegistry::Global());
     Velmora::CrossPromo::RegisterCrossPromoTypes(Velmora::TypeRegistry::Global());
     Game::RegisterGameTypes(Velmora::TypeRegistry::Global());
     Game::RegisterGameComponentTypes(Velmora::TypeRegistry::Global());

@@ -101,7 +101,7 @@ void SimulatedLocalNotifications::CancelAllNotifications() {
     WritePending({});
 }
 
-void SimulatedLocalNotifications::WritePending(const std::vector<Pending>& pending) const {
+std::string SimulatedLocalNotifications::FormatPending(const std::vector<Pending>& pending) {
     std::ostringstream out;
     out << "[";
     for (std::size_t i = 0; i < pending.size(); ++i) {
@@ -113,12 +113,16 @@ void SimulatedLocalNotifications::WritePending(const std::vector<Pending>& pendi
             << ", \"number\": " << n.number << ", \"fireTime\": " << n.fireTime << "}";
     }
     out << "\n]\n";
+    return out.str();
+}
+
+void SimulatedLocalNotifications::WritePending(const std::vector<Pending>& pending) const {
     std::error_code error;
     std::filesystem::create_directories(pendingFile_.parent_path(), error);
     const auto temporary = std::filesystem::path(pendingFile_).concat(".new");
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << out.str();
+        file << FormatPending(pending);
         if (!file) {
             Log::Error("Local notifications: '" + pendingFile_.string() + "' cannot be written.");
             return;
@@ -135,32 +139,35 @@ std::vector<SimulatedLocalNotifications::Pending> SimulatedLocalNotifications::P
         return {};
     std::ostringstream text;
     text << file.rdbuf();
+    return ParsePending(text.str(), pendingFile_.string());
+}
+
+std::vector<SimulatedLocalNotifications::Pending> SimulatedLocalNotifications::ParsePending(std::string_view text,
+                                                                                          const std::string& origin) {
     std::vector<Pending> pending;
     std::shared_ptr<PropertyTree> tree;
     try {
-        tree = Serialization::Json::JsonParser::ParseJsonToPropertyTree(text.str());
+        tree = Serialization::Json::JsonParser::ParseJsonToPropertyTree(text);
     } catch (const std::exception& error) {
-        Log::Warning("Local notifications: '" + pendingFile_.string() + "' is damaged (" + error.what() +
-                     "); it holds nothing.");
+        Log::Warning("Local notifications: '" + origin + "' is damaged (" + error.what() + "); it holds nothing.");
     }
     if (!tree)
         return pending;
-    for (const auto& stored : tree->PropertyTrees()) {
-        // Named apart: clang 14 cannot capture a structured binding.
-        const auto& node = stored.second;
+    for (const auto& item : tree->PropertyTrees()) {
+        const auto& node = item.second;
         Pending entry;
-        const auto text = [&node = node](std::string_view key) {
-            const auto cell = node->GetProperty(key);
-            return cell ? cell->Value() : std::string();
+        const auto field = [&node](std::string_view key) {
+            const auto cell = node->Properties().Find(key);
+            return cell != nullptr ? (*cell)->Value() : std::string();
         };
-        if (!ToInteger(text("id"), entry.id) || !ToInteger(text("fireTime"), entry.notification.fireTime))
+        if (!ToInteger(field("id"), entry.id) || !ToInteger(field("fireTime"), entry.notification.fireTime))
             continue;
-        (void)ToInteger(text("number"), entry.notification.number);
-        entry.channelId = text("channel");
-        entry.notification.title = text("title");
-        entry.notification.text = text("text");
-        entry.notification.smallIcon = text("smallIcon");
-        entry.notification.largeIcon = text("largeIcon");
+        (void)ToInteger(field("number"), entry.notification.number);
+        entry.channelId = field("channel");
+        entry.notification.title = field("title");
+        entry.notification.text = field("text");
+        entry.notification.smallIcon = field("smallIcon");
+        entry.notification.largeIcon = field("largeIcon");
         pending.push_back(std::move(entry));
     }
     return pending;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velmora::Plugins::Notifications {
@@ -79,6 +80,11 @@ public:
     // The set the file holds now, in scheduling order; unreadable entries are skipped.
     [[nodiscard]] std::vector<Pending> PendingNotifications() const;
     [[nodiscard]] const std::filesystem::path& PendingFile() const { return pendingFile_; }
+
+    // The file's text: a JSON array of entries. Reading skips entries it cannot use and reads
+    // damaged text as nothing pending (the warning names `origin`).
+    [[nodiscard]] static std::string FormatPending(const std::vector<Pending>& pending);
+    [[nodiscard]] static std::vector<Pending> ParsePending(std::string_view text, const std::string& origin);
 
 private:
     void Record(std::string call);

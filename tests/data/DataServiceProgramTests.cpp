@@ -5,6 +5,7 @@
 #include "runtime/platform/Folders.h"
 #include "runtime/prefs/PreferencesStore.h"
 #include "tests/data/support/DataTestTypes.h"
+#include "tests/data/support/ShippedContainers.h"
 #include "tests/support/FileText.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempDir.h"
@@ -14,39 +15,7 @@
 namespace {
 
 using namespace Velmora::Data;
-
-// The containers rovanto ships ("Local" and "Cloud") over the store in `folder`, as a run of the
-// program opens them.
-class ShippedContainers {
-public:
-    ShippedContainers(Velmora::TypeRegistry& types, const std::filesystem::path& folder) {
-        Runtime::PreferencesStore::ResetInstance();
-        EXPECT_TRUE(Runtime::PreferencesStore::Instance().Open(folder));
-        Runtime::Folders folders;
-        folders.data = folder;
-        folders.persistent = folder;
-        folders.cache = folder / "cache";
-        Runtime::SetCurrentFolders(folders);
-        Velmora::Engine::Application::CacheRuntimeValues();
-        Velmora::Utility::ThreadUtility::SetMainThreadId();
-        auto node = std::make_shared<DataConfigNode>();
-        auto& cloud = node->dataContainers.emplace_back(node->dataContainers.front());
-        cloud.key = "Cloud";
-        cloud.uniqueDataIdentifier = "1";
-        node->defaultCloudDataContainerKey = "Cloud";
-        for (auto& container : node->dataContainers)
-            container.savingMode = SavingMode::ManualOnly;
-        service = std::make_unique<DataService>(types);
-        service->UseConfigNode(node);
-        service->Initialize();
-    }
-    ~ShippedContainers() {
-        service->Deinitialize();
-        service.reset();
-        Runtime::PreferencesStore::ResetInstance();
-    }
-    std::unique_ptr<DataService> service;
-};
+using DataTesting::ShippedContainers;
 
 TEST(DataServiceProgramTest, AHeadlessRunReadsWhatWasStoredAndWritesItBackIntact) {
     ASSERT_TRUE(std::filesystem::exists(Testing::ProgramPath()));

@@ -13,6 +13,7 @@
 #include "runtime/platform/Resources.h"
 #include "runtime/prefs/PreferencesStore.h"
 #include "runtime/time/Clock.h"
+#include "tests/data/support/ShippedContainers.h"
 #include "tests/game/support/GameTestTypes.h"
 #include "tests/support/FileText.h"
 #include "tests/support/PixelProbe.h"
@@ -28,42 +29,14 @@
 namespace {
 
 using Velmora::DateTime;
-using Velmora::Data::DataConfigNode;
-using Velmora::Data::DataService;
 
-// The cloud and local containers as rovanto ships them, over the store a run left in `folder`.
-struct StoredData {
-    StoredData(Velmora::TypeRegistry& types, const std::filesystem::path& folder) {
-        Runtime::PreferencesStore::ResetInstance();
-        EXPECT_TRUE(Runtime::PreferencesStore::Instance().Open(folder));
-        Runtime::Folders folders;
-        folders.data = folder;
-        folders.persistent = folder;
-        folders.cache = folder / "cache";
-        Runtime::SetCurrentFolders(folders);
-        Velmora::Engine::Application::CacheRuntimeValues();
-        Velmora::Utility::ThreadUtility::SetMainThreadId();
-        auto node = std::make_shared<DataConfigNode>();
-        auto& cloud = node->dataContainers.emplace_back(node->dataContainers.front());
-        cloud.key = "Cloud";
-        cloud.uniqueDataIdentifier = "1";
-        node->defaultCloudDataContainerKey = "Cloud";
-        for (auto& container : node->dataContainers)
-            container.savingMode = Velmora::Data::SavingMode::ManualOnly;
-        service = std::make_unique<DataService>(types);
-        service->UseConfigNode(node);
-        service->Initialize();
-    }
-    ~StoredData() {
-        service->Deinitialize();
-        service.reset();
-        Runtime::PreferencesStore::ResetInstance();
-    }
+// The containers as rovanto ships them, over the store a run left in a folder.
+struct StoredData : DataTesting::ShippedContainers {
+    using ShippedContainers::ShippedContainers;
     template <typename T> T Get(const char* key, T fallback) {
         auto property = service->GetProperty<T>(key, fallback, "Cloud");
         return property ? property->Value() : fallback;
     }
-    std::unique_ptr<DataService> service;
 };
 
 int RunRovanto(const Testing::TempDir& dir, const std::vector<std::string>& flags) {

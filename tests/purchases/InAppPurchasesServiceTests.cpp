@@ -1,6 +1,6 @@
 #include "purchases/InAppPurchasesService.h"
 #include "purchases/SubscriptionInfo.h"
-#include "purchases/configuration/InAppPurchasesConfigNode.h"
+#include "purchases/google/GooglePlayStoreConfigNode.h"
 #include "runtime/prefs/PreferencesStore.h"
 #include "runtime/time/Clock.h"
 #include "tests/purchases/PurchaseTestSupport.h"
@@ -20,10 +20,7 @@ using Velmora::InAppPurchases::Configuration::InAppPurchasesConfigNode;
 constexpr Runtime::Ticks Now = Runtime::VirtualClock::kDefaultStart;
 constexpr Runtime::Ticks Hour = 3600 * Runtime::kTicksPerSecond;
 
-class TestNode : public InAppPurchasesConfigNode {
-public:
-    [[nodiscard]] std::string Key() const override { return "iapsTest"; }
-};
+using TestNode = Velmora::InAppPurchases::Android::GooglePlayStore::Configuration::GooglePlayStoreConfigNode;
 
 // A store layer that remembers what it was asked and lets the test answer for the store.
 class TestStoreService : public Iap::InAppPurchasesService<TestPurchase, TestFailedPurchase, TestProduct> {
