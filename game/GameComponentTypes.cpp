@@ -4,6 +4,7 @@
 #include "game/actors/EnemyController.h"
 #include "game/actors/PlayerController.h"
 #include "game/actors/VehicleController.h"
+#include "game/road/Chunk.h"
 #include "game/road/ChunksController.h"
 #include "game/templates/TemplateLoader.h"
 
@@ -25,8 +26,18 @@ void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
     types.Record<EnemyController>("Game.EnemyController", kModule)
         .Field("currencyReward", &EnemyController::currencyReward);
     types.Record<ChunksController>("Game.ChunksController", kModule)
-        .Field("chunkCount", &ChunksController::chunkCount)
-        .Field("chunkLength", &ChunksController::chunkLength);
+        .Field("chunksCount", &ChunksController::chunksCount)
+        .Field("offset", &ChunksController::offset)
+        .Field("startPosition", &ChunksController::startPosition);
+    types.Record<Chunk>("Game.Chunk", kModule)
+        .Field("width", &Chunk::width)
+        .Field("playerSpawnPosition", &Chunk::playerSpawnPosition)
+        .Field("reflectionProbe", &Chunk::reflectionProbe)
+        .Field("fogColor", &Chunk::fogColor)
+        .Field("skyBox", &Chunk::skyBox)
+        .Field("shopCameraType", &Chunk::shopCameraType)
+        .Field("shopCameraVariant", &Chunk::shopCameraVariant)
+        .Field("disableOnRightCamera", &Chunk::disableOnRightCameraPaths);
 }
 
 void RegisterTemplateComponents(TemplateLoader& loader) {
@@ -34,6 +45,7 @@ void RegisterTemplateComponents(TemplateLoader& loader) {
     loader.RegisterComponent<PlayerController>("Game.PlayerController");
     loader.RegisterComponent<EnemyController>("Game.EnemyController");
     loader.RegisterComponent<ChunksController>("Game.ChunksController");
+    loader.RegisterComponent<Chunk>("Game.Chunk");
 }
 
 } // namespace Game

@@ -400,7 +400,7 @@ void GameController::LoadWorld() {
         return;
     currentWorld = world;
     if (chunksController != nullptr)
-        chunksController->LoadChunks(Velmora::Engine::SceneObjectTemplates::Load(world->worldChunkTemplate));
+        chunksController->LoadChunks(world->worldChunkTemplate);
 }
 
 bool GameController::SpawnPlayer(bool fromSteal, const std::string& overrideVehicle, float spawnOffset) {

@@ -25,16 +25,6 @@ std::string Join(const std::vector<std::string>& pieces, std::string_view separa
     return text;
 }
 
-std::vector<std::string> SplitIndex(std::string_view text) {
-    std::vector<std::string> pieces;
-    for (std::size_t start = 0; start <= text.size();) {
-        const auto end = std::min(text.find('|', start), text.size());
-        pieces.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
 std::string ProductIdOf(const IPurchase& purchase) {
     const auto product = purchase.Product();
     return product != nullptr ? product->Id() : std::string();
@@ -341,7 +331,7 @@ void InAppPurchasesServiceCore::SaveSubscriptions() {
     if (node == nullptr || !node->enableLocalSubscriptionStorage)
         return;
     auto& store = Runtime::PreferencesStore::Instance();
-    const auto previous = SplitIndex(store.GetString(SubscriptionStorageKey));
+    const auto previous = SplitAll(store.GetString(SubscriptionStorageKey), '|');
     std::vector<std::string> index;
     for (const auto& [token, entry] : purchaseCache_) {
         const auto* purchase = dynamic_cast<const InAppPurchases::Purchase*>(entry.get());
@@ -377,7 +367,7 @@ void InAppPurchasesServiceCore::LoadSubscriptions() {
         return;
     const auto text = store.GetString(SubscriptionStorageKey);
     Log::InfoFormat("{0}::LoadSubscriptions subsString: {1}", ClassName(), text);
-    const auto index = SplitIndex(text);
+    const auto index = SplitAll(text, '|');
     // Copied: a SubscriptionEnded handler may touch the caches.
     std::vector<std::shared_ptr<IProduct>> products;
     for (const auto& [id, product] : productCache_)

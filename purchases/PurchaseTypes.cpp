@@ -1,5 +1,6 @@
 #include "purchases/PurchaseTypes.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -56,6 +57,16 @@ std::string_view ToString(SubscriptionState value) {
     case SubscriptionState::GracePeriod: return "GracePeriod";
     }
     return Unnamed(static_cast<int>(value));
+}
+
+std::vector<std::string> SplitAll(std::string_view text, char separator) {
+    std::vector<std::string> pieces;
+    for (std::size_t start = 0; start <= text.size();) {
+        const auto end = std::min(text.find(separator, start), text.size());
+        pieces.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
 }
 
 } // namespace Velmora::InAppPurchases

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace Velmora::InAppPurchases {
 
@@ -23,5 +25,8 @@ enum class SubscriptionState : int { Inactive = 0, Active = 1, FreeTrial = 2, On
 [[nodiscard]] std::string_view ToString(PurchaseState value);
 [[nodiscard]] std::string_view ToString(PurchaseFailureReason value);
 [[nodiscard]] std::string_view ToString(SubscriptionState value);
+
+// The pieces of a stored or configured list, cut at every separator; empty pieces are kept.
+[[nodiscard]] std::vector<std::string> SplitAll(std::string_view text, char separator);
 
 } // namespace Velmora::InAppPurchases

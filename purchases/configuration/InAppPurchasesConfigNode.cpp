@@ -9,16 +9,6 @@ namespace Velmora::InAppPurchases::Configuration {
 
 namespace {
 
-std::vector<std::string> Split(std::string_view text, char separator) {
-    std::vector<std::string> pieces;
-    for (std::size_t start = 0; start <= text.size();) {
-        const auto end = std::min(text.find(separator, start), text.size());
-        pieces.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
 std::string Trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n\v\f");
     if (first == std::string_view::npos)
@@ -49,23 +39,23 @@ bool InAppPurchasesConfigNode::ImportConfigurationFromKqsdk(const Config::IKqsdk
             found.Add(key, std::move(definition));
     };
     if (!plistImportSupportingData.empty())
-        for (const auto& piece : Split(plistImportSupportingData, ','))
+        for (const auto& piece : SplitAll(plistImportSupportingData, ','))
             if (const auto key = Trim(piece); !key.empty() && PlistContainsKey(importer, key))
                 add(key, ProductType::Consumable);
     const std::pair<std::string_view, ProductType> lists[] = {{"NonconsumableIaps", ProductType::NonConsumable},
                                                               {"SubscriptionIaps", ProductType::Subscription}};
     for (const auto& [listKey, type] : lists)
         if (PlistContainsKey(importer, listKey))
-            for (const auto& key : Split(GetPlistValue(importer, listKey), ';'))
+            for (const auto& key : SplitAll(GetPlistValue(importer, listKey), ';'))
                 if (PlistContainsKey(importer, key))
                     add(key, type);
     std::vector<SubscriptionGroupDefinition> groups;
     for (const std::string_view groupsKey : {"Subscriptions", "SubscriptionGroups"}) {
         if (!PlistContainsKey(importer, groupsKey))
             continue;
-        for (const auto& groupText : Split(GetPlistValue(importer, groupsKey), ';')) {
+        for (const auto& groupText : SplitAll(GetPlistValue(importer, groupsKey), ';')) {
             SubscriptionGroupDefinition group;
-            for (const auto& key : Split(groupText, ',')) {
+            for (const auto& key : SplitAll(groupText, ',')) {
                 group.productIds.push_back(key);
                 if (PlistContainsKey(importer, key))
                     add(key, ProductType::Subscription);

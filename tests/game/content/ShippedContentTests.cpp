@@ -6,6 +6,9 @@
 #include "core/json/JsonParser.h"
 #include "core/tree/PropertyTree.h"
 #include "game/GameComponentTypes.h"
+#include "core/reflection/CoreTypes.h"
+#include "data/DataTypes.h"
+#include "game/GameTypes.h"
 #include "game/templates/TemplateLoader.h"
 #include "runtime/platform/Resources.h"
 #include "runtime/testing/TestHost.h"
@@ -43,6 +46,9 @@ class ShippedContentTest : public ::testing::Test {
 protected:
     ShippedContentTest() : previous(Runtime::CurrentResources()) {
         Runtime::SetCurrentResources(resources);
+        Velmora::RegisterCoreTypes(componentTypes); // the vectors and enumerations of component fields
+        Velmora::Data::RegisterDataTypes(componentTypes);
+        RegisterGameTypes(componentTypes);
         RegisterGameComponentTypes(componentTypes);
         RegisterTemplateComponents(loader);
         loader.RegisterFolder();

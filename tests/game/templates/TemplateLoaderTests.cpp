@@ -2,6 +2,9 @@
 
 #include "core/engine/SceneObjectTemplates.h"
 #include "game/GameComponentTypes.h"
+#include "core/reflection/CoreTypes.h"
+#include "data/DataTypes.h"
+#include "game/GameTypes.h"
 #include "game/actors/EnemyController.h"
 #include "game/actors/PlayerController.h"
 #include "game/actors/VehicleController.h"
@@ -21,6 +24,9 @@ class TemplateLoaderTest : public ::testing::Test {
 protected:
     TemplateLoaderTest() : previous(Runtime::CurrentResources()) {
         Runtime::SetCurrentResources(Runtime::Resources(ROVANTO_RESOURCES_DIR));
+        Velmora::RegisterCoreTypes(types); // the vectors and enumerations of component fields
+        Velmora::Data::RegisterDataTypes(types);
+        RegisterGameTypes(types);
         RegisterGameComponentTypes(types);
         RegisterTemplateComponents(loader);
     }
