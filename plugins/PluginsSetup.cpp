@@ -2,6 +2,7 @@
 
 #include "plugins/advertisingid/GoogleAdvertisingId.h"
 #include "plugins/firebase/FirebasePlugins.h"
+#include "plugins/ironsource/IronSourcePlugin.h"
 #include "plugins/notifications/LocalNotificationsBridge.h"
 #include "plugins/packages/PackageManager.h"
 #include "plugins/privacy/SimulatedPrivacyPopup.h"
@@ -20,6 +21,7 @@ void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
                        {INativeAdvertisements::GetInstanceMethod, INativeAdvertisements::SetListenerMethod,
                         INativeAdvertisements::DetermineMethod});
     RegisterFirebasePlugins(catalogue);
+    RegisterIronSourcePlugins(catalogue);
     catalogue.Register(Velmora::Plugins::Notifications::ILocalNotificationsBridge::ClassName,
                        {Velmora::Plugins::Notifications::ILocalNotificationsBridge::RegisterChannelMethod,
                         Velmora::Plugins::Notifications::ILocalNotificationsBridge::SendMethod,
@@ -31,6 +33,9 @@ void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
     PluginBridges::Set<IFirebaseRemoteConfigPlugin>(std::make_shared<SimulatedFirebaseRemoteConfig>());
     PluginBridges::Set<IGoogleAdvertisingId>(std::make_shared<SimulatedGoogleAdvertisingId>());
     PluginBridges::Set<INativeAdvertisements>(std::make_shared<SimulatedNativeAdvertisements>());
+    PluginBridges::Set<IIronSourceMediation>(std::make_shared<SimulatedIronSourceMediation>());
+    PluginBridges::Set<IIronSourceAdQuality>(std::make_shared<SimulatedIronSourceAdQuality>());
+    PluginBridges::Set<IAudienceNetworkAdSettings>(std::make_shared<SimulatedAudienceNetworkAdSettings>());
     PluginBridges::Set<IPrivacyPopup>(std::make_shared<SimulatedPrivacyPopup>());
 }
 
