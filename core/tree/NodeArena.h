@@ -48,7 +48,7 @@ private:
     // SpareBlocks of them wait for the next document after one goes, so that a parse after a
     // parse reuses warm memory instead of faulting fresh pages in.
     static constexpr std::size_t BlockSize = 64 * 1024;
-    static constexpr std::size_t SpareBlocks = 128;
+    static constexpr std::size_t SpareBlocks = 64;
 
     struct Spares {
         std::mutex lock;
