@@ -7,6 +7,10 @@
 #include "crosspromo/IClickTarget.h"
 #include "crosspromo/IImpressionTarget.h"
 #include "crosspromo/IWaterfallsSource.h"
+#include "crosspromo/vuxo/QueueRecords.h"
+#include "crosspromo/vuxo/VuxoConfigNode.h"
+
+#include <string>
 
 namespace Velmora::CrossPromo {
 
@@ -63,12 +67,87 @@ void RegisterContracts(TypeRegistry& types) {
     types.Record<IAdSignature>("Velmora.CrossPromo.IAdSignature", Module).Interface();
 }
 
+template <typename Element>
+void RegisterQueueElement(TypeRegistry& types, const std::string& name) {
+    types.Record<Element>("Velmora.CrossPromo.Vuxo." + name, Module)
+        .Field("app_id", &Element::appId)
+        .Field("app_store_product_page_id", &Element::appStoreProductPageId)
+        .Field("alternative_click_url", &Element::alternativeClickUrl)
+        .Field("app_name", &Element::appName)
+        .Field("click_url", &Element::clickUrl)
+        .Field("impression_url", &Element::impressionUrl)
+        .Field("app_type", &Element::mediaType)
+        .Field("assets", &Element::assets);
+}
+
+// The server's records carry the members' wire names as their field names.
+void RegisterVuxo(TypeRegistry& types) {
+    using namespace Vuxo;
+    types.Record<VuxoConfigNode>("Velmora.CrossPromo.Vuxo.VuxoConfigNode", Module)
+        .Base<Config::ConfigNode>()
+        .Field("serviceUrl", &VuxoConfigNode::serviceUrl)
+        .Field("appStoreId", &VuxoConfigNode::appStoreId)
+        .Field("useDifferentAppIdInEditor", &VuxoConfigNode::useDifferentAppIdInEditor)
+        .Field("applicationIdentifier", &VuxoConfigNode::applicationIdentifier)
+        .Field("editorIdfa", &VuxoConfigNode::editorIdfa)
+        .Field("bannerHtmlContainer", &VuxoConfigNode::bannerHtmlContainer)
+        .Field("queryForBanners", &VuxoConfigNode::queryForBanners)
+        .Field("queryForEmbeddedSquare", &VuxoConfigNode::queryForEmbeddedSquare)
+        .Field("queryForInterstitials", &VuxoConfigNode::queryForInterstitials)
+        .Field("queryForRewarded", &VuxoConfigNode::queryForRewarded);
+    types.Record<QueuePayload>("Velmora.CrossPromo.Vuxo.QueuePayload", Module)
+        .Field("idfa", &QueuePayload::idfa)
+        .Field("idfv", &QueuePayload::idfv)
+        .Field("app_id", &QueuePayload::appId)
+        .Field("device_region", &QueuePayload::deviceRegion)
+        .Field("device_language", &QueuePayload::deviceLanguage)
+        .Field("ad_units", &QueuePayload::adUnits);
+    types.Record<BannerAssetCollection>("Velmora.CrossPromo.Vuxo.BannerAssetCollection", Module)
+        .Field("standard", &BannerAssetCollection::standardBannerUrl)
+        .Field("ipad", &BannerAssetCollection::ipadBannerUrl);
+    types.Record<EmbeddedSquareAssetCollection>("Velmora.CrossPromo.Vuxo.EmbeddedSquareAssetCollection", Module)
+        .Field("video", &EmbeddedSquareAssetCollection::videoUrl);
+    types.Record<InterstitialAssetCollection>("Velmora.CrossPromo.Vuxo.InterstitialAssetCollection", Module)
+        .Field("html", &InterstitialAssetCollection::htmlUrl)
+        .Field("video", &InterstitialAssetCollection::videoUrl);
+    types.Record<RewardedAssetCollection>("Velmora.CrossPromo.Vuxo.RewardedAssetCollection", Module)
+        .Field("html", &RewardedAssetCollection::htmlUrl)
+        .Field("video", &RewardedAssetCollection::videoUrl);
+    RegisterQueueElement<BannerQueueResponseElement>(types, "BannerQueueResponseElement");
+    RegisterQueueElement<EmbeddedSquareQueueResponseElement>(types, "EmbeddedSquareQueueResponseElement");
+    RegisterQueueElement<InterstitialQueueResponseElement>(types, "InterstitialQueueResponseElement");
+    RegisterQueueElement<RewardedQueueResponseElement>(types, "RewardedQueueResponseElement");
+    types.Record<QueueAdUnits>("Velmora.CrossPromo.Vuxo.QueueAdUnits", Module)
+        .Field("banner", &QueueAdUnits::banner)
+        .Field("interstitial", &QueueAdUnits::interstitial)
+        .Field("rewarded", &QueueAdUnits::rewarded)
+        .Field("video", &QueueAdUnits::video);
+    types.Record<QueueResponse>("Velmora.CrossPromo.Vuxo.QueueResponse", Module)
+        .Field("app", &QueueResponse::app)
+        .Field("ad_units", &QueueResponse::adUnits);
+    types.Record<SignRequest>("Velmora.CrossPromo.Vuxo.SignRequest", Module)
+        .Field("promoted_app_id", &SignRequest::promotedAppId)
+        .Field("source_app_id", &SignRequest::promotingAppId)
+        .Field("ad_unit", &SignRequest::adUnit)
+        .Field("api_version", &SignRequest::apiVersion)
+        .Field("fidelity_type", &SignRequest::fidelityType);
+    types.Record<SignResponse>("Velmora.CrossPromo.Vuxo.SignResponse", Module)
+        .Implements<IAdSignature>()
+        .Field("promoted_app", &SignResponse::promotedAppId)
+        .Field("source_app", &SignResponse::promotingAppId)
+        .Field("nonce", &SignResponse::nonce)
+        .Field("signature", &SignResponse::signature)
+        .Field("campaign_id", &SignResponse::campaignId)
+        .Field("timestamp", &SignResponse::timestamp);
+}
+
 } // namespace
 
 void RegisterCrossPromoTypes(TypeRegistry& types) {
     RegisterEnumerations(types);
     RegisterConfiguration(types);
     RegisterContracts(types);
+    RegisterVuxo(types);
 }
 
 } // namespace Velmora::CrossPromo
