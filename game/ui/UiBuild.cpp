@@ -1,6 +1,9 @@
 #include "game/ui/UiBuild.h"
 
 #include "runtime/objects/GameObject.h"
+#include "runtime/text/FontFace.h"
+#include "runtime/text/FontLocator.h"
+#include "runtime/text/FontTextMetrics.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Selectable.h"
@@ -9,6 +12,20 @@
 namespace Game::UI::Build {
 
 using namespace Runtime::UI;
+
+namespace {
+// These texts draw with the renderer's font 0, so they are measured with that same face; measured
+// as monospace, a drawn line spreads or overlaps its letters. Monospace only without the font.
+const ITextMetrics* DefaultFontMetrics() {
+    static const std::unique_ptr<const Runtime::FontTextMetrics> metrics =
+        []() -> std::unique_ptr<const Runtime::FontTextMetrics> {
+        const auto file = Runtime::FindFontFile(Runtime::kDefaultFontFile);
+        auto face = file ? Runtime::FontFace::Load(*file) : nullptr;
+        return face ? std::make_unique<const Runtime::FontTextMetrics>(std::move(face)) : nullptr;
+    }();
+    return metrics.get();
+}
+} // namespace
 
 Runtime::GameObject& Panel(Runtime::GameObject& parent, const std::string& name, glm::vec2 anchorMin,
                            glm::vec2 anchorMax, glm::vec4 colour) {
@@ -30,6 +47,7 @@ Text& Label(Runtime::GameObject& parent, const std::string& name, const std::str
     rect.layout.sizeDelta = {0.0f, 0.0f};
     auto& label = object.AddComponent<Text>();
     label.text = text;
+    label.metrics = DefaultFontMetrics();
     label.settings.fontSize = fontSize;
     label.settings.alignment = TextAnchor::MiddleCenter;
     label.colour = colour;

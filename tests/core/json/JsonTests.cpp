@@ -97,6 +97,10 @@ struct Notified : IDeserializationCallback {
 
 // A node that keeps its polymorphic fields in generic data of its own (registered without its
 // node fields, so that only its own are written).
+template <typename T> struct Boxed {
+    T value{};
+};
+
 struct Loadout : Config::SerializedConfigNode {
     std::string title = "t";
     std::shared_ptr<Shape> weapon;
@@ -438,8 +442,11 @@ TEST_F(JsonTest, GenericDataHoldsWhatTheEngineDoesNotStore) {
     EXPECT_EQ(support(types.Of<std::shared_ptr<Shape>>()), SerializationSupport::CoreGeneric);
     EXPECT_EQ(support(types.Of<std::vector<std::shared_ptr<Shape>>>()), SerializationSupport::CoreGeneric);
     EXPECT_EQ(support(types.Of<std::map<std::string, bool>>()), SerializationSupport::CoreGeneric);
-    EXPECT_EQ(support(*types.GetType("Velmora.SmartProperty`1[[System.String, mscorlib]], Core")),
-              SerializationSupport::None);
+    // A closed generic record (a value cell, say) is never generic data.
+    types.GenericRecord<Boxed<std::string>>(types.GenericDefinition("Game.Boxed`1", "Game"),
+                                            {&types.Of<std::string>()})
+        .Field("value", &Boxed<std::string>::value);
+    EXPECT_EQ(support(types.Of<Boxed<std::string>>()), SerializationSupport::None);
     EXPECT_TRUE(JsonUtility::IsValidJsonNumber("-0.5e3"));
     EXPECT_FALSE(JsonUtility::IsValidJsonNumber("01"));
 }

@@ -108,8 +108,9 @@ TEST_F(QueueAnswerTest, BadAnswersAreLoggedAndGiveNothing) {
         Testing::LogCapture log;
         const QueueAnswer answer = QueueAnswerReader::Read(c.body, options);
         EXPECT_TRUE(answer.waterfalls.empty()) << c.body.substr(0, 60);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(log.Contains(c.logged)) << c.body.substr(0, 60);
+        }
     }
 }
 
