@@ -14,6 +14,7 @@
 #include "game/ui/MenuWindows.h"
 #include "game/ui/UIController.h"
 #include "game/IGameplayHud.h"
+#include "game/economy/Economy.h"
 #include "game/missions/MissionsController.h"
 #include "runtime/time/Clock.h"
 
@@ -28,16 +29,6 @@ using Velmora::Core;
 using Velmora::DateTime;
 using Velmora::TimeSpan;
 
-// To the nearest integer, halves to the even neighbour.
-std::int64_t RoundHalfEven(float value) { return static_cast<std::int64_t>(std::nearbyint(value)); }
-
-// The row of a level; past the table's end the last row (an empty table has none).
-const Upgrade* StatRow(const std::vector<Upgrade>& table, int level) {
-    if (table.empty())
-        return nullptr;
-    return &table[static_cast<std::size_t>(std::clamp(level, 0, static_cast<int>(table.size()) - 1))];
-}
-
 bool Owns(const SaveData& save, const std::string& id) {
     return std::find(save.unlockedVehicles.begin(), save.unlockedVehicles.end(), id) != save.unlockedVehicles.end();
 }
@@ -50,16 +41,12 @@ void GameController::SetStats() {
     auto* player = Player();
     if (player == nullptr || !playerConfig || currentPlayerVehicleData == nullptr)
         return;
-    const Upgrade* hpRow = StatRow(playerConfig->armorUpgrades, saveData->armorUpgradeLevel);
-    const Upgrade* dmgRow = StatRow(playerConfig->dmgUpgrades, saveData->dmgUpgradeLevel);
-    if (hpRow == nullptr || dmgRow == nullptr) {
+    const auto strength = Economy::GetPlayerStrength(*playerConfig, *saveData, *currentPlayerVehicleData);
+    if (!strength) {
         Velmora::Log::Error("The upgrade tables are empty; the player keeps its stats.");
         return;
     }
-    const auto& vehicle = *currentPlayerVehicleData;
-    player->SetStats(static_cast<float>(RoundHalfEven(hpRow->parameter * static_cast<float>(vehicle.health) / 100.0f)),
-                     static_cast<float>(vehicle.fireRate) / 100.0f,
-                     dmgRow->parameter * static_cast<float>(vehicle.firePower) / 100.0f, dmgRow->additionalParameter);
+    player->SetStats(strength->hitPoints, strength->fireRateFactor, strength->damageFactor, strength->randomRange);
 }
 
 std::int64_t GameController::GetLastLevelReward() const {
@@ -68,12 +55,9 @@ std::int64_t GameController::GetLastLevelReward() const {
         for (const auto& enemy : encounter)
             if (const auto* held = enemy.Get(); held != nullptr && held->isDestroyed)
                 sum += held->currencyReward;
-    const float loopFactor =
-        (levelsConfig ? levelsConfig->newLoopEarningsModifier : 0.0f) * static_cast<float>(saveData->currentLoop) + 1.0f;
-    const Upgrade* row = playerConfig ? StatRow(playerConfig->earningsUpgrades, saveData->earningsUpgradeLevel) : nullptr;
-    const float earnings = row != nullptr ? row->parameter : 1.0f;
-    const float extraCash = currentPlayerVehicleData != nullptr ? currentPlayerVehicleData->extraCash : 0.0f;
-    return RoundHalfEven(static_cast<float>(sum) * loopFactor * earnings * (extraCash + 1.0f));
+    if (!levelsConfig || !playerConfig)
+        return sum;
+    return Economy::LevelReward(sum, *levelsConfig, *playerConfig, *saveData, currentPlayerVehicleData);
 }
 
 void GameController::AddBaseLevelReward() {
@@ -82,10 +66,9 @@ void GameController::AddBaseLevelReward() {
 }
 
 void GameController::BuyArmor() {
-    const Upgrade* hpRow = playerConfig ? StatRow(playerConfig->armorUpgrades, saveData->armorUpgradeLevel) : nullptr;
-    if (hpRow == nullptr)
+    if (!playerConfig || playerConfig->armorUpgrades.empty())
         return;
-    const auto armor = static_cast<std::int32_t>(RoundHalfEven(hpRow->parameter * playerConfig->armorPercentage));
+    const std::int32_t armor = Economy::ArmorToBuy(*playerConfig, *saveData);
     saveData->currentArmor = armor;
     saveData->maxArmor = armor;
     auto* player = Player();
@@ -109,10 +92,7 @@ void GameController::BuyDrone() {
 }
 
 void GameController::ResetItems() {
-    saveData->currentArmor = 0;
-    saveData->hasDroneUpgrade = false;
-    if (saveData->currentWeapons.size() > 1)
-        saveData->currentWeapons.resize(1);
+    Economy::ResetItems(*saveData);
 }
 
 void GameController::UpdateOfflineEarnings(bool clear) {
@@ -123,22 +103,8 @@ void GameController::UpdateOfflineEarnings(bool clear) {
     } else if (playerConfig) {
         const double minutes =
             static_cast<double>(Now().ticks - lastOnlineTime->Value().ticks) / static_cast<double>(TimeSpan::TicksPerMinute);
-        if (minutes >= 1.0) {
-            const auto counted = static_cast<float>(std::min<double>(playerConfig->maxOfflineTime, std::floor(minutes)));
-            float baseCost = 0.0f;
-            bool first = true;
-            for (int type = 0; type < UpgradeTypeCount; ++type) {
-                const auto upgrade = static_cast<UpgradeType>(type);
-                const int next = std::min(saveData->GetUpgradeLevel(upgrade) + 1, playerConfig->GetMaxUpgradeLevel(upgrade));
-                const Upgrade* row = playerConfig->GetUpgrade(upgrade, next);
-                const float cost = row != nullptr ? static_cast<float>(row->cost) : 30.0f;
-                baseCost = first ? cost : std::min(baseCost, cost);
-                first = false;
-            }
-            const std::int64_t earned = RoundHalfEven(playerConfig->offlineEarningsPerMinute * counted * baseCost);
-            if (earned > offlineEarnings->Value())
-                offlineEarnings->Value(earned);
-        }
+        offlineEarnings->Value(Economy::KeepLargerOfflineEarnings(
+            offlineEarnings->Value(), Economy::OfflineEarnings(*playerConfig, *saveData, minutes)));
     }
     if (auto* data = Core::Data(); data != nullptr && IsSaving())
         data->SaveProperty(DefinedStrings::offlineEarningsDataKey);
