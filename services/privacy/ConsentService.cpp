@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <utility>
 
 namespace Velmora::Privacy {
 
@@ -77,6 +78,11 @@ void ConsentService::OnInitialize() {
 }
 
 void ConsentService::OnDeinitialize() {
+    for (const auto& open : std::exchange(openRequests_, {}))
+        if (const auto request = open.lock()) {
+            request->callback = nullptr;
+            request->view.reset();
+        }
     consentViewsInfo_.clear();
     supportedConsentTypes_ = ConsentType::None;
     controllerConnection_ = {};
@@ -184,6 +190,8 @@ void ConsentService::AskForConsentAsync(ConsentType mask, ConsentViewCallback ca
         return;
     }
     auto request = std::make_shared<Request>();
+    std::erase_if(openRequests_, [](const std::weak_ptr<Request>& open) { return open.expired(); });
+    openRequests_.push_back(request);
     request->mask = mask;
     request->callback = std::move(callback);
     for (const auto& record : consentViewsInfo_)

@@ -76,6 +76,9 @@ private:
     Event<ConsentType, ConsentStatus> consentStatusChanged_;
     ScopedConnection controllerConnection_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // A request and the view it shows hold each other until the view answers; those still open at
+    // shut-down are let go here.
+    std::vector<std::weak_ptr<Request>> openRequests_;
 };
 
 } // namespace Velmora::Privacy
