@@ -7,6 +7,8 @@
 #include "core/text/Format.h"
 #include "game/GameController.h"
 #include "game/iap/IPurchaseViews.h"
+#include "game/ui/Modals.h"
+#include "game/ui/UIController.h"
 #include "game/records/PlayerConfig.h"
 #include "game/records/SaveData.h"
 #include "game/wrappers/QvSdkWrapper.h"
@@ -40,23 +42,37 @@ std::vector<std::string> SplitLedger(const std::string& text) {
     return hashes;
 }
 
-// The game's windows as the purchase controller drives them. Until the message, no-ads and garage
-// windows exist, messages go to the log and a vehicle is selected through the game controller.
+// The game's windows as the purchase controller drives them. The garage selects through the game
+// controller (saving the record) and closes.
 class GameViews final : public IPurchaseViews {
 public:
     explicit GameViews(GameController* game) : game_(game) {}
     void ShowMessage(const std::string& upperKey, const std::string& lowerKey) override {
         Log::InfoFormat("Message: {0} / {1}", upperKey, lowerKey);
+        if (auto* ui = Ui(); ui != nullptr && ui->messageModal != nullptr)
+            ui->messageModal->Show(upperKey, lowerKey);
     }
-    void HideNoAdsModal() override {}
-    void HideFakeInterstitialModal() override {}
+    void HideNoAdsModal() override {
+        if (auto* ui = Ui(); ui != nullptr && ui->noAdsModal != nullptr && ui->noAdsModal->isVisible)
+            ui->noAdsModal->Hide();
+    }
+    void HideFakeInterstitialModal() override {
+        if (auto* ui = Ui(); ui != nullptr && ui->fakeInterstitialModal != nullptr && ui->fakeInterstitialModal->isVisible)
+            ui->fakeInterstitialModal->Hide();
+    }
+    // The menu shows no no-ads offer of its own yet; the modals ask the record before they offer.
     void SetNoAds() override {}
     void OnVehicleSelected(const std::string& vehicleId) override {
-        if (game_ != nullptr)
-            game_->SetPlayerVehicle(vehicleId);
+        if (game_ == nullptr)
+            return;
+        game_->SetPlayerVehicle(vehicleId);
+        if (auto* ui = Ui(); ui != nullptr && ui->changeCarWindow != nullptr && ui->changeCarWindow->isVisible)
+            ui->changeCarWindow->Hide();
     }
 
 private:
+    [[nodiscard]] UI::UIController* Ui() const { return game_ != nullptr ? game_->uiController : nullptr; }
+
     GameController* game_;
 };
 
