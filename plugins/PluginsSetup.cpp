@@ -2,6 +2,7 @@
 
 #include "plugins/advertisingid/GoogleAdvertisingId.h"
 #include "plugins/firebase/FirebasePlugins.h"
+#include "plugins/inapppurchases/SimulatedInAppPurchases.h"
 #include "plugins/ironsource/IronSourcePlugin.h"
 #include "plugins/notifications/LocalNotificationsBridge.h"
 #include "plugins/packages/PackageManager.h"
@@ -22,6 +23,7 @@ void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
                         INativeAdvertisements::DetermineMethod});
     RegisterFirebasePlugins(catalogue);
     RegisterIronSourcePlugins(catalogue);
+    SimulatedInAppPurchases::Register(catalogue);
     catalogue.Register(Velmora::Plugins::Notifications::ILocalNotificationsBridge::ClassName,
                        {Velmora::Plugins::Notifications::ILocalNotificationsBridge::RegisterChannelMethod,
                         Velmora::Plugins::Notifications::ILocalNotificationsBridge::SendMethod,
@@ -37,6 +39,7 @@ void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
     PluginBridges::Set<IIronSourceAdQuality>(std::make_shared<SimulatedIronSourceAdQuality>());
     PluginBridges::Set<IAudienceNetworkAdSettings>(std::make_shared<SimulatedAudienceNetworkAdSettings>());
     PluginBridges::Set<IPrivacyPopup>(std::make_shared<SimulatedPrivacyPopup>());
+    PluginBridges::Set<IInAppPurchasesPlugin>(std::make_shared<SimulatedInAppPurchases>());
 }
 
 std::string StartPluginSimulation(const std::optional<std::filesystem::path>& scenarioFile, bool windowed) {
