@@ -6,6 +6,7 @@
 #include "core/tree/PropertyTree.h"
 #include "runtime/objects/World.h"
 #include "runtime/platform/Resources.h"
+#include "game/ui/UiBuild.h"
 #include "localization/label/Label.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/text/FontLocator.h"
@@ -188,8 +189,10 @@ bool TemplateLoader::Numbers(const Context& context, const PropertyTree& node, s
             read.push_back(*value);
     }
     if (!ok) {
+        static constexpr const char* kCounts[] = {"no", "one number", "two numbers", "three numbers", "four numbers"};
         Error(context, jsonPath + "/" + std::string(key),
-              "not " + std::to_string(count) + " numbers; reads the default");
+              std::string("not ") + (count >= 0 && count <= 4 ? kCounts[count] : "the right count of numbers") +
+                  "; reads the default");
         return false;
     }
     std::copy(read.begin(), read.end(), out);
@@ -336,6 +339,7 @@ void TemplateLoader::BuildUiParts(Context& context, const PropertyTree& node, Ru
         text.colour = {1.0f, 1.0f, 1.0f, 1.0f};
         text.raycastTarget = false;
         text.text = Text(*tree, "text").value_or("");
+        text.metrics = UI::Build::DefaultFontMetrics();
         textSettings(*tree, at, text.settings, text.colour);
     } else if (const auto tree = part("label")) {
         // A localized text: the label's controller fills the element from the key.

@@ -43,7 +43,10 @@ public:
     Runtime::Ref<Runtime::UI::RectTransform> currentRect;
     float moveMultiplier = 2.0f;
     std::vector<InputRanges> cameraVariantsInputRanges;
-    std::vector<Runtime::UI::Sprite> markerSprites;
+    // Default, "Mossberg500" (a wide spread), "Tesla" and "Flamethrower" (a close aim).
+    std::vector<Runtime::UI::Sprite> markerSprites{{"crosshair", 0, {{0, 0}, {1, 1}}, {90, 90}},
+                                                   {"crosshairWide", 0, {{0, 0}, {1, 1}}, {150, 150}},
+                                                   {"crosshairClose", 0, {{0, 0}, {1, 1}}, {60, 60}}};
     std::vector<Runtime::Ref<Runtime::UI::Image>> markerImages;
 
     bool dragging = false;

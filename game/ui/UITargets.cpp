@@ -6,6 +6,7 @@
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/render/Camera.h"
 #include "runtime/time/Time.h"
+#include "runtime/tween/SmoothDamp.h"
 #include "runtime/tween/TweenEngine.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/RectTransform.h"
@@ -18,24 +19,6 @@
 
 namespace Game::UI {
 namespace {
-
-// Critically damped approach of `target` with no speed limit (the engine's smooth damp).
-glm::vec3 SmoothDamp(glm::vec3 current, glm::vec3 target, glm::vec3& velocity, float smoothTime, float dt) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * dt;
-    const float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    const glm::vec3 change = current - target;
-    const glm::vec3 temp = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * temp) * exp;
-    glm::vec3 output = target + (change + temp) * exp;
-    // No overshoot past the target.
-    if (glm::dot(target - current, output - target) > 0.0f) {
-        output = target;
-        velocity = glm::vec3(0.0f);
-    }
-    return output;
-}
 
 std::shared_ptr<Runtime::Tweener<glm::vec2>> TweenRectScale(Runtime::UI::RectTransform& rect, glm::vec2 end,
                                                             float duration) {
@@ -117,7 +100,7 @@ void UIMarker::Update() {
     if (root == nullptr)
         return;
     const glm::vec3 current(Game::UI::ScreenPointOf(*root), 0.0f);
-    PlaceAt(SmoothDamp(current, currentTargetPosition, currentVelocity, kSmoothTime,
+    PlaceAt(Runtime::SmoothDamp(current, currentTargetPosition, currentVelocity, kSmoothTime,
                        Runtime::Time::unscaledDeltaTime()));
 }
 

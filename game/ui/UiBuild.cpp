@@ -13,7 +13,6 @@ namespace Game::UI::Build {
 
 using namespace Runtime::UI;
 
-namespace {
 // These texts draw with the renderer's font 0, so they are measured with that same face; measured
 // as monospace, a drawn line spreads or overlaps its letters. Monospace only without the font.
 const ITextMetrics* DefaultFontMetrics() {
@@ -25,7 +24,6 @@ const ITextMetrics* DefaultFontMetrics() {
     }();
     return metrics.get();
 }
-} // namespace
 
 Runtime::GameObject& Panel(Runtime::GameObject& parent, const std::string& name, glm::vec2 anchorMin,
                            glm::vec2 anchorMax, glm::vec4 colour) {

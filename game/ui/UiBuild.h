@@ -10,12 +10,16 @@ class GameObject;
 }
 namespace Runtime::UI {
 class Button;
+class ITextMetrics;
 class Text;
 }
 
 // Small builders for the windows made in code: a panel stretched over part of its parent, a
 // text, a button with a caption.
 namespace Game::UI::Build {
+
+// The metrics of the renderer's font 0, which plain texts draw with; null without the font file.
+const Runtime::UI::ITextMetrics* DefaultFontMetrics();
 
 Runtime::GameObject& Panel(Runtime::GameObject& parent, const std::string& name, glm::vec2 anchorMin,
                            glm::vec2 anchorMax, glm::vec4 colour);
