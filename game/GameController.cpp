@@ -16,6 +16,7 @@
 #include "game/records/SaveData.h"
 #include "game/road/ChunksController.h"
 #include "game/ui/MenuWindows.h"
+#include "game/ui/Modals.h"
 #include "game/ui/UIController.h"
 #include "game/wrappers/QvSdkWrapper.h"
 #include "services/privacy/IConsentService.h"
@@ -86,12 +87,6 @@ void GameController::Start() {
     if (uiController != nullptr) {
         uiController->Initialize(this);
         uiController->loadingModal->Show();
-        uiController->offlineEarningsModal->collected = [this](std::int64_t value) {
-            saveData->currencyCount += value;
-            UpdateOfflineEarnings(true);
-            uiController->topBarHud->UpdateCurrency(saveData->currencyCount);
-            SaveData();
-        };
     }
     if (auto* audio = Core::Audio())
         audio->SetMuteTemporary(true);
@@ -322,7 +317,7 @@ void GameController::SetQuality(QualitySetting quality, bool save) {
     if (cameraController != nullptr)
         cameraController->SetFarClipping(quality);
     if (auto* player = Player())
-        player->SetQuality(quality);
+        player->SetQuality(quality, ReflectionCube());
     SetGlassMaterial(quality);
     if (save)
         SaveData();
@@ -433,7 +428,7 @@ bool GameController::SpawnPlayer(bool fromSteal, const std::string& overrideVehi
     auto* player = object.GetComponent<PlayerController>();
     player_ = player;
     player->Initialize(this, false);
-    player->SetQuality(saveData->qualitySetting);
+    player->SetQuality(saveData->qualitySetting, ReflectionCube());
     VehicleController* first = player->FirstVehicle();
     if (cameraController != nullptr && first != nullptr)
         cameraController->SetCamerasAim(&first->transform());

@@ -5,6 +5,7 @@
 #include "core/reflection/TypeRegistry.h"
 #include "game/AppInitController.h"
 #include "game/GameComponentTypes.h"
+#include "game/GameLayers.h"
 #include "game/content/TuningData.h"
 #include "game/GameController.h"
 #include "game/camera/CameraController.h"
@@ -13,6 +14,7 @@
 #include "game/ui/UIController.h"
 #include "runtime/loop/App.h"
 #include "runtime/objects/World.h"
+#include "runtime/physics/Physics.h"
 #include "runtime/platform/Resources.h"
 #include "runtime/render/Light.h"
 #include "runtime/scene/SceneManager.h"
@@ -20,12 +22,23 @@
 #include <glm/gtc/quaternion.hpp>
 
 namespace Game {
+namespace {
+bool& Developer() {
+    static bool developer = false;
+    return developer;
+}
+} // namespace
+
+void SetDeveloperMode(bool developer) { Developer() = developer; }
+bool DeveloperMode() { return Developer(); }
 
 void AddGameScenes(Runtime::SceneManager& scenes, std::function<GameContent()> content) {
     scenes.AddScene("Boot", [](Runtime::World& world) {
         world.CreateGameObject("AppInitController").AddComponent<AppInitController>();
     });
     scenes.AddScene("Game", [content = std::move(content)](Runtime::World& world) {
+        if (auto* physics = Runtime::Physics::TryCurrent())
+            ApplyLayerCollisions(*physics);
         Runtime::GameObject& sun = world.CreateGameObject("Sun");
         sun.transform().SetRotation(glm::angleAxis(glm::radians(-35.0f), glm::vec3(0, 1, 0)) *
                                     glm::angleAxis(glm::radians(50.0f), glm::vec3(1, 0, 0)));
@@ -33,7 +46,7 @@ void AddGameScenes(Runtime::SceneManager& scenes, std::function<GameContent()> c
 
         auto& camera = world.CreateGameObject("CameraRig").AddComponent<CameraController>();
         auto& road = world.CreateGameObject("Road").AddComponent<ChunksController>();
-        auto& ui = UI::UIController::Create(world);
+        auto& ui = UI::UIController::Create(world, DeveloperMode());
 
         auto& controller = world.CreateGameObject("GameController").AddComponent<GameController>();
         const GameContent data = content ? content() : GameContent{};

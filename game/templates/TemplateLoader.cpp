@@ -61,15 +61,6 @@ constexpr std::pair<std::string_view, Runtime::UI::FillMethod> kFills[] = {
 constexpr std::string_view kAlignments[] = {"UpperLeft",  "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
                                             "MiddleRight", "LowerLeft",  "LowerCenter", "LowerRight"};
 
-// The face every template label starts with (the language's font replaces it later).
-const Velmora::Localization::Font& DefaultLabelFont() {
-    static const Velmora::Localization::Font font = []() -> Velmora::Localization::Font {
-        const auto file = Runtime::FindFontFile(Runtime::kDefaultFontFile);
-        return file ? Velmora::Localization::Font(Runtime::FontFace::Load(*file)) : nullptr;
-    }();
-    return font;
-}
-
 } // namespace
 
 struct TemplateLoader::Context {
@@ -352,7 +343,7 @@ void TemplateLoader::BuildUiParts(Context& context, const PropertyTree& node, Ru
         element.raycastTarget = false;
         textSettings(*tree, at, element.settings, element.colour);
         label.DefaultFontSize(static_cast<int>(element.settings.fontSize));
-        if (const auto& font = DefaultLabelFont())
+        if (const auto& font = UI::Build::DefaultFont())
             label.font(font);
         if (const auto key = Text(*tree, "key"))
             label.LocalizedStringKey(*key);
