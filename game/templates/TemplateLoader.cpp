@@ -5,6 +5,8 @@
 #include "core/logging/Log.h"
 #include "core/tree/PropertyTree.h"
 #include "runtime/objects/World.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/Rigidbody.h"
 #include "runtime/platform/Resources.h"
 #include "runtime/render/MeshRenderer.h"
 
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -38,6 +41,31 @@ std::optional<std::string> Text(const PropertyTree& node, std::string_view key) 
     if (const auto cell = node.Properties().Find(std::string(key)))
         return (*cell)->Value();
     return std::nullopt;
+}
+
+// Three numbers under `key`: none when the key is missing, an error text when they are not three
+// numbers.
+struct VectorRead {
+    std::optional<glm::vec3> value;
+    bool bad = false;
+};
+
+VectorRead ReadVector(const PropertyTree& node, std::string_view key) {
+    if (!node.ContainsPropertyTreeKey(key))
+        return {};
+    const auto& values = node.GetPropertyTree(key)->Properties();
+    glm::vec3 result(0.0f);
+    bool ok = values.Size() == 3;
+    int i = 0;
+    for (const auto& [index, cell] : values) {
+        const auto value = ok ? ToFloat(cell->Value()) : std::nullopt;
+        ok = value.has_value();
+        if (ok)
+            result[i++] = *value;
+    }
+    if (!ok)
+        return {std::nullopt, true};
+    return {result, false};
 }
 
 constexpr std::pair<std::string_view, Runtime::PrimitiveType> kPrimitives[] = {
@@ -163,23 +191,10 @@ void TemplateLoader::BuildNode(Context& context, const PropertyTree& node, Runti
             Error(context, jsonPath + "/layer", "not a layer from 0 to 31; reads 0");
     }
     const auto vector = [&](std::string_view key, glm::vec3 fallback) {
-        if (!node.ContainsPropertyTreeKey(key))
-            return fallback;
-        const auto& values = node.GetPropertyTree(key)->Properties();
-        glm::vec3 result = fallback;
-        bool ok = values.Size() == 3;
-        int i = 0;
-        for (const auto& [index, cell] : values) {
-            const auto value = ok ? ToFloat(cell->Value()) : std::nullopt;
-            ok = value.has_value();
-            if (ok)
-                result[i++] = *value;
-        }
-        if (!ok) {
+        const VectorRead read = ReadVector(node, key);
+        if (read.bad)
             Error(context, jsonPath + "/" + std::string(key), "not three numbers; reads the default");
-            return fallback;
-        }
-        return result;
+        return read.value.value_or(fallback);
     };
     object.transform().SetLocalPosition(vector("position", glm::vec3(0.0f)));
     const glm::vec3 euler = glm::radians(vector("rotation", glm::vec3(0.0f)));
@@ -205,6 +220,10 @@ void TemplateLoader::BuildNode(Context& context, const PropertyTree& node, Runti
             }
         }
     }
+    if (node.ContainsPropertyTreeKey("collider"))
+        AddCollider(context, *node.GetPropertyTree("collider"), object, jsonPath + "/collider");
+    if (node.ContainsPropertyTreeKey("rigidbody"))
+        AddRigidbody(context, *node.GetPropertyTree("rigidbody"), object, jsonPath + "/rigidbody");
     if (node.ContainsPropertyTreeKey("components"))
         for (const auto& [index, component] : node.GetPropertyTree("components")->PropertyTrees())
             AddComponent(context, *component, object, jsonPath + "/components/" + index);
@@ -216,6 +235,72 @@ void TemplateLoader::BuildNode(Context& context, const PropertyTree& node, Runti
         }
     if (const auto active = Text(node, "active"))
         object.SetActive(*active != "false");
+}
+
+void TemplateLoader::AddCollider(Context& context, const PropertyTree& node, Runtime::GameObject& object,
+                                 const std::string& jsonPath) {
+    const auto number = [&](std::string_view key, float fallback) {
+        const auto text = Text(node, key);
+        if (!text)
+            return fallback;
+        if (const auto value = ToFloat(*text); value && std::isfinite(*value) && *value >= 0.0f)
+            return *value;
+        Error(context, jsonPath + "/" + std::string(key), "not a number of 0 or more; reads the default");
+        return fallback;
+    };
+    const auto vector = [&](std::string_view key, glm::vec3 fallback) {
+        const VectorRead read = ReadVector(node, key);
+        if (read.bad)
+            Error(context, jsonPath + "/" + std::string(key), "not three numbers; reads the default");
+        return read.value.value_or(fallback);
+    };
+    const std::string shape = Text(node, "shape").value_or("Box");
+    Runtime::Collider* collider = nullptr;
+    if (shape == "Box") {
+        auto& box = object.AddComponent<Runtime::BoxCollider>();
+        box.SetSize(vector("size", glm::vec3(1.0f)));
+        box.SetCenter(vector("center", glm::vec3(0.0f)));
+        collider = &box;
+    } else if (shape == "Sphere") {
+        auto& sphere = object.AddComponent<Runtime::SphereCollider>();
+        sphere.SetRadius(number("radius", 0.5f));
+        sphere.SetCenter(vector("center", glm::vec3(0.0f)));
+        collider = &sphere;
+    } else if (shape == "Capsule") {
+        auto& capsule = object.AddComponent<Runtime::CapsuleCollider>();
+        capsule.SetRadius(number("radius", 0.5f));
+        capsule.SetHeight(number("height", 2.0f));
+        capsule.SetCenter(vector("center", glm::vec3(0.0f)));
+        collider = &capsule;
+    } else {
+        Error(context, jsonPath + "/shape", "unknown collider shape '" + shape + "'; dropped");
+        return;
+    }
+    if (const auto trigger = Text(node, "trigger"))
+        collider->SetTrigger(*trigger == "true");
+}
+
+void TemplateLoader::AddRigidbody(Context& context, const PropertyTree& node, Runtime::GameObject& object,
+                                  const std::string& jsonPath) {
+    auto& body = object.AddComponent<Runtime::Rigidbody>();
+    for (const auto& [key, set] :
+         {std::pair<const char*, void (Runtime::Rigidbody::*)(bool)>{"kinematic", &Runtime::Rigidbody::SetKinematic},
+          {"gravity", &Runtime::Rigidbody::SetUseGravity}})
+        if (const auto text = Text(node, key)) {
+            if (*text == "true" || *text == "false")
+                (body.*set)(*text == "true");
+            else
+                Error(context, jsonPath + "/" + key, "not true or false; reads the default");
+        }
+    for (const auto& [key, set] :
+         {std::pair<const char*, void (Runtime::Rigidbody::*)(float)>{"mass", &Runtime::Rigidbody::SetMass},
+          {"drag", &Runtime::Rigidbody::SetDrag}})
+        if (const auto text = Text(node, key)) {
+            if (const auto value = ToFloat(*text); value && std::isfinite(*value) && *value >= 0.0f)
+                (body.*set)(*value);
+            else
+                Error(context, jsonPath + "/" + key, "not a number of 0 or more; reads the default");
+        }
 }
 
 void TemplateLoader::AddComponent(Context& context, const PropertyTree& node, Runtime::GameObject& object,
