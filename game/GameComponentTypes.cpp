@@ -8,6 +8,7 @@
 #include "game/road/Chunk.h"
 #include "game/road/ChunksController.h"
 #include "game/templates/TemplateLoader.h"
+#include "game/ui/UiComponentTypes.h"
 #include "game/vehicles/EmergencyLights.h"
 #include "game/vehicles/RotateLikeTarget.h"
 #include "game/vehicles/Rotation.h"
@@ -121,6 +122,7 @@ void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
         .Field("shopCameraType", &Chunk::shopCameraType)
         .Field("shopCameraVariant", &Chunk::shopCameraVariant)
         .Field("disableOnRightCamera", &Chunk::disableOnRightCameraPaths);
+    UI::RegisterUiComponentTypes(types);
 }
 
 void RegisterTemplateComponents(TemplateLoader& loader) {
@@ -136,6 +138,7 @@ void RegisterTemplateComponents(TemplateLoader& loader) {
     loader.RegisterComponent<EnemyController>("Game.EnemyController");
     loader.RegisterComponent<ChunksController>("Game.ChunksController");
     loader.RegisterComponent<Chunk>("Game.Chunk");
+    UI::RegisterUiTemplateComponents(loader);
 }
 
 } // namespace Game

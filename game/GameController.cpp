@@ -16,6 +16,7 @@
 #include "game/records/SaveData.h"
 #include "game/road/ChunksController.h"
 #include "game/ui/MenuWindows.h"
+#include "game/ui/Modals.h"
 #include "game/ui/UIController.h"
 #include "game/wrappers/QvSdkWrapper.h"
 #include "services/privacy/IConsentService.h"
@@ -86,12 +87,6 @@ void GameController::Start() {
     if (uiController != nullptr) {
         uiController->Initialize(this);
         uiController->loadingModal->Show();
-        uiController->offlineEarningsModal->collected = [this](std::int64_t value) {
-            saveData->currencyCount += value;
-            UpdateOfflineEarnings(true);
-            uiController->topBarHud->UpdateCurrency(saveData->currencyCount);
-            SaveData();
-        };
     }
     if (auto* audio = Core::Audio())
         audio->SetMuteTemporary(true);
