@@ -18,6 +18,8 @@
 #include "runtime/render/Camera.h"
 #include "runtime/testing/TestHost.h"
 #include "runtime/time/Time.h"
+#include "runtime/tween/TweenEngine.h"
+#include "runtime/tween/TweenRunner.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/RectTransform.h"
@@ -75,6 +77,7 @@ public:
         errors = loader.errors();
 
         Runtime::World& world = host.world();
+        (void)Runtime::CreateTweenRunner(world);
         auto& cameraObject = world.CreateGameObject("GameCamera");
         camera = &cameraObject.AddComponent<Runtime::Camera>();
         world.CreateGameObject("EventSystem").AddComponent<Runtime::UI::EventSystem>();
@@ -133,6 +136,7 @@ public:
     Runtime::Resources previous_;
     Testing::LogCapture log;
     Runtime::TestHost host;
+    Runtime::TweenEngine tweens;
     std::vector<std::string> errors;
     Runtime::Camera* camera = nullptr;
     Runtime::UI::Canvas* canvas = nullptr;
