@@ -71,10 +71,8 @@ public:
         RegisterTypesOnce();
         Game::TimeScaleArbiter::ResetGlobal();
         Runtime::SetCurrentResources(Runtime::Resources(ROVANTO_RESOURCES_DIR));
-        Game::TemplateLoader loader;
         Game::RegisterTemplateComponents(loader);
         (void)loader.RegisterFolder("Prefabs/UI");
-        errors = loader.errors();
 
         Runtime::World& world = host.world();
         (void)Runtime::CreateTweenRunner(world);
@@ -89,6 +87,7 @@ public:
         const Runtime::GameObject* hudTemplate = Velmora::Engine::SceneObjectTemplates::Load("Prefabs/UI/GameplayHud");
         if (hudTemplate != nullptr) {
             auto& built = Runtime::Instantiate(*hudTemplate, &canvasObject.transform());
+            built.SetName("GameplayHud");
             built.SetActive(true);
             hud = built.GetComponent<Game::UI::GameplayHud>();
         }
@@ -137,7 +136,8 @@ public:
     Testing::LogCapture log;
     Runtime::TestHost host;
     Runtime::TweenEngine tweens;
-    std::vector<std::string> errors;
+    // Its errors are those of building the display.
+    Game::TemplateLoader loader;
     Runtime::Camera* camera = nullptr;
     Runtime::UI::Canvas* canvas = nullptr;
     Game::UI::GameplayHud* hud = nullptr;
