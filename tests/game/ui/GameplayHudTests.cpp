@@ -1,5 +1,6 @@
 #include "tests/game/ui/HudFixture.h"
 
+#include "game/weapons/Gunner.h"
 #include "localization/label/Label.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Image.h"
@@ -40,13 +41,6 @@ TEST(GameplayHudTest, TheTemplateBuildsWithEveryPartFound) {
     for (auto& target : f.hud->uiTargets)
         EXPECT_FALSE(target->gameObject().activeSelf());
     EXPECT_FALSE(f.hud->dodgeTutorialPanel->activeSelf());
-}
-
-// A 3D point in front of the fixture's camera.
-Runtime::Transform& Point(HudFixture& f, const char* name, glm::vec3 at) {
-    auto& object = f.host.world().CreateGameObject(name);
-    object.transform().SetPosition(at);
-    return object.transform();
 }
 
 TEST(GameplayHudTest, LevelStartSetsTitleDotsHintAndBossLook) {
@@ -90,7 +84,7 @@ TEST(GameplayHudTest, LevelStartSetsTitleDotsHintAndBossLook) {
 
 TEST(GameplayHudTest, TheFirstLevelsFingerDrawsAFigureEightUntilTheFirstTap) {
     HudFixture f;
-    Runtime::Transform& head = Point(f, "Head", {0, 0, 10});
+    Game::DestroyablePart& head = f.Part("Head", {0, 0, 10});
     f.tutorialTargets = {&head};
     f.StartLevel({"uzi"}, 0, 0);
     auto* hand = f.hud->tutorialHandTransform.Get();
@@ -117,7 +111,8 @@ TEST(GameplayHudTest, TheFirstLevelsFingerDrawsAFigureEightUntilTheFirstTap) {
     f.Frames(8);
     EXPECT_EQ(f.hud->handIndicatorPanel->alpha, 0.0f);
     EXPECT_TRUE(f.hud->uiTargets[0]->HasTarget());
-    EXPECT_EQ(f.hud->uiTargets[0]->currentTarget.Get(), &head);
+    EXPECT_EQ(f.hud->uiTargets[0]->currentTarget.Get(), &head.transform());
+    EXPECT_EQ(f.hud->uiTargets[0]->currentDestroyableTarget.Get(), &head);
     // Taps later in the level show nothing more.
     f.host.PointerDown({540, 600});
     f.Frames();
@@ -320,7 +315,7 @@ TEST(GameplayHudTest, TutorialsHoldGameTimeAndGiveBackOnlyTheirOwn) {
         SCOPED_TRACE("double show");
         HudFixture f;
         f.StartLevel();
-        Runtime::Transform& grenade = Point(f, "Grenade", {0, 0, 10});
+        Runtime::Transform& grenade = f.Point("Grenade", {0, 0, 10});
         f.hud->ShowDodgeHint();
         f.hud->ShowDodgeHint();
         f.hud->ShowGrenadeHintMessage(&grenade);
@@ -338,7 +333,7 @@ TEST(GameplayHudTest, TutorialsHoldGameTimeAndGiveBackOnlyTheirOwn) {
 TEST(GameplayHudTest, TheFirstGrenadeTeachesTheThrowBackAndLaterOnesOnlySayTap) {
     HudFixture f;
     f.StartLevel();
-    Runtime::Transform& grenade = Point(f, "Grenade", {1, 0, 10});
+    Runtime::Transform& grenade = f.Point("Grenade", {1, 0, 10});
     f.hud->OnPlayerKilled(); // no grenade yet: the tutorial is still to come
     EXPECT_FALSE(f.save.wasGrenadeAttachHint);
 
@@ -377,12 +372,15 @@ TEST(GameplayHudTest, TheShotDelayRingShowsOnlyDelaysOfHalfASecondOrMore) {
     EXPECT_EQ(ring->FillAmount(), 0.0f);
 
     // After a shot the ring follows the rate of fire (0.6 s for the rifle), in game time.
-    const Game::WeaponData* rifle = f.config->GetPlayerWeapon("ak");
-    f.hud->RefreshWeaponButton(rifle, static_cast<float>(Runtime::Time::time()), 29);
+    auto& gunner = f.host.world().CreateGameObject("Gunner").AddComponent<Game::Gunner>();
+    gunner.weaponData = *f.config->GetPlayerWeapon("ak");
+    gunner.lastFireTime = static_cast<float>(Runtime::Time::time());
+    gunner.shotsDone = 1;
+    f.hud->RefreshWeaponButton(&gunner);
     EXPECT_FLOAT_EQ(ring->FillAmount(), 1.0f);
     f.Frames(18);
     EXPECT_NEAR(ring->FillAmount(), 0.5f, 0.04f);
-    f.hud->RefreshWeaponButton(nullptr, 0.0f, 0); // no gunner: nothing
+    f.hud->RefreshWeaponButton(nullptr); // no gunner: nothing
     EXPECT_NEAR(ring->FillAmount(), 0.5f, 0.04f);
     // A switch shows a full ring only for rates of a second.
     f.hud->OnWeaponSwitched("uzi", 1, 2);
@@ -392,22 +390,28 @@ TEST(GameplayHudTest, TheShotDelayRingShowsOnlyDelaysOfHalfASecondOrMore) {
 TEST(GameplayHudTest, MarkersComeFromTheirPoolInARing) {
     HudFixture f;
     f.StartLevel();
-    std::vector<Runtime::Transform*> targets;
+    std::vector<Game::DestroyablePart*> targets;
     for (int i = 0; i < 10; ++i)
-        targets.push_back(&Point(f, "Part", {static_cast<float>(i) - 5.0f, 0, 10}));
+        targets.push_back(&f.Part("Part", {static_cast<float>(i) - 5.0f, 0, 10}));
     f.hud->ShowUiTargets({});
     for (auto& marker : f.hud->uiTargets)
         EXPECT_FALSE(marker->HasTarget());
     f.hud->ShowUiTargets(targets);
     // Ten targets on eight markers: the two oldest moved on to the last two.
-    EXPECT_EQ(f.hud->uiTargets[0]->currentTarget.Get(), targets[8]);
-    EXPECT_EQ(f.hud->uiTargets[1]->currentTarget.Get(), targets[9]);
-    EXPECT_EQ(f.hud->uiTargets[7]->currentTarget.Get(), targets[7]);
+    EXPECT_EQ(f.hud->uiTargets[0]->currentDestroyableTarget.Get(), targets[8]);
+    EXPECT_EQ(f.hud->uiTargets[1]->currentDestroyableTarget.Get(), targets[9]);
+    EXPECT_EQ(f.hud->uiTargets[7]->currentDestroyableTarget.Get(), targets[7]);
     EXPECT_EQ(f.hud->currentUiTargetsPoolIndex, 2);
     f.hud->ShowUiTarget(nullptr);
+    f.hud->ShowUiTargets({nullptr});
     EXPECT_EQ(f.hud->currentUiTargetsPoolIndex, 2);
+    // A grenade's marker point is a plain scene point.
+    Runtime::Transform& grenade = f.Point("Grenade", {0, 1, 10});
+    f.hud->ShowUiTarget(&grenade);
+    EXPECT_EQ(f.hud->uiTargets[2]->currentTarget.Get(), &grenade);
+    EXPECT_EQ(f.hud->uiTargets[2]->currentDestroyableTarget.Get(), nullptr);
 
-    Runtime::Transform& boss = Point(f, "Boss", {0, 0, 20});
+    Runtime::Transform& boss = f.Point("Boss", {0, 0, 20});
     f.hud->ShowBossTarget(&boss);
     EXPECT_TRUE(f.hud->bossTarget->HasTarget());
     f.hud->HideBossTarget();

@@ -6,6 +6,7 @@
 #include "game/GameComponentTypes.h"
 #include "game/GameTypes.h"
 #include "game/TimeScaleArbiter.h"
+#include "game/actors/DestroyablePart.h"
 #include "game/records/PlayerConfig.h"
 #include "game/records/SaveData.h"
 #include "game/templates/TemplateLoader.h"
@@ -132,6 +133,19 @@ public:
         LayOut();
     }
 
+    // A scene point in front of the camera, and a part marked there.
+    Runtime::Transform& Point(const char* name, glm::vec3 at) {
+        auto& object = host.world().CreateGameObject(name);
+        object.transform().SetPosition(at);
+        return object.transform();
+    }
+    Game::DestroyablePart& Part(const char* name, glm::vec3 at) {
+        Runtime::Transform& point = Point(name, at);
+        auto& part = point.gameObject().AddComponent<Game::DestroyablePart>();
+        part.transformForUiTarget = &point;
+        return part;
+    }
+
     Runtime::Resources previous_;
     Testing::LogCapture log;
     Runtime::TestHost host;
@@ -144,7 +158,7 @@ public:
     Game::SaveData save;
     std::shared_ptr<Game::PlayerConfig> config = Weapons();
     bool premium = false;
-    std::vector<Runtime::Transform*> tutorialTargets;
+    std::vector<Game::DestroyablePart*> tutorialTargets;
     std::vector<std::string> calls;
 };
 
