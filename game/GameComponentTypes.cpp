@@ -7,6 +7,7 @@
 #include "game/road/Chunk.h"
 #include "game/road/ChunksController.h"
 #include "game/templates/TemplateLoader.h"
+#include "game/ui/UiComponentTypes.h"
 
 namespace Game {
 namespace {
@@ -38,6 +39,7 @@ void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
         .Field("shopCameraType", &Chunk::shopCameraType)
         .Field("shopCameraVariant", &Chunk::shopCameraVariant)
         .Field("disableOnRightCamera", &Chunk::disableOnRightCameraPaths);
+    UI::RegisterUiComponentTypes(types);
 }
 
 void RegisterTemplateComponents(TemplateLoader& loader) {
@@ -46,6 +48,7 @@ void RegisterTemplateComponents(TemplateLoader& loader) {
     loader.RegisterComponent<EnemyController>("Game.EnemyController");
     loader.RegisterComponent<ChunksController>("Game.ChunksController");
     loader.RegisterComponent<Chunk>("Game.Chunk");
+    UI::RegisterUiTemplateComponents(loader);
 }
 
 } // namespace Game
