@@ -67,9 +67,13 @@ TEST_F(ActorControllerTest, ArmourIsTheVehiclesMeanToTheEvenNeighbour) {
 }
 
 TEST_F(ActorControllerTest, HitPointsAreSummedOverTheVehicles) {
-    AddVehicle(actor->gameObject(), 0, 40).maxHp = 100;
-    AddVehicle(actor->gameObject(), 0, 25).maxHp = 50;
+    VehicleController& first = AddVehicle(actor->gameObject(), 0);
+    VehicleController& second = AddVehicle(actor->gameObject(), 0);
+    first.hp = 100;
+    second.hp = 50;
     actor->Initialize(&game, false);
+    first.currentHp = 40;
+    second.currentHp = 25;
     EXPECT_FLOAT_EQ(actor->GetCurrentHp(), 65.0f);
     EXPECT_FLOAT_EQ(actor->GetMaxHp(), 150.0f);
 }
