@@ -537,6 +537,14 @@ TEST_F(VehicleTest, LowQualityMakesEachPaintCheapOnceAndHigherQualitiesRestoreIt
     EXPECT_EQ(paint->color, glm::vec4(0.5f, 0.0f, 0.0f, 1.0f));
     EXPECT_EQ(trim->color, glm::vec4(0.2f, 0.2f, 0.2f, 1.0f));
     EXPECT_EQ(vehicle->lastQualitySetting, QualitySetting::Medium);
+
+    // The twin went low while the first did not follow; a later car at high quality sees the
+    // shared paint still cheap and restores it.
+    twin.SetQuality(QualitySetting::Low);
+    auto& later = Child("Later", actorObject->transform()).AddComponent<VehicleController>();
+    later.colorMaterial = paint;
+    later.SetQuality(QualitySetting::High);
+    EXPECT_TRUE(paint->lit);
 }
 
 TEST_F(VehicleTest, AColourChangeTintsThePaintedRenderersOnlyAndLayersTurnEnemy) {
