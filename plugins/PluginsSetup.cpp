@@ -1,6 +1,7 @@
 #include "plugins/PluginsSetup.h"
 
 #include "plugins/advertisingid/GoogleAdvertisingId.h"
+#include "plugins/display/ActivityDisplay.h"
 #include "plugins/firebase/FirebasePlugins.h"
 #include "plugins/inapppurchases/SimulatedInAppPurchases.h"
 #include "plugins/ironsource/IronSourcePlugin.h"
@@ -18,6 +19,9 @@ void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
     catalogue.Register(IPackageManager::ClassName, {IPackageManager::GetLaunchIntentForPackageMethod});
     catalogue.Register(IPrivacyPopup::ClassName, {IPrivacyPopup::ConfigureMethod, IPrivacyPopup::ShowMethod});
     catalogue.Register(IGoogleAdvertisingId::ClassName, {IGoogleAdvertisingId::FetchMethod});
+    catalogue.Register(IActivityDisplay::ActivityClass, {IActivityDisplay::GetWindowManagerMethod});
+    catalogue.Register(IActivityDisplay::WindowManagerClass, {IActivityDisplay::GetDefaultDisplayMethod});
+    catalogue.Register(IActivityDisplay::DisplayClass, {IActivityDisplay::GetMetricsMethod});
     catalogue.Register(INativeAdvertisements::ClassName,
                        {INativeAdvertisements::GetInstanceMethod, INativeAdvertisements::SetListenerMethod,
                         INativeAdvertisements::DetermineMethod});
@@ -29,6 +33,7 @@ void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
                         Velmora::Plugins::Notifications::ILocalNotificationsBridge::SendMethod,
                         Velmora::Plugins::Notifications::ILocalNotificationsBridge::CancelAllMethod});
     PluginBridges::Set<IPackageManager>(std::make_shared<SimulatedPackageManager>());
+    PluginBridges::Set<IActivityDisplay>(std::make_shared<SimulatedActivityDisplay>());
     PluginBridges::Set<IFirebaseAnalytics>(std::make_shared<SimulatedFirebaseAnalytics>());
     PluginBridges::Set<IFirebaseCrashlytics>(std::make_shared<SimulatedFirebaseCrashlytics>());
     PluginBridges::Set<IFirebaseMessaging>(std::make_shared<SimulatedFirebaseMessaging>());
