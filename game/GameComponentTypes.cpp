@@ -7,6 +7,7 @@
 #include "game/road/Chunk.h"
 #include "game/road/ChunksController.h"
 #include "game/templates/TemplateLoader.h"
+#include "game/weapons/WeaponComponentTypes.h"
 
 namespace Game {
 namespace {
@@ -16,6 +17,7 @@ constexpr const char* kModule = "Game";
 } // namespace
 
 void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
+    RegisterWeaponComponentTypes(types);
     types.Record<VehicleController>("Game.VehicleController", kModule)
         .Field("targetVelocity", &VehicleController::targetVelocity)
         .Field("maxHp", &VehicleController::maxHp)
@@ -41,6 +43,7 @@ void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
 }
 
 void RegisterTemplateComponents(TemplateLoader& loader) {
+    RegisterWeaponTemplateComponents(loader);
     loader.RegisterComponent<VehicleController>("Game.VehicleController");
     loader.RegisterComponent<PlayerController>("Game.PlayerController");
     loader.RegisterComponent<EnemyController>("Game.EnemyController");

@@ -32,7 +32,9 @@ std::int32_t WeaponData::GetDamage() const {
 }
 
 float WeaponData::GetRateOfFire() const {
-    return rateOfFire / fireRateModifier;
+    // A modifier that is no factor at all (0, negative, not a number) leaves the rate as it is.
+    const float modifier = std::isfinite(fireRateModifier) && fireRateModifier > 0.0f ? fireRateModifier : 1.0f;
+    return rateOfFire / modifier;
 }
 
 const Upgrade* PlayerConfig::GetDmgUpgrade(int lvl) const {

@@ -20,15 +20,21 @@ Missile::Missile() : hitColliders_(kHitBufferSize, nullptr) {
 Missile::Missile(const Missile& other)
     : Cloneable(other), explosionParticles(other.explosionParticles),
       explosionOnWaterParticles(other.explosionOnWaterParticles), missile(other.missile),
-      missileRigidbody(other.missileRigidbody), explosionSoundKey(other.explosionSoundKey),
+      missileRigidbody(other.missileRigidbody), explosionSoundKey(other.explosionSoundKey), colliderRadius(other.colliderRadius),
       hitLayerMask(other.hitLayerMask), waterLayer(other.waterLayer), hitColliders_(kHitBufferSize, nullptr) {
     hitTargets_.reserve(kHitBufferSize);
     hitVehicles_.reserve(kHitBufferSize);
 }
 
 void Missile::Awake() {
-    if (!missileRigidbody)
+    // Templates give only the look: the body and its ball are made here.
+    if (!missileRigidbody) {
         missileRigidbody = gameObject().GetComponent<Runtime::Rigidbody>();
+        if (!missileRigidbody)
+            missileRigidbody = &gameObject().AddComponent<Runtime::Rigidbody>();
+    }
+    if (gameObject().GetComponent<Runtime::Collider>() == nullptr)
+        gameObject().AddComponent<Runtime::SphereCollider>().SetRadius(colliderRadius);
     if (!missile)
         if (auto* model = transform().Find("Model"))
             missile = &model->gameObject();

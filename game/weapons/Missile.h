@@ -30,6 +30,8 @@ public:
     Runtime::Ref<Runtime::GameObject> missile;                       // child "Model"
     Runtime::Ref<Runtime::Rigidbody> missileRigidbody;               // its own
     std::string explosionSoundKey;
+    // The ball made when the template has no collider.
+    float colliderRadius = 0.25f;
     std::uint32_t hitLayerMask = 0xFFFFFFFFu;
     float cachedDamage = 0.0f;
     bool exploded = false;
