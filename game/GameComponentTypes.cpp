@@ -7,6 +7,7 @@
 #include "game/road/Chunk.h"
 #include "game/road/ChunksController.h"
 #include "game/templates/TemplateLoader.h"
+#include "game/ui/UiComponentTypes.h"
 #include "game/weapons/WeaponComponentTypes.h"
 
 namespace Game {
@@ -40,6 +41,7 @@ void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
         .Field("shopCameraType", &Chunk::shopCameraType)
         .Field("shopCameraVariant", &Chunk::shopCameraVariant)
         .Field("disableOnRightCamera", &Chunk::disableOnRightCameraPaths);
+    UI::RegisterUiComponentTypes(types);
 }
 
 void RegisterTemplateComponents(TemplateLoader& loader) {
@@ -49,6 +51,7 @@ void RegisterTemplateComponents(TemplateLoader& loader) {
     loader.RegisterComponent<EnemyController>("Game.EnemyController");
     loader.RegisterComponent<ChunksController>("Game.ChunksController");
     loader.RegisterComponent<Chunk>("Game.Chunk");
+    UI::RegisterUiTemplateComponents(loader);
 }
 
 } // namespace Game

@@ -22,6 +22,15 @@
 #include <glm/gtc/quaternion.hpp>
 
 namespace Game {
+namespace {
+bool& Developer() {
+    static bool developer = false;
+    return developer;
+}
+} // namespace
+
+void SetDeveloperMode(bool developer) { Developer() = developer; }
+bool DeveloperMode() { return Developer(); }
 
 void AddGameScenes(Runtime::SceneManager& scenes, std::function<GameContent()> content) {
     scenes.AddScene("Boot", [](Runtime::World& world) {
@@ -37,7 +46,7 @@ void AddGameScenes(Runtime::SceneManager& scenes, std::function<GameContent()> c
 
         auto& camera = world.CreateGameObject("CameraRig").AddComponent<CameraController>();
         auto& road = world.CreateGameObject("Road").AddComponent<ChunksController>();
-        auto& ui = UI::UIController::Create(world);
+        auto& ui = UI::UIController::Create(world, DeveloperMode());
 
         auto& controller = world.CreateGameObject("GameController").AddComponent<GameController>();
         const GameContent data = content ? content() : GameContent{};

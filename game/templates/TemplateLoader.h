@@ -74,6 +74,16 @@ private:
 
     static void BuildNode(Context& context, const Velmora::PropertyTree& node, Runtime::GameObject& object,
                           const std::string& jsonPath);
+    // The interface parts of a node ("rect", "image", "text", "label", "group", "button",
+    // "slider"); the slider's links to its children come after the children are built.
+    static void BuildUiParts(Context& context, const Velmora::PropertyTree& node, Runtime::GameObject& object,
+                             const std::string& jsonPath);
+    static void LinkUiParts(Context& context, const Velmora::PropertyTree& node, Runtime::GameObject& object,
+                            const std::string& jsonPath);
+    // `count` numbers of the array `key` into `out`; false (with an error line when the key is
+    // there) when they are not exactly that many numbers.
+    static bool Numbers(const Context& context, const Velmora::PropertyTree& node, std::string_view key,
+                        const std::string& jsonPath, int count, float* out);
     static void AddComponent(Context& context, const Velmora::PropertyTree& node, Runtime::GameObject& object,
                              const std::string& jsonPath);
     static void ReadMaterials(Context& context, const Velmora::PropertyTree& materials);
