@@ -5,6 +5,8 @@
 #include "core/logging/Log.h"
 #include "core/tree/PropertyTree.h"
 #include "runtime/objects/World.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/Rigidbody.h"
 #include "runtime/platform/Resources.h"
 #include "game/ui/UiBuild.h"
 #include "localization/label/Label.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -230,6 +233,10 @@ void TemplateLoader::BuildNode(Context& context, const PropertyTree& node, Runti
             }
         }
     }
+    if (node.ContainsPropertyTreeKey("collider"))
+        AddCollider(context, *node.GetPropertyTree("collider"), object, jsonPath + "/collider");
+    if (node.ContainsPropertyTreeKey("rigidbody"))
+        AddRigidbody(context, *node.GetPropertyTree("rigidbody"), object, jsonPath + "/rigidbody");
     BuildUiParts(context, node, object, jsonPath);
     if (node.ContainsPropertyTreeKey("components"))
         for (const auto& [index, component] : node.GetPropertyTree("components")->PropertyTrees())
@@ -243,6 +250,70 @@ void TemplateLoader::BuildNode(Context& context, const PropertyTree& node, Runti
     LinkUiParts(context, node, object, jsonPath);
     if (const auto active = Text(node, "active"))
         object.SetActive(*active != "false");
+}
+
+void TemplateLoader::AddCollider(Context& context, const PropertyTree& node, Runtime::GameObject& object,
+                                 const std::string& jsonPath) {
+    const auto number = [&](std::string_view key, float fallback) {
+        const auto text = Text(node, key);
+        if (!text)
+            return fallback;
+        if (const auto value = ToFloat(*text); value && std::isfinite(*value) && *value >= 0.0f)
+            return *value;
+        Error(context, jsonPath + "/" + std::string(key), "not a number of 0 or more; reads the default");
+        return fallback;
+    };
+    const auto vector = [&](std::string_view key, glm::vec3 fallback) {
+        glm::vec3 result = fallback;
+        return Numbers(context, node, key, jsonPath, 3, &result.x) ? result : fallback;
+    };
+    const std::string shape = Text(node, "shape").value_or("Box");
+    Runtime::Collider* collider = nullptr;
+    if (shape == "Box") {
+        auto& box = object.AddComponent<Runtime::BoxCollider>();
+        box.SetSize(vector("size", glm::vec3(1.0f)));
+        box.SetCenter(vector("center", glm::vec3(0.0f)));
+        collider = &box;
+    } else if (shape == "Sphere") {
+        auto& sphere = object.AddComponent<Runtime::SphereCollider>();
+        sphere.SetRadius(number("radius", 0.5f));
+        sphere.SetCenter(vector("center", glm::vec3(0.0f)));
+        collider = &sphere;
+    } else if (shape == "Capsule") {
+        auto& capsule = object.AddComponent<Runtime::CapsuleCollider>();
+        capsule.SetRadius(number("radius", 0.5f));
+        capsule.SetHeight(number("height", 2.0f));
+        capsule.SetCenter(vector("center", glm::vec3(0.0f)));
+        collider = &capsule;
+    } else {
+        Error(context, jsonPath + "/shape", "unknown collider shape '" + shape + "'; dropped");
+        return;
+    }
+    if (const auto trigger = Text(node, "trigger"))
+        collider->SetTrigger(*trigger == "true");
+}
+
+void TemplateLoader::AddRigidbody(Context& context, const PropertyTree& node, Runtime::GameObject& object,
+                                  const std::string& jsonPath) {
+    auto& body = object.AddComponent<Runtime::Rigidbody>();
+    for (const auto& [key, set] :
+         {std::pair<const char*, void (Runtime::Rigidbody::*)(bool)>{"kinematic", &Runtime::Rigidbody::SetKinematic},
+          {"gravity", &Runtime::Rigidbody::SetUseGravity}})
+        if (const auto text = Text(node, key)) {
+            if (*text == "true" || *text == "false")
+                (body.*set)(*text == "true");
+            else
+                Error(context, jsonPath + "/" + key, "not true or false; reads the default");
+        }
+    for (const auto& [key, set] :
+         {std::pair<const char*, void (Runtime::Rigidbody::*)(float)>{"mass", &Runtime::Rigidbody::SetMass},
+          {"drag", &Runtime::Rigidbody::SetDrag}})
+        if (const auto text = Text(node, key)) {
+            if (const auto value = ToFloat(*text); value && std::isfinite(*value) && *value >= 0.0f)
+                (body.*set)(*value);
+            else
+                Error(context, jsonPath + "/" + key, "not a number of 0 or more; reads the default");
+        }
 }
 
 void TemplateLoader::BuildUiParts(Context& context, const PropertyTree& node, Runtime::GameObject& object,
