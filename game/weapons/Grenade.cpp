@@ -140,7 +140,7 @@ void Grenade::FixedUpdate() {
 }
 
 float Grenade::DamageFor(const VehicleController& vehicle) const {
-    return dealPercentageDamage ? cachedDamage * vehicle.maxHp : cachedDamage;
+    return dealPercentageDamage ? cachedDamage * static_cast<float>(vehicle.hp) : cachedDamage;
 }
 
 void Grenade::Update() {
