@@ -284,21 +284,39 @@ Runtime::Routine GameController::WatchLateSdk() {
     qvSdkWrapper->HandleBanner();
 }
 
-void GameController::SaveData() {
+Velmora::Data::IDataService* GameController::StoreRecord() {
     if (!persistent_ || !saveData)
-        return;
+        return nullptr;
     auto* data = Core::Data();
     if (data == nullptr)
-        return;
+        return nullptr;
     auto property = data->GetProperty<std::shared_ptr<Game::SaveData>>(DefinedStrings::saveDataKey, saveData,
                                                                         data->DefaultCloudContainerKey());
     if (!property) {
         Velmora::Log::Error(std::string("The stored property '") + DefinedStrings::saveDataKey +
                             "' holds another type; the record is not saved.");
-        return;
+        return nullptr;
     }
     property->Value(saveData);
-    data->SaveAll();
+    return data;
+}
+
+void GameController::SaveData() {
+    if (auto* data = StoreRecord())
+        data->SaveAll();
+}
+
+void GameController::SaveData(std::function<void(bool saved)> callback) {
+    auto* data = StoreRecord();
+    if (data == nullptr) {
+        if (callback)
+            callback(false);
+        return;
+    }
+    data->Save(data->DefaultCloudContainerKey(), [callback = std::move(callback)](const std::string&, bool saved) {
+        if (callback)
+            callback(saved);
+    });
 }
 
 // --- Quality ------------------------------------------------------------------------------------

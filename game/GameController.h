@@ -13,12 +13,16 @@
 #include "runtime/routines/Routine.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Runtime {
 struct Material;
+}
+namespace Velmora::Data {
+class IDataService;
 }
 
 namespace Game {
@@ -92,6 +96,10 @@ public:
     void DataOnContainerInitializationSucceeded(const std::string& containerKey);
     Runtime::Routine OnDataLoaded();
     void SaveData() override;
+    // One save of the record's container, so that what changed beside the record in it (the
+    // purchase ledger) is committed with it; calls back once with the outcome (false at once
+    // while the game runs on a record kept in memory).
+    void SaveData(std::function<void(bool saved)> callback);
     // Whether `SaveData` writes: false while the game runs on a record kept in memory.
     [[nodiscard]] bool IsSaving() const { return persistent_; }
     // The start-up has shown the menu.
@@ -154,6 +162,8 @@ protected:
 
 private:
     void StartWithoutStoredData(const std::string& reason);
+    // Puts the record into its stored property; the data service, or null when nothing is saved.
+    [[nodiscard]] Velmora::Data::IDataService* StoreRecord();
     void StartDataLoaded();
     Runtime::Routine WatchLateSdk();
     [[nodiscard]] Velmora::DateTime Now() const;

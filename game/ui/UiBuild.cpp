@@ -16,7 +16,6 @@ namespace Game::UI::Build {
 
 using namespace Runtime::UI;
 
-namespace {
 // These texts draw with the renderer's font 0, so they are measured with that same face; measured
 // as monospace, a drawn line spreads or overlaps its letters. Monospace only without the font.
 const ITextMetrics* DefaultFontMetrics() {
@@ -36,7 +35,6 @@ const Velmora::Localization::Font& DefaultFont() {
     }();
     return font;
 }
-} // namespace
 
 Runtime::GameObject& Panel(Runtime::GameObject& parent, const std::string& name, glm::vec2 anchorMin,
                            glm::vec2 anchorMax, glm::vec4 colour) {

@@ -10,10 +10,14 @@ class GameObject;
 }
 namespace Runtime::UI {
 class Button;
+class ITextMetrics;
 class Text;
 }
+#include "core/utility/FontUtility.h"
+
 namespace Velmora::Localization {
 class Label;
+using Font = Velmora::Utility::FontUtility::Font;
 }
 namespace Game::UI {
 class CustomButton;
@@ -22,6 +26,11 @@ class CustomButton;
 // Small builders for the windows made in code: a panel stretched over part of its parent, a
 // text, a button with a caption.
 namespace Game::UI::Build {
+
+// The metrics of the renderer's font 0, which plain texts draw with; null without the font file.
+const Runtime::UI::ITextMetrics* DefaultFontMetrics();
+// That face for translated labels (the language's font replaces it later); null without the file.
+const Velmora::Localization::Font& DefaultFont();
 
 Runtime::GameObject& Panel(Runtime::GameObject& parent, const std::string& name, glm::vec2 anchorMin,
                            glm::vec2 anchorMax, glm::vec4 colour);
