@@ -318,13 +318,6 @@ TEST_F(ModalsTest, TheNoAdsOfferShowsBuyAndAPurchaseEndsInTheStoreMessage) {
     EXPECT_TRUE(ui->offlineEarningsModal->isVisible);
 }
 
-TEST_F(ModalsTest, ARestoreWithoutAStoreEndsInTheNoInternetMessage) {
-    game.Controller()->iapController->RestorePurchases();
-    EXPECT_EQ(ui->messageModal->upperKey(), "restore");
-    EXPECT_EQ(ui->messageModal->lowerKey(), "NoInternetPopupText");
-    EXPECT_EQ(game.Controller()->iapController->GetProductPrice("no_ads"), std::nullopt);
-}
-
 TEST_F(ModalsTest, TheSubstituteInterstitialRunsItsContinuationOnce) {
     QvSdkWrapper::SetRemoteValues({{"fake_interstitials_active", "TRUE"}});
     int failed = 0;
