@@ -118,6 +118,8 @@ public:
     [[nodiscard]] std::int64_t GetLastLevelReward() const;
     void AddBaseLevelReward();
     void BuyArmor();
+    // The armour refill of a continue: as bought, but not counted for missions.
+    void RefillArmor();
     void BuyDrone();
     void ResetItems();
     void UpdateOfflineEarnings(bool clear);
