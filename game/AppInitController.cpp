@@ -3,7 +3,9 @@
 #include "core/Core.h"
 #include "core/logging/Log.h"
 #include "core/utility/ThreadUtility.h"
+#include "game/TimeScaleArbiter.h"
 #include "game/wrappers/QvSdkWrapper.h"
+#include "plugins/support/EnginePause.h"
 #include "runtime/loop/App.h"
 #include "services/privacy/IConsentService.h"
 
@@ -40,6 +42,10 @@ void LoadGameScene(bool confirmed) {
 
 void AppInitController::Start() {
     State() = Boot{};
+    // A plug-in screen that pauses the engine (the privacy pop-up) stops the game's time with it.
+    NativePlugins::EnginePause::SetFreezer([](std::string_view owner) -> NativePlugins::EnginePause::Token {
+        return std::make_shared<TimeScaleArbiter::Hold>(TimeScaleArbiter::Global().Freeze(std::string(owner)));
+    });
     Velmora::Core::Initialize(&AppInitController::Callback);
 }
 

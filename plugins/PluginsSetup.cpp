@@ -1,7 +1,9 @@
 #include "plugins/PluginsSetup.h"
 
 #include "plugins/advertisingid/GoogleAdvertisingId.h"
+#include "plugins/display/ActivityDisplay.h"
 #include "plugins/firebase/FirebasePlugins.h"
+#include "plugins/inapppurchases/SimulatedInAppPurchases.h"
 #include "plugins/ironsource/IronSourcePlugin.h"
 #include "plugins/notifications/LocalNotificationsBridge.h"
 #include "plugins/packages/PackageManager.h"
@@ -17,16 +19,21 @@ void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
     catalogue.Register(IPackageManager::ClassName, {IPackageManager::GetLaunchIntentForPackageMethod});
     catalogue.Register(IPrivacyPopup::ClassName, {IPrivacyPopup::ConfigureMethod, IPrivacyPopup::ShowMethod});
     catalogue.Register(IGoogleAdvertisingId::ClassName, {IGoogleAdvertisingId::FetchMethod});
+    catalogue.Register(IActivityDisplay::ActivityClass, {IActivityDisplay::GetWindowManagerMethod});
+    catalogue.Register(IActivityDisplay::WindowManagerClass, {IActivityDisplay::GetDefaultDisplayMethod});
+    catalogue.Register(IActivityDisplay::DisplayClass, {IActivityDisplay::GetMetricsMethod});
     catalogue.Register(INativeAdvertisements::ClassName,
                        {INativeAdvertisements::GetInstanceMethod, INativeAdvertisements::SetListenerMethod,
                         INativeAdvertisements::DetermineMethod});
     RegisterFirebasePlugins(catalogue);
     RegisterIronSourcePlugins(catalogue);
+    SimulatedInAppPurchases::Register(catalogue);
     catalogue.Register(Velmora::Plugins::Notifications::ILocalNotificationsBridge::ClassName,
                        {Velmora::Plugins::Notifications::ILocalNotificationsBridge::RegisterChannelMethod,
                         Velmora::Plugins::Notifications::ILocalNotificationsBridge::SendMethod,
                         Velmora::Plugins::Notifications::ILocalNotificationsBridge::CancelAllMethod});
     PluginBridges::Set<IPackageManager>(std::make_shared<SimulatedPackageManager>());
+    PluginBridges::Set<IActivityDisplay>(std::make_shared<SimulatedActivityDisplay>());
     PluginBridges::Set<IFirebaseAnalytics>(std::make_shared<SimulatedFirebaseAnalytics>());
     PluginBridges::Set<IFirebaseCrashlytics>(std::make_shared<SimulatedFirebaseCrashlytics>());
     PluginBridges::Set<IFirebaseMessaging>(std::make_shared<SimulatedFirebaseMessaging>());
@@ -37,6 +44,7 @@ void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
     PluginBridges::Set<IIronSourceAdQuality>(std::make_shared<SimulatedIronSourceAdQuality>());
     PluginBridges::Set<IAudienceNetworkAdSettings>(std::make_shared<SimulatedAudienceNetworkAdSettings>());
     PluginBridges::Set<IPrivacyPopup>(std::make_shared<SimulatedPrivacyPopup>());
+    PluginBridges::Set<IInAppPurchasesPlugin>(std::make_shared<SimulatedInAppPurchases>());
 }
 
 std::string StartPluginSimulation(const std::optional<std::filesystem::path>& scenarioFile, bool windowed) {

@@ -1,7 +1,8 @@
 #include "purchases/PurchasesTypes.h"
 
 #include "core/reflection/TypeRegistry.h"
-#include "purchases/google/GooglePlayStoreConfigNode.h"
+#include "core/services/ServiceAttributes.h"
+#include "purchases/google/GoogleInAppPurchasesService.h"
 
 namespace Velmora::InAppPurchases {
 
@@ -54,11 +55,23 @@ void RegisterPurchasesTypes(TypeRegistry& types) {
     types.Record<AndroidInAppPurchasesConfigNode>(
              "Velmora.InAppPurchases.Android.Configuration.AndroidInAppPurchasesConfigNode", Module)
         .Base<InAppPurchasesConfigNode>()
-        .Field("enableAutomaticPurchaseRestoration", &AndroidInAppPurchasesConfigNode::enableAutomaticPurchaseRestoration);
+        .Field("enableAutomaticPurchaseRestoration", &AndroidInAppPurchasesConfigNode::enableAutomaticPurchaseRestoration)
+        .Field("publicKey", &AndroidInAppPurchasesConfigNode::publicKey);
     using Android::GooglePlayStore::Configuration::GooglePlayStoreConfigNode;
     types.Record<GooglePlayStoreConfigNode>(
              "Velmora.InAppPurchases.Android.GooglePlayStore.Configuration.GooglePlayStoreConfigNode", Module)
         .Base<AndroidInAppPurchasesConfigNode>();
+
+    // The one store service of this build; its failure does not stop the start-up.
+    types.Record<IInAppPurchasesService>("Velmora.InAppPurchases.IInAppPurchasesService", Module)
+        .Interface()
+        .Implements<IAsyncCoreService>()
+        .With(ServiceIdentifyingTypeAttribute{});
+    using Android::GooglePlayStore::GoogleInAppPurchasesService;
+    types.Record<GoogleInAppPurchasesService>(
+             "Velmora.InAppPurchases.Android.GooglePlayStore.GoogleInAppPurchasesService", Module)
+        .Implements<IInAppPurchasesService>()
+        .With(ServiceInitializationConfigurationAttribute(false));
 }
 
 } // namespace Velmora::InAppPurchases

@@ -2,6 +2,8 @@
 
 #include "core/Core.h"
 #include "core/utility/ThreadUtility.h"
+#include "plugins/display/ActivityDisplay.h"
+#include "plugins/support/PluginBridges.h"
 #include "runtime/base/Log.h"
 #include "runtime/net/HttpClient.h"
 #include "runtime/platform/Device.h"
@@ -88,11 +90,28 @@ Runtime::Routine AnalyticsTracker::ReportFailure(AdType adType, std::string plac
 }
 
 void AnalyticsTracker::TrackNoTablet() {
-    const auto& device = Runtime::CurrentDevice();
-    if (IsTablet(device.screenWidth, device.screenHeight, device.dpi, device.dpi))
+    if (IsTabletDevice())
         return;
     if (auto* analytics = Analytics())
         analytics->LogEventOnce("no_tablet");
+}
+
+bool AnalyticsTracker::IsTabletDevice() {
+    // The density comes from the activity's display; the pixel size is the screen's. A platform
+    // call that throws (or no display plug-in) leaves the device counted as no tablet.
+    auto* display = NativePlugins::PluginBridges::Get<NativePlugins::IActivityDisplay>();
+    if (display == nullptr)
+        return false;
+    std::optional<NativePlugins::DisplayMetrics> metrics;
+    try {
+        metrics = display->DefaultDisplayMetrics();
+    } catch (const std::exception& error) {
+        Runtime::WriteLog(Runtime::LogLevel::Warning, std::string("Display metrics unavailable: ") + error.what());
+    }
+    if (!metrics)
+        return false;
+    const auto& device = Runtime::CurrentDevice();
+    return IsTablet(device.screenWidth, device.screenHeight, metrics->xdpi, metrics->ydpi);
 }
 
 bool AnalyticsTracker::IsTablet(int widthPixels, int heightPixels, float xdpi, float ydpi) {

@@ -36,6 +36,8 @@ public:
     // A diagonal of 7.0 inches or more, from the pixel size and dots per inch; a dpi of 0 or less
     // says nothing, so that device is not a tablet.
     [[nodiscard]] static bool IsTablet(int widthPixels, int heightPixels, float xdpi, float ydpi);
+    // The test on this device: the screen's pixels over the default display's densities.
+    [[nodiscard]] static bool IsTabletDevice();
 
 private:
     [[nodiscard]] Velmora::Firebase::IFirebaseService* Analytics() const;

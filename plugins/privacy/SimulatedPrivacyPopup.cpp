@@ -1,5 +1,6 @@
 #include "plugins/privacy/SimulatedPrivacyPopup.h"
 
+#include "plugins/support/EnginePause.h"
 #include "plugins/support/NativeMessages.h"
 #include "plugins/support/PluginSimulation.h"
 #include "runtime/objects/GameObject.h"
@@ -80,6 +81,8 @@ void SimulatedPrivacyPopup::Build(const std::string& title, const std::string& d
     canvas.scaleMode = ScaleMode::ScaleWithScreenSize;
     canvas.referenceResolution = {720.0f, 1280.0f};
     canvas.matchWidthOrHeight = 0.5f;
+    if (pauseEngine_)
+        root.AddComponent<EnginePauseHolder>().token = EnginePause::Pause(CanvasObjectName);
 
     // The dimmed screen also takes every touch meant for the game below.
     auto& shade = CreateUiObject(root, "Shade");

@@ -16,7 +16,8 @@ namespace NativePlugins {
 // title, text and link labels, and the button "PrivacyPopup/Accept". It closes on a click of that
 // button, or when the scripted answer of "ShowTosAndPrivacyPolicyPopup" comes (by default after
 // 2 s headless, never in a window), then sends the close message. A second show while one is open
-// replaces its texts, as the native dialog does.
+// replaces its texts, as the native dialog does. Configured to pause the engine, it holds game time
+// still for as long as its canvas lives (`EnginePause`), so a quit with the pop-up up resumes too.
 class SimulatedPrivacyPopup final : public IPrivacyPopup {
 public:
     static constexpr const char* CanvasObjectName = "PrivacyPopup";

@@ -9,6 +9,9 @@ namespace Velmora::InAppPurchases::Android::Configuration {
 class AndroidInAppPurchasesConfigNode : public InAppPurchases::Configuration::InAppPurchasesConfigNode {
 public:
     bool enableAutomaticPurchaseRestoration = true;
+    // The store's public key for the application (Base64 of the X.509 key): purchase reports must
+    // carry the store's signature under it. Empty: reports are taken unchecked, with a warning.
+    std::string publicKey;
 
     bool ImportConfigurationFromKqsdk(const Config::IKqsdkConfigurationImporter& importer) override {
         InAppPurchasesConfigNode::ImportConfigurationFromKqsdk(importer);

@@ -1,4 +1,7 @@
 #include "game/AppInitController.h"
+#include "game/TimeScaleArbiter.h"
+#include "plugins/support/EnginePause.h"
+#include "runtime/time/Time.h"
 
 #include "services/privacy/ScriptedConsentService.h"
 #include "tests/game/support/GameFixture.h"
@@ -107,6 +110,28 @@ TEST(AppInitControllerTest, WithoutAConsentServiceTheGameLoadsWithAWarning) {
     EXPECT_TRUE(game.log.Contains("No consent service is installed"));
     EXPECT_TRUE(GameEventLog::Names().empty());
     EXPECT_TRUE(game.host->RunUntil([&game] { return game.Controller() && game.Controller()->IsStarted(); }));
+    AppInitController::ConsentServiceLocator = {};
+}
+
+// A plug-in screen that pauses the engine stops the game's time through the time arbiter, so the
+// game's own freezes and slow motion come back as they were when the screen goes.
+TEST(AppInitControllerTest, APluginsEnginePauseFreezesGameTime) {
+    GameTesting::GameFixture game;
+    AppInitController::ConsentServiceLocator = [] { return nullptr; };
+    game.host->scenes().LoadScene(0);
+    game.host->scenes().ApplyPendingLoad();
+    game.host->RunFrames(1);
+    ASSERT_TRUE(NativePlugins::EnginePause::HasFreezer());
+    auto& arbiter = TimeScaleArbiter::Global();
+    arbiter.SetSlowMotion(0.5f);
+    auto pause = NativePlugins::EnginePause::Pause("PrivacyPopup");
+    EXPECT_EQ(arbiter.holders(), std::vector<std::string>{"PrivacyPopup"});
+    EXPECT_EQ(Runtime::Time::timeScale(), 0.0f);
+    pause.reset();
+    EXPECT_FALSE(arbiter.isFrozen());
+    EXPECT_EQ(Runtime::Time::timeScale(), 0.5f);
+    arbiter.ClearSlowMotion();
+    NativePlugins::EnginePause::SetFreezer({});
     AppInitController::ConsentServiceLocator = {};
 }
 

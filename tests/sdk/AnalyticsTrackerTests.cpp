@@ -2,6 +2,11 @@
 
 #include "core/services/CoreService.h"
 #include "core/utility/ThreadUtility.h"
+#include "plugins/display/ActivityDisplay.h"
+#include "plugins/support/PluginBridges.h"
+#include "plugins/support/PluginCatalogue.h"
+#include "plugins/support/PluginSimulation.h"
+#include "runtime/platform/Device.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/testing/TestHost.h"
 #include "services/firebase/FirebaseAnalytics.h"
@@ -104,6 +109,68 @@ TEST_F(AnalyticsTrackerTest, ADiagonalOfSevenInchesIsATablet) {
     EXPECT_FALSE(AnalyticsTracker::IsTablet(0, 1398, 200.0f, 200.0f)); // 6.99 inches
     EXPECT_TRUE(AnalyticsTracker::IsTablet(1600, 2560, 240.0f, 240.0f));
     EXPECT_FALSE(AnalyticsTracker::IsTablet(1080, 1920, 0.0f, 0.0f));   // no density: not a tablet
+}
+
+// The tablet test asks the activity's display for its densities, call by call as on a device, and
+// takes the pixel size from the screen. A call that throws, or no display plug-in, counts as a phone.
+TEST_F(AnalyticsTrackerTest, TheTabletTestReadsTheDefaultDisplaysDensities) {
+    using NativePlugins::IActivityDisplay;
+    struct Case {
+        const char* name;
+        int width, height;
+        float dpi;
+        const char* scenario; // JSON of the display's classes
+        bool bridge;
+        bool reportsNoTablet;
+    };
+    const Case cases[] = {
+        {"phone", 1080, 1920, 420.0f, "{}", true, true},
+        {"tablet", 1600, 2560, 240.0f, "{}", true, false},
+        {"a lower vertical density makes it a tablet", 1080, 1920, 420.0f,
+         R"({"android.view.Display": {"getMetrics": {"values": {"ydpi": 150}}}})", true, false},
+        {"the window manager throws", 1600, 2560, 240.0f,
+         R"({"android.app.Activity": {"getWindowManager": {"outcome": "throws"}}})", true, true},
+        {"the metrics throw", 1600, 2560, 240.0f,
+         R"({"android.view.Display": {"getMetrics": {"outcome": "throws"}}})", true, true},
+        {"no display plug-in", 1600, 2560, 240.0f, "{}", false, true},
+    };
+    NativePlugins::PluginCatalogue catalogue;
+    catalogue.Register(IActivityDisplay::ActivityClass, {IActivityDisplay::GetWindowManagerMethod});
+    catalogue.Register(IActivityDisplay::WindowManagerClass, {IActivityDisplay::GetDefaultDisplayMethod});
+    catalogue.Register(IActivityDisplay::DisplayClass, {IActivityDisplay::GetMetricsMethod});
+    const auto saved = Runtime::CurrentDevice();
+    auto& simulation = NativePlugins::PluginSimulation::Current();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = saved;
+        device.screenWidth = c.width;
+        device.screenHeight = c.height;
+        device.dpi = c.dpi;
+        Runtime::SetCurrentDevice(device);
+        simulation.Reset();
+        auto parsed = NativePlugins::PluginScenario::Parse(c.scenario, "display.json", catalogue);
+        ASSERT_TRUE(parsed.scenario) << parsed.error;
+        simulation.SetScenario(std::move(*parsed.scenario));
+        NativePlugins::PluginBridges::Set<IActivityDisplay>(
+            c.bridge ? std::make_shared<NativePlugins::SimulatedActivityDisplay>() : nullptr);
+        analytics.events.clear();
+
+        tracker->TrackNoTablet();
+
+        EXPECT_EQ(analytics.events,
+                  c.reportsNoTablet ? std::vector<std::string>{"once no_tablet"} : std::vector<std::string>{});
+        if (c.bridge && std::string_view(c.scenario).find("throws") == std::string_view::npos) {
+            const auto calls = simulation.CallLog();
+            ASSERT_EQ(calls.size(), 4u); // the three calls, then the filled metrics
+            EXPECT_EQ(calls[0].methodName, "getWindowManager");
+            EXPECT_EQ(calls[1].methodName, "getDefaultDisplay");
+            EXPECT_EQ(calls[2].methodName, "getMetrics");
+            EXPECT_EQ(calls[3].kind, NativePlugins::PluginLogEntry::Kind::Answer);
+        }
+    }
+    NativePlugins::PluginBridges::Set<IActivityDisplay>(nullptr);
+    simulation.Reset();
+    Runtime::SetCurrentDevice(saved);
 }
 
 } // namespace

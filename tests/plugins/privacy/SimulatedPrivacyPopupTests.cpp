@@ -1,5 +1,6 @@
 #include "plugins/privacy/SimulatedPrivacyPopup.h"
 
+#include "plugins/support/EnginePause.h"
 #include "plugins/support/NativeMessages.h"
 #include "plugins/support/PluginSimulation.h"
 #include "runtime/objects/GameObject.h"
@@ -31,8 +32,8 @@ protected:
     }
     void TearDown() override { simulation.Reset(); }
 
-    void Show() {
-        popup.ConfigureTosAndPrivacyPolicyPopup(true);
+    void Show(bool pauseEngine = true) {
+        popup.ConfigureTosAndPrivacyPolicyPopup(pauseEngine);
         popup.ShowTosAndPrivacyPolicyPopup("Title", "Text", "Terms", "Policy", "Accept & Continue", "tos://",
                                            "pp://", "Cancel");
     }
@@ -82,6 +83,29 @@ TEST_F(SimulatedPrivacyPopupTest, WithoutADelayItWaitsForTheAcceptButton) {
     host.RunFrames(1);
     EXPECT_FALSE(popup.IsOpen());
     EXPECT_EQ(receiver->closes, 1);
+}
+
+// Configured to pause the engine, the pop-up holds a pause from its show until its screen is gone,
+// and one only, however often it is shown; configured not to, it never pauses.
+TEST_F(SimulatedPrivacyPopupTest, ItPausesTheEngineWhileItsScreenIsUpWhenConfiguredTo) {
+    auto pauses = std::make_shared<int>(0);
+    EnginePause::SetFreezer([pauses](std::string_view owner) -> EnginePause::Token {
+        EXPECT_EQ(owner, "PrivacyPopup");
+        ++*pauses;
+        return std::shared_ptr<void>(nullptr, [pauses](void*) { --*pauses; });
+    });
+    for (const bool pauseEngine : {true, false}) {
+        SCOPED_TRACE(pauseEngine);
+        Script(std::nullopt);
+        Show(pauseEngine);
+        Show(pauseEngine); // a second show replaces the first screen
+        host.RunFrames(2);
+        EXPECT_EQ(*pauses, pauseEngine ? 1 : 0);
+        popup.Accept();
+        host.RunFrames(1);
+        EXPECT_EQ(*pauses, 0);
+    }
+    EnginePause::SetFreezer({});
 }
 
 } // namespace

@@ -1,0 +1,68 @@
+#include "runtime/camera/PathCart.h"
+
+#include "runtime/objects/Transform.h"
+#include "runtime/time/Time.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Runtime {
+
+void PathCart::SetWaypoints(std::vector<glm::vec3> waypoints, bool looped) {
+    waypoints_ = std::move(waypoints);
+    looped_ = looped;
+    path_.reset();
+}
+
+const CatmullRomPath* PathCart::Path() const {
+    if (!HasPath())
+        return nullptr;
+    if (!path_)
+        path_ = std::make_unique<CatmullRomPath>(waypoints_, 16, looped_);
+    return path_.get();
+}
+
+float PathCart::PathLength() const {
+    const CatmullRomPath* path = Path();
+    return path != nullptr ? path->Length() : 0.0f;
+}
+
+float PathCart::Normalized(float distance) const {
+    const float length = PathLength();
+    if (!std::isfinite(distance) || !(length > 0.0f))
+        return 0.0f;
+    if (!looped_)
+        return std::clamp(distance, 0.0f, length);
+    float wrapped = std::fmod(distance, length);
+    if (wrapped < 0.0f)
+        wrapped += length;
+    return wrapped;
+}
+
+glm::vec3 PathCart::EvaluatePosition(float distance) const {
+    const CatmullRomPath* path = Path();
+    if (path == nullptr)
+        return waypoints_.empty() ? glm::vec3(0.0f) : waypoints_.front();
+    return path->PointAtDistance(Normalized(distance));
+}
+
+void PathCart::SetPosition(float distance) {
+    position = distance;
+    Place();
+}
+
+void PathCart::Place() {
+    if (!HasPath())
+        return;
+    position = Normalized(position);
+    transform().SetLocalPosition(EvaluatePosition(position));
+}
+
+void PathCart::Update() {
+    if (!HasPath() || !std::isfinite(speed))
+        return;
+    position += speed * Time::deltaTime();
+    Place();
+}
+
+} // namespace Runtime
