@@ -322,7 +322,7 @@ void GameController::SetQuality(QualitySetting quality, bool save) {
     if (cameraController != nullptr)
         cameraController->SetFarClipping(quality);
     if (auto* player = Player())
-        player->SetQuality(quality);
+        player->SetQuality(quality, ReflectionCube());
     SetGlassMaterial(quality);
     if (save)
         SaveData();
@@ -433,7 +433,7 @@ bool GameController::SpawnPlayer(bool fromSteal, const std::string& overrideVehi
     auto* player = object.GetComponent<PlayerController>();
     player_ = player;
     player->Initialize(this, false);
-    player->SetQuality(saveData->qualitySetting);
+    player->SetQuality(saveData->qualitySetting, ReflectionCube());
     VehicleController* first = player->FirstVehicle();
     if (cameraController != nullptr && first != nullptr)
         cameraController->SetCamerasAim(&first->transform());

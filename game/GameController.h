@@ -6,6 +6,7 @@
 #include "core/values/SmartProperty.h"
 #include "game/actors/EnemyController.h"
 #include "game/actors/PlayerController.h"
+#include "game/IGameController.h"
 #include "game/records/GameEnums.h"
 #include "runtime/objects/Component.h"
 #include "runtime/objects/Ref.h"
@@ -45,8 +46,6 @@ namespace Wrappers {
 class QvSdkWrapper;
 }
 
-enum class GameState : std::int32_t { Menu = 0, LoadingEncounter = 1, Playing = 2, EncounterEnd = 3, LevelEnd = 4 };
-
 // The owner of the whole game flow, one per game scene. At creation it sets the frame policy,
 // creates the SDK wrapper and the interface and waits for the saved data; a routine then loads and
 // repairs the save, starts notifications, waits for the SDK, loads the world, spawns the player's
@@ -55,7 +54,7 @@ enum class GameState : std::int32_t { Menu = 0, LoadingEncounter = 1, Playing = 
 //
 // Without a data service, or when the cloud container fails to load, the game runs on a new
 // record kept in memory: it is never saved, so stored progress is not overwritten.
-class GameController final : public Runtime::Cloneable<GameController> {
+class GameController final : public Runtime::Cloneable<GameController>, public IGameController {
 public:
     // Set when the scene is built.
     std::shared_ptr<const PlayerConfig> playerConfig;
@@ -92,7 +91,7 @@ public:
 
     void DataOnContainerInitializationSucceeded(const std::string& containerKey);
     Runtime::Routine OnDataLoaded();
-    void SaveData();
+    void SaveData() override;
     // Whether `SaveData` writes: false while the game runs on a record kept in memory.
     [[nodiscard]] bool IsSaving() const { return persistent_; }
     // The start-up has shown the menu.
@@ -137,6 +136,17 @@ public:
     // False, with an error, for a vehicle id without a record: nothing changes then.
     bool SetPlayerVehicle(const std::string& id);
 
+    // What actors ask of the flow.
+    [[nodiscard]] GameState GetCurrentGameState() const override { return currentGameState; }
+    void ActorVehicleDestroyed(ActorController& actor, VehicleController& vehicle) override;
+    void SkipEncounter() override;
+    [[nodiscard]] Game::SaveData* GetSaveData() override { return saveData.get(); }
+    [[nodiscard]] const PlayerConfig* GetPlayerConfig() const override { return playerConfig.get(); }
+    void ReportMissionProgress(MissionType missionType, int progressAmount) override;
+    void ReportMissionWeaponProgress(MissionType missionType, int progressAmount, std::string_view weapon) override;
+    [[nodiscard]] IGameplayHud* GetGameplayHud() override;
+    [[nodiscard]] CameraType GetCurrentCameraType() const override;
+
     // Raised when the start-up ran on a record kept in memory, with the reason.
     Velmora::Event<const std::string&> unsavedRecord;
 
@@ -149,6 +159,8 @@ private:
     void StartDataLoaded();
     Runtime::Routine WatchLateSdk();
     [[nodiscard]] Velmora::DateTime Now() const;
+    // The road's reflection cube, by name; empty before a world is loaded.
+    [[nodiscard]] std::string ReflectionCube() const;
 
     Runtime::Ref<PlayerController> player_;
     Velmora::ScopedConnection containerSucceeded_;

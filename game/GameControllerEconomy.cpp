@@ -46,7 +46,8 @@ void GameController::SetStats() {
         Velmora::Log::Error("The upgrade tables are empty; the player keeps its stats.");
         return;
     }
-    player->SetStats(strength->hitPoints, strength->fireRateFactor, strength->damageFactor, strength->randomRange);
+    player->SetStats(strength->hitPoints, strength->fireRateFactor, strength->damageFactor, playerConfig->playerWeapons,
+                     strength->randomRange);
 }
 
 std::int64_t GameController::GetLastLevelReward() const {

@@ -5,6 +5,7 @@
 #include "core/reflection/TypeRegistry.h"
 #include "game/AppInitController.h"
 #include "game/GameComponentTypes.h"
+#include "game/GameLayers.h"
 #include "game/content/TuningData.h"
 #include "game/GameController.h"
 #include "game/camera/CameraController.h"
@@ -13,6 +14,7 @@
 #include "game/ui/UIController.h"
 #include "runtime/loop/App.h"
 #include "runtime/objects/World.h"
+#include "runtime/physics/Physics.h"
 #include "runtime/platform/Resources.h"
 #include "runtime/render/Light.h"
 #include "runtime/scene/SceneManager.h"
@@ -26,6 +28,8 @@ void AddGameScenes(Runtime::SceneManager& scenes, std::function<GameContent()> c
         world.CreateGameObject("AppInitController").AddComponent<AppInitController>();
     });
     scenes.AddScene("Game", [content = std::move(content)](Runtime::World& world) {
+        if (auto* physics = Runtime::Physics::TryCurrent())
+            ApplyLayerCollisions(*physics);
         Runtime::GameObject& sun = world.CreateGameObject("Sun");
         sun.transform().SetRotation(glm::angleAxis(glm::radians(-35.0f), glm::vec3(0, 1, 0)) *
                                     glm::angleAxis(glm::radians(50.0f), glm::vec3(1, 0, 0)));

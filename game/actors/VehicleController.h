@@ -11,7 +11,7 @@ enum class QualitySetting : std::int32_t;
 
 // One vehicle of an actor: it drives along -x at its target velocity (kinematic, each physics
 // step) and keeps its hit points and armour. Damage, looks and wheels come with the vehicle body.
-class VehicleController final : public Runtime::Cloneable<VehicleController> {
+class VehicleController : public Runtime::Cloneable<VehicleController> {
 public:
     float targetVelocity = 0.0f;
     float targetPosition = 0.0f;

@@ -15,8 +15,7 @@ namespace {
 using GameTesting::GameFixture;
 using Velmora::TimeSpan;
 
-struct RecordingHud final : IGameplayHud {
-    GameInput* Input() override { return nullptr; }
+struct RecordingHud final : NullGameplayHud {
     void UpdatePlayerMaxArmor(int armor) override { calls.push_back("max " + std::to_string(armor)); }
     void ShowArmorBar() override { calls.push_back("show armor"); }
     void UpdateHp(float hp, float armor, bool forOpponent, bool instant) override {
