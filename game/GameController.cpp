@@ -20,6 +20,7 @@
 #include "game/wrappers/QvSdkWrapper.h"
 #include "services/privacy/IConsentService.h"
 #include "runtime/input/Input.h"
+#include "runtime/ui/Selectable.h"
 #include "runtime/objects/World.h"
 #include "runtime/platform/Device.h"
 #include "runtime/render/Material.h"
@@ -86,6 +87,13 @@ void GameController::Start() {
     if (uiController != nullptr) {
         uiController->Initialize(this);
         uiController->loadingModal->Show();
+        if (auto* tap = uiController->menuHud->tapToPlay)
+            tapToPlay_ = tap->onClick.Add([this] {
+                if (!started_ || currentGameState != GameState::Menu || currentLevel != nullptr)
+                    return;
+                uiController->menuHud->Hide();
+                StartLevel(true, -1);
+            });
         uiController->offlineEarningsModal->collected = [this](std::int64_t value) {
             saveData->currencyCount += value;
             UpdateOfflineEarnings(true);
@@ -229,6 +237,7 @@ Runtime::Routine GameController::OnDataLoaded() {
     iapController = &gameObject().AddComponent<IAP::IAPController>();
     LoadWorld();
     co_await NextFrame{};
+    TryRestoreCheckpoint();
     co_await NextFrame{};
     SpawnPlayer(false, {}, 0.0f);
     if (cameraController != nullptr)
@@ -446,6 +455,10 @@ bool GameController::SpawnPlayer(bool fromSteal, const std::string& overrideVehi
                           cameraController != nullptr ? cameraController->gameCamera() : nullptr);
     if (first != nullptr && !fromSteal)
         first->SetVelocity(player->targetVelocity);
+    playerHp_ = first != nullptr ? first->DamageReceived.Add([this](VehicleController& vehicle, float damage) {
+        UpdatePlayerHp(vehicle.currentHp, vehicle.currentArmor, damage, vehicle.transform().position(), false, false);
+    })
+                                 : Velmora::ScopedConnection{};
     player->SetArmor(saveData->currentArmor);
     player->SetDrone(saveData->hasDroneUpgrade);
     return true;

@@ -18,6 +18,7 @@
 #include "runtime/platform/Resources.h"
 #include "runtime/render/Light.h"
 #include "runtime/scene/SceneManager.h"
+#include "runtime/ui/EventSystem.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -38,6 +39,7 @@ void AddGameScenes(Runtime::SceneManager& scenes, std::function<GameContent()> c
         auto& camera = world.CreateGameObject("CameraRig").AddComponent<CameraController>();
         auto& road = world.CreateGameObject("Road").AddComponent<ChunksController>();
         auto& ui = UI::UIController::Create(world);
+        world.CreateGameObject("EventSystem").AddComponent<Runtime::UI::EventSystem>();
 
         auto& controller = world.CreateGameObject("GameController").AddComponent<GameController>();
         const GameContent data = content ? content() : GameContent{};

@@ -22,6 +22,10 @@ class TopBarHud;
 class OfflineEarningsModal;
 class FbLoginModal;
 class NewCarUnlockedHud;
+class ShopWindow;
+class StealCarWindow;
+class BonusLevelWindow;
+class ResultWindow;
 
 // Owns every screen of the game and its pop-up queue. `Create` builds the interface canvas
 // ("Canvas") with the screens of this first form, each named for tests.
@@ -37,6 +41,10 @@ public:
     NewCarUnlockedHud* newCarUnlockedHud = nullptr;
     OfflineEarningsModal* offlineEarningsModal = nullptr;
     FbLoginModal* fbLoginModal = nullptr;
+    ShopWindow* shopWindow = nullptr;
+    StealCarWindow* stealCarWindow = nullptr;
+    BonusLevelWindow* bonusLevelWindow = nullptr;
+    ResultWindow* resultWindow = nullptr;
 
     GameController* cachedGameController = nullptr;
     int blockSemaphore = 0;

@@ -12,6 +12,8 @@ struct Shared {
     bool initialized = false;
     std::function<bool()> readiness;
     std::map<std::string, std::string> remoteValues;
+    QvSdkWrapper::AdvertHook interstitial;
+    QvSdkWrapper::AdvertHook video;
 };
 
 Shared& State() {
@@ -69,6 +71,11 @@ bool QvSdkWrapper::IsInitialized() {
 
 void QvSdkWrapper::SetReadinessHook(std::function<bool()> hook) { State().readiness = std::move(hook); }
 
+void QvSdkWrapper::SetAdvertHooks(AdvertHook interstitial, AdvertHook video) {
+    State().interstitial = std::move(interstitial);
+    State().video = std::move(video);
+}
+
 std::string QvSdkWrapper::GetRemoteParameter(const std::string& key, const std::string& defaultValue) {
     const auto value = GetRemoteParameter(key);
     return value && !value->empty() ? *value : defaultValue;
@@ -114,7 +121,11 @@ bool QvSdkWrapper::IsVuxoActive() const { return Remote("vuxo_active") == "TRUE"
 
 bool QvSdkWrapper::IsVideoAvailable(const std::string& /*placement*/) { return false; }
 
-void QvSdkWrapper::ShowVideo(const std::string& /*placement*/, AdvertisementCallback callback) {
+void QvSdkWrapper::ShowVideo(const std::string& placement, AdvertisementCallback callback) {
+    if (State().video) {
+        State().video(placement, std::move(callback));
+        return;
+    }
     if (callback)
         videoCallback_ = std::move(callback);
     // No video is ever ready: the failure reaches the caller as a real unavailable video would.
@@ -135,8 +146,12 @@ void QvSdkWrapper::TryShowInterstitial(const std::string& placement, bool forLev
     ShowInterstitial(placement, forLevelEnd, std::move(callback));
 }
 
-void QvSdkWrapper::ShowInterstitial(const std::string& /*placement*/, bool /*forLevelEnd*/,
+void QvSdkWrapper::ShowInterstitial(const std::string& placement, bool /*forLevelEnd*/,
                                     AdvertisementCallback callback) {
+    if (State().interstitial) {
+        State().interstitial(placement, std::move(callback));
+        return;
+    }
     if (callback)
         interstitialCallback_ = std::move(callback);
     if (auto pending = std::exchange(interstitialCallback_, {}))

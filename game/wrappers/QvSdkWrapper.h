@@ -42,6 +42,10 @@ public:
     [[nodiscard]] static bool IsInitialized();
     // Tests decide when the SDK is ready; an empty hook goes back to "ready once initialized".
     static void SetReadinessHook(std::function<bool()> hook);
+    // Tests answer adverts themselves: a set hook gets each request's placement and callback (and
+    // must call it once); empty hooks go back to the quiet answers.
+    using AdvertHook = std::function<void(const std::string& placement, AdvertisementCallback callback)>;
+    static void SetAdvertHooks(AdvertHook interstitial, AdvertHook video);
 
     [[nodiscard]] static bool IsRemoteConfigReady() { return configDownloaded; }
     [[nodiscard]] static std::string GetRemoteParameter(const std::string& key, const std::string& defaultValue);

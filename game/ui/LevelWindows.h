@@ -1,0 +1,75 @@
+#pragma once
+
+#include "game/ui/UIWindow.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Runtime::UI {
+class Button;
+class Text;
+}
+
+namespace Game {
+class PlayerConfig;
+class SaveData;
+struct LevelResult;
+struct PlayerVehicleData;
+}
+
+// First forms of the windows a level stops at, named by path below "Canvas" for tests and bots
+// ("Canvas/ShopWindow/Leave"): each has the buttons that hand the player's answer back to the
+// game controller, and says what it offers in text. The full windows replace their insides.
+namespace Game::UI {
+
+// The shop: "Leave" goes on with the level.
+class ShopWindow final : public Runtime::Cloneable<ShopWindow, UIWindow> {
+public:
+    void Show(const PlayerConfig& playerConfig);
+    Runtime::UI::Button* leave = nullptr;
+};
+
+// A vehicle to take over mid-level: "Take" or "No thanks".
+class StealCarWindow final : public Runtime::Cloneable<StealCarWindow, UIWindow> {
+public:
+    void Show(const PlayerVehicleData& vehicle, bool free);
+    std::string vehicleId;
+    bool free = false;
+    Runtime::UI::Text* nameLabel = nullptr;
+    Runtime::UI::Button* accept = nullptr;
+    Runtime::UI::Button* decline = nullptr;
+};
+
+// A bonus level with a vehicle of its own: "Play" or "No thanks".
+class BonusLevelWindow final : public Runtime::Cloneable<BonusLevelWindow, UIWindow> {
+public:
+    void Show(const PlayerVehicleData& vehicle, bool free);
+    std::string vehicleId;
+    bool free = false;
+    Runtime::UI::Text* nameLabel = nullptr;
+    Runtime::UI::Button* accept = nullptr;
+    Runtime::UI::Button* decline = nullptr;
+};
+
+// The level's result: pays the base reward when shown, offers the continue of a lost level while
+// one is left (after a rewarded video) and goes back to the menu with "Next".
+class ResultWindow final : public Runtime::Cloneable<ResultWindow, UIWindow> {
+public:
+    void Show(const LevelResult& result, SaveData& saveData);
+    bool completed = false;
+    bool canContinue = false;
+    bool bonus = false;
+    Runtime::UI::Text* titleLabel = nullptr;
+    Runtime::UI::Text* rewardLabel = nullptr;
+    Runtime::UI::Button* next = nullptr;
+    Runtime::UI::Button* continueButton = nullptr;
+
+    void OnNext();
+    void OnContinue();
+
+private:
+    bool stepTaken_ = false;
+    std::uint64_t offer_ = 0; // the continue offer a video answer belongs to
+};
+
+} // namespace Game::UI
