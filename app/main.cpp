@@ -25,6 +25,7 @@
 #include "runtime/platform/Device.h"
 #include "runtime/platform/Folders.h"
 #include "runtime/platform/Resources.h"
+#include "runtime/platform/UrlOpener.h"
 #include "runtime/prefs/PreferencesStore.h"
 #include "runtime/random/Random.h"
 #include "runtime/render/NullRenderer.h"
@@ -175,6 +176,9 @@ int Run(int argc, char** argv) {
         return 2;
     }
     Velmora::Engine::Application::IsBatchMode = app->headless();
+    // A person at the window gets the browser; headless runs only record what would open.
+    Runtime::UrlOpener::Current().mode =
+        app->window() != nullptr ? Runtime::UrlOpener::Mode::System : Runtime::UrlOpener::Mode::Record;
     auto coreConnection = app->applicationQuit.Add([] { Velmora::Core::Deinitialize(); });
     if (options.wallClock) {
         if (auto* clock = app->virtualClock())
@@ -183,6 +187,7 @@ int Run(int argc, char** argv) {
             Runtime::WriteLog(Runtime::LogLevel::Warning, "--wall-clock sets only a headless run's clock.");
     }
     // The boot scene starts the framework and the game; the still test scene starts only the framework.
+    Game::SetDeveloperMode(options.developer);
     if (options.testScene) {
         Velmora::Core::Initialize();
     } else if (const auto gameError = Game::StartGame(*app); !gameError.empty()) {

@@ -16,6 +16,7 @@
 #include "game/records/SaveData.h"
 #include "game/road/ChunksController.h"
 #include "game/ui/MenuWindows.h"
+#include "game/ui/Modals.h"
 #include "game/ui/UIController.h"
 #include "game/wrappers/QvSdkWrapper.h"
 #include "services/privacy/IConsentService.h"
@@ -94,12 +95,6 @@ void GameController::Start() {
                 uiController->menuHud->Hide();
                 StartLevel(true, -1);
             });
-        uiController->offlineEarningsModal->collected = [this](std::int64_t value) {
-            saveData->currencyCount += value;
-            UpdateOfflineEarnings(true);
-            uiController->topBarHud->UpdateCurrency(saveData->currencyCount);
-            SaveData();
-        };
     }
     if (auto* audio = Core::Audio())
         audio->SetMuteTemporary(true);
@@ -298,21 +293,39 @@ Runtime::Routine GameController::WatchLateSdk() {
     qvSdkWrapper->HandleBanner();
 }
 
-void GameController::SaveData() {
+Velmora::Data::IDataService* GameController::StoreRecord() {
     if (!persistent_ || !saveData)
-        return;
+        return nullptr;
     auto* data = Core::Data();
     if (data == nullptr)
-        return;
+        return nullptr;
     auto property = data->GetProperty<std::shared_ptr<Game::SaveData>>(DefinedStrings::saveDataKey, saveData,
                                                                         data->DefaultCloudContainerKey());
     if (!property) {
         Velmora::Log::Error(std::string("The stored property '") + DefinedStrings::saveDataKey +
                             "' holds another type; the record is not saved.");
-        return;
+        return nullptr;
     }
     property->Value(saveData);
-    data->SaveAll();
+    return data;
+}
+
+void GameController::SaveData() {
+    if (auto* data = StoreRecord())
+        data->SaveAll();
+}
+
+void GameController::SaveData(std::function<void(bool saved)> callback) {
+    auto* data = StoreRecord();
+    if (data == nullptr) {
+        if (callback)
+            callback(false);
+        return;
+    }
+    data->Save(data->DefaultCloudContainerKey(), [callback = std::move(callback)](const std::string&, bool saved) {
+        if (callback)
+            callback(saved);
+    });
 }
 
 // --- Quality ------------------------------------------------------------------------------------
@@ -455,8 +468,9 @@ bool GameController::SpawnPlayer(bool fromSteal, const std::string& overrideVehi
                           cameraController != nullptr ? cameraController->gameCamera() : nullptr);
     if (first != nullptr && !fromSteal)
         first->SetVelocity(player->targetVelocity);
-    playerHp_ = first != nullptr ? first->DamageReceived.Add([this](VehicleController& vehicle, float damage) {
-        UpdatePlayerHp(vehicle.currentHp, vehicle.currentArmor, damage, vehicle.transform().position(), false, false);
+    playerHp_ = first != nullptr ? first->DamageReceived.Add([this](float hp, float armor, float damage, glm::vec3 point,
+                                                                   bool areaDamage, bool damageInRagdoll) {
+        UpdatePlayerHp(hp, armor, damage, point, areaDamage, damageInRagdoll);
     })
                                  : Velmora::ScopedConnection{};
     player->SetArmor(saveData->currentArmor);

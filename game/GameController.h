@@ -18,6 +18,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@
 
 namespace Runtime {
 struct Material;
+}
+namespace Velmora::Data {
+class IDataService;
 }
 
 namespace Game {
@@ -120,6 +124,10 @@ public:
     void DataOnContainerInitializationSucceeded(const std::string& containerKey);
     Runtime::Routine OnDataLoaded();
     void SaveData() override;
+    // One save of the record's container, so that what changed beside the record in it (the
+    // purchase ledger) is committed with it; calls back once with the outcome (false at once
+    // while the game runs on a record kept in memory).
+    void SaveData(std::function<void(bool saved)> callback);
     // Whether `SaveData` writes: false while the game runs on a record kept in memory.
     [[nodiscard]] bool IsSaving() const { return persistent_; }
     // The start-up has shown the menu.
@@ -222,6 +230,8 @@ protected:
 
 private:
     void StartWithoutStoredData(const std::string& reason);
+    // Puts the record into its stored property; the data service, or null when nothing is saved.
+    [[nodiscard]] Velmora::Data::IDataService* StoreRecord();
     void StartDataLoaded();
     Runtime::Routine WatchLateSdk();
     [[nodiscard]] Velmora::DateTime Now() const;

@@ -22,6 +22,7 @@
 #include "game/road/ChunksController.h"
 #include "game/ui/LevelWindows.h"
 #include "game/ui/MenuWindows.h"
+#include "game/ui/Modals.h"
 #include "game/ui/UIController.h"
 #include "runtime/fx/Haptics.h"
 #include "runtime/objects/World.h"
@@ -67,8 +68,8 @@ const Runtime::GameObject* LoadTemplate(const std::string& path) {
 void SetUpEnemy(EnemyController& enemy, const EncounterEnemyData& record, float hpModifier) {
     enemy.currencyReward = record.currencyReward;
     for (VehicleController* vehicle : enemy.Vehicles()) {
-        vehicle->maxHp *= record.hpModifier * hpModifier;
-        vehicle->currentHp = vehicle->maxHp;
+        vehicle->hp = static_cast<std::int32_t>(std::nearbyint(static_cast<float>(vehicle->hp) * record.hpModifier * hpModifier));
+        vehicle->currentHp = vehicle->hp;
     }
 }
 
@@ -333,9 +334,10 @@ void GameController::PrepareEncounter(int index, TemplateCache& enemyTemplates, 
         enemy->Initialize(this, explosive);
         SetUpEnemy(*enemy, record, hpModifier);
         for (VehicleController* vehicle : enemy->Vehicles()) {
-            levelConnections_.emplace_back(vehicle->DamageReceived.Add([this](VehicleController& hit, float damage) {
-                UpdateEnemyHp(hit.currentHp, hit.currentArmor, damage, hit.transform().position(), false, false);
-            }));
+            levelConnections_.emplace_back(vehicle->DamageReceived.Add(
+                [this](float hp, float armor, float damage, glm::vec3 point, bool areaDamage, bool damageInRagdoll) {
+                    UpdateEnemyHp(hp, armor, damage, point, areaDamage, damageInRagdoll);
+                }));
             if (auto* car = vehicle->gameObject().GetComponent<CarController>(); car != nullptr && !dodgeAllowed)
                 car->canCharge = false;
         }
@@ -509,8 +511,10 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
     }
 
     if (shop || steal) {
-        if (vehicle != nullptr)
+        if (vehicle != nullptr) {
+            vehicle->StopEngineSound();
             co_await ChangeVelocity(player->targetVelocity, 0.0f);
+        }
         if (left())
             co_return;
         if (shop) {
@@ -602,8 +606,11 @@ Runtime::Routine GameController::ProcessBackFromShop() {
     if (IGameplayHud* hud = Hud())
         hud->SetWeapons();
     co_await Runtime::WaitForSeconds{0.25f};
-    if (auto* player = Player())
+    if (auto* player = Player()) {
+        if (auto* vehicle = player->FirstVehicle())
+            vehicle->PlayEngineSound(1.0f);
         co_await ChangeVelocity(0.0f, player->targetVelocity);
+    }
     co_await Runtime::WaitForSeconds{0.25f};
     SetGameState(GameState::EncounterEnd);
     StartRoutine(ProcessEndEncounter());
@@ -638,8 +645,11 @@ void GameController::BackFromSteal(bool wasSteal) {
 Runtime::Routine GameController::ProcessBackFromSteal() {
     if (IGameplayHud* hud = Hud())
         hud->SetWeapons();
-    if (auto* player = Player())
+    if (auto* player = Player()) {
+        if (auto* vehicle = player->FirstVehicle())
+            vehicle->PlayEngineSound(1.0f); // a sound already playing goes on
         co_await ChangeVelocity(0.0f, player->targetVelocity);
+    }
     SetGameState(GameState::EncounterEnd);
     StartRoutine(ProcessEndEncounter());
 }
@@ -738,7 +748,7 @@ Runtime::Routine GameController::ProcessEndEncounter() {
         co_await WaitForSeconds{0.2f};
         if (hud != nullptr && dummyBossController)
             if (auto* first = boss->FirstVehicle())
-                hud->ShowBossTarget(&first->transform());
+                hud->ShowBossTarget(first->GetShootingTarget());
         co_await WaitForSeconds{2.0f};
         if (cameraController != nullptr)
             cameraController->ClearCurrentCameraFollow();

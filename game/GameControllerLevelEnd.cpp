@@ -16,6 +16,8 @@
 #include "game/records/SaveData.h"
 #include "game/ui/LevelWindows.h"
 #include "game/ui/MenuWindows.h"
+#include "game/ui/Modals.h"
+#include "game/ui/ResultWindow.h"
 #include "game/ui/UIController.h"
 #include "runtime/objects/World.h"
 
@@ -180,9 +182,9 @@ void GameController::BackToMenu(bool completed) {
     if (uiController != nullptr) {
         auto& ui = *uiController;
         if (saveData->currentLevelOverall == 1 && !saveData->wasFbBribe && saveData->fbLoginVariant == 2) {
-            ui.fbLoginModal->variant = 2;
-            ui.fbLoginModal->triggerNextWindowFromQueueOnHide = true;
-            ui.fbLoginModal->placement = "menu_enter";
+            ui.fbLoginModal->currentVariant = 2;
+            ui.fbLoginModal->triggerWindowFromQueueOnHide = true;
+            ui.fbLoginModal->showPlacement = "menu_enter";
             ui.fbLoginModal->TryShow();
         }
         ui.menuHud->Show("LEVEL " + std::to_string(saveData->currentLevelOverall + 1),

@@ -18,11 +18,19 @@
 #include "runtime/platform/Resources.h"
 #include "runtime/render/Light.h"
 #include "runtime/scene/SceneManager.h"
-#include "runtime/ui/EventSystem.h"
 
 #include <glm/gtc/quaternion.hpp>
 
 namespace Game {
+namespace {
+bool& Developer() {
+    static bool developer = false;
+    return developer;
+}
+} // namespace
+
+void SetDeveloperMode(bool developer) { Developer() = developer; }
+bool DeveloperMode() { return Developer(); }
 
 void AddGameScenes(Runtime::SceneManager& scenes, std::function<GameContent()> content) {
     scenes.AddScene("Boot", [](Runtime::World& world) {
@@ -38,8 +46,7 @@ void AddGameScenes(Runtime::SceneManager& scenes, std::function<GameContent()> c
 
         auto& camera = world.CreateGameObject("CameraRig").AddComponent<CameraController>();
         auto& road = world.CreateGameObject("Road").AddComponent<ChunksController>();
-        auto& ui = UI::UIController::Create(world);
-        world.CreateGameObject("EventSystem").AddComponent<Runtime::UI::EventSystem>();
+        auto& ui = UI::UIController::Create(world, DeveloperMode());
 
         auto& controller = world.CreateGameObject("GameController").AddComponent<GameController>();
         const GameContent data = content ? content() : GameContent{};

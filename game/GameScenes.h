@@ -33,4 +33,9 @@ void AddGameScenes(Runtime::SceneManager& scenes, std::function<GameContent()> c
 // then, before any saved data is read.
 [[nodiscard]] std::string StartGame(Runtime::App& app);
 
+// The developer setting ("--developer", off by default): the game scene then also has the
+// developer buttons and the frame-rate readout.
+void SetDeveloperMode(bool developer);
+[[nodiscard]] bool DeveloperMode();
+
 } // namespace Game

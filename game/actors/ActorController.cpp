@@ -39,16 +39,18 @@ bool ActorController::CollectTemplateLists() {
     return false;
 }
 
-void ActorController::Initialize(IGameController* gameController, bool /*hasExplosive*/) {
+void ActorController::Initialize(IGameController* gameController, bool hasExplosive) {
     cachedGameController = gameController;
     CollectTemplateLists();
+    for (std::size_t i = 0; i < vehicleControllers.size(); ++i)
+        if (VehicleController* vehicle = vehicleControllers[i].Get())
+            vehicle->Initialize(this, IsPlayer(), hasExplosive, i < drivers.size() ? drivers[i].Get() : nullptr);
     initialized = true;
 }
 
 void ActorController::SetQuality(QualitySetting quality, const std::string& cubeTexture) {
     for (VehicleController* vehicle : Vehicles())
-        vehicle->SetQuality(quality);
-    (void)cubeTexture;
+        vehicle->SetQuality(quality, cubeTexture);
     for (const auto& gunner : gunners)
         if (Gunner* present = gunner.Get())
             present->SetQuality(quality);
@@ -93,7 +95,7 @@ float ActorController::GetCurrentHp() const {
 float ActorController::GetMaxHp() const {
     float sum = 0.0f;
     for (VehicleController* vehicle : Vehicles())
-        sum += static_cast<float>(vehicle->maxHp);
+        sum += static_cast<float>(vehicle->hp);
     return sum;
 }
 

@@ -10,8 +10,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Runtime {
+class Collider;
+class GameObject;
+class ParticleSystem;
 class Rigidbody;
 class Transform;
 } // namespace Runtime
@@ -31,10 +35,19 @@ public:
     // Hits lower `hp`.
     bool destroyable = true;
     Runtime::Ref<Runtime::Transform> transformForUiTarget;
+    // Switched off when the part dies outside its vehicle's explosion.
+    std::vector<Runtime::Ref<Runtime::GameObject>> disableObjectsOnDestroy;
     // The part is simply switched off when it dies.
     bool disableOnDestroy = false;
+    // Thrown off as debris in its vehicle's explosion too.
+    bool ejectOnGlobalDestroy = true;
+    // Thrown off as debris when it dies (a part without a rigid body never is).
+    bool ejectable = true;
+    Runtime::Ref<Runtime::ParticleSystem> destroyParticles;
     float damageModifier = 1.0f;
     bool showDamage = true;
+    std::string destroySoundKey;
+    std::string hitSoundKey;
     // Shown when the part dies from a head hit ("headshot").
     std::string messageAfterDestroy;
     bool countAsHumanForMission = false;
@@ -49,6 +62,11 @@ public:
     // Raised once when the part dies, however it dies.
     Runtime::Event<DestroyablePart&> destroyed;
     Runtime::Ref<VehicleController> cachedVehicleController;
+    // Every collider under the part, found at `Initialize`.
+    std::vector<Runtime::Ref<Runtime::Collider>> colliders;
+    // Template paths of the destroy particles and of the objects switched off on death.
+    std::string destroyParticlesPath;
+    std::vector<std::string> disableObjectsOnDestroyPaths;
 
     DestroyablePart() = default;
     // A copy keeps the settings, not the listeners or the vehicle.
@@ -74,6 +92,9 @@ public:
     [[nodiscard]] std::optional<std::string> GetMessage() const;
 
 protected:
+    void Awake() override;
+    void PlaySound(const std::string& key) const;
+
     bool displayMessageAfterDestroy_ = false;
 };
 

@@ -115,8 +115,8 @@ void PlayerController::SetStats(float hitPoints, float rateOfFire, float damage,
     damageModifier = damage;
     randomRange = range;
     for (VehicleController* vehicle : Vehicles()) {
-        vehicle->maxHp = hitPoints;
-        vehicle->currentHp = hitPoints;
+        vehicle->hp = static_cast<std::int32_t>(Economy::RoundHalfEven(hitPoints));
+        vehicle->currentHp = vehicle->hp;
     }
     for (const auto& gunner : gunners) {
         Gunner* present = gunner.Get();
@@ -145,7 +145,7 @@ void PlayerController::SetStats(float hitPoints, float rateOfFire, float damage,
 void PlayerController::SetArmor(int currentArmor) {
     armor = currentArmor;
     for (VehicleController* vehicle : Vehicles())
-        vehicle->currentArmor = static_cast<float>(currentArmor);
+        vehicle->currentArmor = currentArmor;
     UpdateVisualArmor(currentArmor > 0);
 }
 

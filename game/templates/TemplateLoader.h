@@ -25,6 +25,9 @@ namespace Game {
 //     "active": true, "tag": "Player", "layer": 8, "primitive": "Cube", "material": "Paint",
 //     "components": [{ "type": "Game.VehicleController", "fields": { "speed": 12 } }],
 //     "children": [ ...nodes... ] }
+// A node may carry a "collider" ({"shape": "Box" | "Sphere" | "Capsule", "center": [x, y, z],
+// "size": [x, y, z], "radius": r, "height": h, "trigger": false}; a unit box by default) and a
+// "rigidbody" ({"kinematic": false, "gravity": true, "mass": 1, "drag": 0}).
 // Rotations are Euler angles in degrees (x, then y, then z applied last-to-first as yaw, pitch,
 // roll). Components are created by registered type name and their registered fields filled from
 // "fields". A bad value keeps its default and a bad reference is dropped, each with an error line
@@ -74,7 +77,21 @@ private:
 
     static void BuildNode(Context& context, const Velmora::PropertyTree& node, Runtime::GameObject& object,
                           const std::string& jsonPath);
+    // The interface parts of a node ("rect", "image", "text", "label", "group", "button",
+    // "slider"); the slider's links to its children come after the children are built.
+    static void BuildUiParts(Context& context, const Velmora::PropertyTree& node, Runtime::GameObject& object,
+                             const std::string& jsonPath);
+    static void LinkUiParts(Context& context, const Velmora::PropertyTree& node, Runtime::GameObject& object,
+                            const std::string& jsonPath);
+    // `count` numbers of the array `key` into `out`; false (with an error line when the key is
+    // there) when they are not exactly that many numbers.
+    static bool Numbers(const Context& context, const Velmora::PropertyTree& node, std::string_view key,
+                        const std::string& jsonPath, int count, float* out);
     static void AddComponent(Context& context, const Velmora::PropertyTree& node, Runtime::GameObject& object,
+                             const std::string& jsonPath);
+    static void AddCollider(Context& context, const Velmora::PropertyTree& node, Runtime::GameObject& object,
+                            const std::string& jsonPath);
+    static void AddRigidbody(Context& context, const Velmora::PropertyTree& node, Runtime::GameObject& object,
                              const std::string& jsonPath);
     static void ReadMaterials(Context& context, const Velmora::PropertyTree& materials);
     static void Error(const Context& context, const std::string& jsonPath, const std::string& message);

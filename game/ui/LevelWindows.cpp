@@ -4,6 +4,7 @@
 #include "game/records/PlayerConfig.h"
 #include "game/records/SaveData.h"
 #include "game/ui/MenuWindows.h"
+#include "game/ui/ResultWindow.h"
 #include "game/ui/UIController.h"
 #include "game/wrappers/QvSdkWrapper.h"
 #include "runtime/objects/Ref.h"

@@ -12,8 +12,6 @@ class Text;
 
 namespace Game {
 class PlayerConfig;
-class SaveData;
-struct LevelResult;
 struct PlayerVehicleData;
 }
 
@@ -49,27 +47,6 @@ public:
     Runtime::UI::Text* nameLabel = nullptr;
     Runtime::UI::Button* accept = nullptr;
     Runtime::UI::Button* decline = nullptr;
-};
-
-// The level's result: pays the base reward when shown, offers the continue of a lost level while
-// one is left (after a rewarded video) and goes back to the menu with "Next".
-class ResultWindow final : public Runtime::Cloneable<ResultWindow, UIWindow> {
-public:
-    void Show(const LevelResult& result, SaveData& saveData);
-    bool completed = false;
-    bool canContinue = false;
-    bool bonus = false;
-    Runtime::UI::Text* titleLabel = nullptr;
-    Runtime::UI::Text* rewardLabel = nullptr;
-    Runtime::UI::Button* next = nullptr;
-    Runtime::UI::Button* continueButton = nullptr;
-
-    void OnNext();
-    void OnContinue();
-
-private:
-    bool stepTaken_ = false;
-    std::uint64_t offer_ = 0; // the continue offer a video answer belongs to
 };
 
 } // namespace Game::UI

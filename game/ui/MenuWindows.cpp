@@ -19,21 +19,6 @@ void TopBarHud::UpdateCurrency(std::int64_t coins) {
         coinsLabel->text = std::to_string(coins);
 }
 
-void OfflineEarningsModal::TryShow(std::int64_t value) {
-    if (value <= 0)
-        return;
-    shownValue = value;
-    if (amountLabel != nullptr)
-        amountLabel->text = "+" + std::to_string(value);
-    UIWindow::TryShow();
-}
-
-void FbLoginModal::Show(int shownVariant, const std::string& shownPlacement, bool /*fromMenu*/) {
-    variant = shownVariant;
-    placement = shownPlacement;
-    UIWindow::Show();
-}
-
 void NewCarUnlockedHud::TryShow(const std::string& vehicleName) {
     if (nameLabel != nullptr)
         nameLabel->text = vehicleName;

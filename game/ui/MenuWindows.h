@@ -36,26 +36,6 @@ public:
     Runtime::UI::Text* coinsLabel = nullptr;
 };
 
-// What was earned while away, with the button that collects it.
-class OfflineEarningsModal final : public Runtime::Cloneable<OfflineEarningsModal, UIWindow> {
-public:
-    // Shows the modal for earnings above 0.
-    void TryShow(std::int64_t value);
-    std::int64_t shownValue = 0;
-    Runtime::UI::Text* amountLabel = nullptr;
-    Runtime::UI::Button* collect = nullptr;
-    // Pays the shown value.
-    std::function<void(std::int64_t)> collected;
-};
-
-// The social-login offer.
-class FbLoginModal final : public Runtime::Cloneable<FbLoginModal, UIWindow> {
-public:
-    void Show(int variant, const std::string& placement, bool fromMenu);
-    int variant = 0;
-    std::string placement;
-};
-
 // "New car!" with the vehicle's name.
 class NewCarUnlockedHud final : public Runtime::Cloneable<NewCarUnlockedHud, UIWindow> {
 public:

@@ -1,11 +1,19 @@
 #include "game/ui/UIController.h"
 
+#include "core/Core.h"
+#include "core/logging/Log.h"
 #include "game/GameController.h"
+#include "game/IGameplayHud.h"
 #include "game/ui/LevelWindows.h"
 #include "game/ui/MenuWindows.h"
+#include "game/ui/Modals.h"
+#include "game/ui/ResultWindow.h"
 #include "game/ui/UiBuild.h"
+#include "game/wrappers/QvSdkWrapper.h"
 #include "runtime/objects/World.h"
+#include "runtime/time/Time.h"
 #include "runtime/ui/Canvas.h"
+#include "runtime/ui/EventSystem.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Selectable.h"
 #include "runtime/ui/Text.h"
@@ -22,7 +30,16 @@ constexpr glm::vec4 kGreen{0.2f, 0.75f, 0.3f, 1.0f};
 
 template <typename W> W& Window(Runtime::GameObject& canvas, const std::string& name, glm::vec2 min, glm::vec2 max,
                                 glm::vec4 colour) {
-    return Build::Panel(canvas, name, min, max, colour).AddComponent<W>();
+    return Build::WindowPanel(canvas, name, min, max, colour).AddComponent<W>();
+}
+
+// A screen that a later part of the game fills in: its place in the canvas, its name and a
+// caption, so that a screenshot shows which one is up.
+UIWindow& PlainWindow(Runtime::GameObject& canvas, const std::string& name, glm::vec4 colour) {
+    auto& window = Window<UIWindow>(canvas, name, {0.0f, 0.0f}, {1.0f, 1.0f}, colour);
+    Build::Label(Build::Panel(window.gameObject(), "Title", {0.0f, 0.85f}, {1.0f, 0.95f}, kClear), "Label", name,
+                 48.0f);
+    return window;
 }
 
 constexpr glm::vec4 kRed{0.8f, 0.25f, 0.2f, 1.0f};
@@ -31,7 +48,7 @@ GameController* FlowOf(const UIController& ui) { return ui.cachedGameController;
 
 // The stops of a level and its result, each handing the player's answer to the game controller.
 void BuildLevelWindows(Runtime::GameObject& root, UIController& controller) {
-    auto& shop = Window<ShopWindow>(root, "ShopWindow", {0.1f, 0.3f}, {0.9f, 0.7f}, kShade);
+    auto& shop = Window<ShopWindow>(root, "ShopWindow", {0.1f, 0.3f}, {0.9f, 0.7f}, {0.2f, 0.12f, 0.08f, 0.95f});
     Build::Label(Build::Panel(shop.gameObject(), "Title", {0.0f, 0.6f}, {1.0f, 1.0f}, kClear), "Label", "SHOP", 64.0f,
                  kGold);
     shop.leave = &Build::CaptionButton(shop.gameObject(), "Leave", "LEAVE", {0.25f, 0.1f}, {0.75f, 0.4f}, kGreen);
@@ -78,22 +95,30 @@ void BuildLevelWindows(Runtime::GameObject& root, UIController& controller) {
         });
     controller.bonusLevelWindow = &bonus;
 
-    auto& result = Window<ResultWindow>(root, "ResultWindow", {0.05f, 0.25f}, {0.95f, 0.75f}, kShade);
-    result.titleLabel = &Build::Label(Build::Panel(result.gameObject(), "Title", {0.0f, 0.7f}, {1.0f, 1.0f}, kClear),
-                                      "Label", "", 64.0f, kGold);
+    ResultWindow& result = *controller.resultWindow;
     result.rewardLabel = &Build::Label(
-        Build::Panel(result.gameObject(), "Reward", {0.0f, 0.45f}, {1.0f, 0.7f}, kClear), "Label", "", 72.0f, kGold);
+        Build::Panel(result.gameObject(), "Reward", {0.0f, 0.55f}, {1.0f, 0.75f}, kClear), "Label", "", 72.0f, kGold);
     result.continueButton =
-        &Build::CaptionButton(result.gameObject(), "Continue", "CONTINUE", {0.05f, 0.08f}, {0.48f, 0.38f}, kGold);
+        &Build::CaptionButton(result.gameObject(), "Continue", "CONTINUE", {0.05f, 0.2f}, {0.48f, 0.35f}, kGold);
     result.continueButton->onClick.Add([&result] { result.OnContinue(); });
-    result.next = &Build::CaptionButton(result.gameObject(), "Next", "NEXT", {0.52f, 0.08f}, {0.95f, 0.38f}, kGreen);
+    result.next = &Build::CaptionButton(result.gameObject(), "Next", "NEXT", {0.52f, 0.2f}, {0.95f, 0.35f}, kGreen);
     result.next->onClick.Add([&result] { result.OnNext(); });
-    controller.resultWindow = &result;
+}
+
+const Runtime::UI::Sprite* FindSprite(const std::vector<Runtime::UI::Sprite>& sprites, const std::string& name) {
+    const auto found = std::find_if(sprites.begin(), sprites.end(),
+                                    [&name](const Runtime::UI::Sprite& sprite) { return sprite.name == name; });
+    return found != sprites.end() ? &*found : nullptr;
 }
 
 } // namespace
 
-UIController& UIController::Create(Runtime::World& world) {
+UIController::UIController(const UIController& other)
+    : Cloneable(other), vehicleIcons(other.vehicleIcons), worldIcons(other.worldIcons), itemIcons(other.itemIcons),
+      timeScaleArbiter(other.timeScaleArbiter) {}
+
+UIController& UIController::Create(Runtime::World& world, bool developer) {
+    world.CreateGameObject("EventSystem").AddComponent<Runtime::UI::EventSystem>();
     Runtime::GameObject& root = Runtime::UI::CreateUiObject(world, "Canvas");
     auto& canvas = root.AddComponent<Runtime::UI::Canvas>();
     canvas.scaleMode = Runtime::UI::ScaleMode::ScaleWithScreenSize;
@@ -110,10 +135,19 @@ UIController& UIController::Create(Runtime::World& world) {
                                            {0.8f, 0.4f}, kGreen);
     controller.menuHud = &menu;
 
+    controller.resultWindow = &Window<ResultWindow>(root, "ResultWindow", {0.0f, 0.0f}, {1.0f, 1.0f},
+                                                    {0.1f, 0.12f, 0.2f, 0.95f});
+    controller.resultWindow->titleLabel =
+        &Build::Label(Build::Panel(controller.resultWindow->gameObject(), "Title", {0.0f, 0.85f}, {1.0f, 0.95f}, kClear),
+                      "Label", "ResultWindow", 48.0f);
+
     auto& topBar = Window<TopBarHud>(root, "TopBar", {0.0f, 0.93f}, {1.0f, 1.0f}, kShade);
     Runtime::GameObject& coins = Build::Panel(topBar.gameObject(), "Coins", {0.55f, 0.1f}, {0.95f, 0.9f}, kGold);
     topBar.coinsLabel = &Build::Label(coins, "Label", "0", 48.0f, {0.1f, 0.08f, 0.0f, 1.0f});
     controller.topBarHud = &topBar;
+
+    controller.settingsWindow = &PlainWindow(root, "SettingsWindow", {0.12f, 0.14f, 0.22f, 0.95f});
+    controller.changeCarWindow = &PlainWindow(root, "ChangeCarWindow", {0.14f, 0.1f, 0.2f, 0.95f});
 
     auto& newCar = Window<NewCarUnlockedHud>(root, "NewCarUnlockedHud", {0.1f, 0.4f}, {0.9f, 0.6f}, kShade);
     newCar.canBeBlocked = true;
@@ -123,62 +157,135 @@ UIController& UIController::Create(Runtime::World& world) {
                                      "Label", "", 40.0f);
     controller.newCarUnlockedHud = &newCar;
 
-    auto& offline = Window<OfflineEarningsModal>(root, "OfflineEarningsModal", {0.1f, 0.35f}, {0.9f, 0.65f}, kShade);
-    offline.canBeBlocked = true;
-    offline.blockOtherWindows = true;
-    offline.triggerNextWindowFromQueueOnHide = true;
-    Build::Label(Build::Panel(offline.gameObject(), "Title", {0.0f, 0.7f}, {1.0f, 1.0f}, kClear), "Label",
-                 "WHILE YOU WERE AWAY", 44.0f);
-    offline.amountLabel = &Build::Label(
-        Build::Panel(offline.gameObject(), "Amount", {0.0f, 0.4f}, {1.0f, 0.7f}, kClear), "Label", "", 64.0f, kGold);
-    offline.collect = &Build::CaptionButton(offline.gameObject(), "Collect", "COLLECT", {0.25f, 0.05f},
-                                            {0.75f, 0.35f}, kGreen);
-    offline.collect->onClick.Add([&offline] {
-        const auto value = offline.shownValue;
-        offline.Hide();
-        if (offline.collected)
-            offline.collected(value);
-    });
-    controller.offlineEarningsModal = &offline;
-
-    auto& fbLogin = Window<FbLoginModal>(root, "FbLoginModal", {0.1f, 0.35f}, {0.9f, 0.65f}, kShade);
-    fbLogin.blockOtherWindows = true;
-    fbLogin.triggerNextWindowFromQueueOnHide = true;
-    Build::Label(Build::Panel(fbLogin.gameObject(), "Title", {0.0f, 0.5f}, {1.0f, 1.0f}, kClear), "Label",
-                 "LOG IN FOR A FREE CAR", 44.0f);
-    Build::CaptionButton(fbLogin.gameObject(), "Close", "LATER", {0.25f, 0.05f}, {0.75f, 0.4f}, kShade)
-        .onClick.Add([&fbLogin] { fbLogin.Hide(); });
-    controller.fbLoginModal = &fbLogin;
+    controller.languageSelectionWindow = &PlainWindow(root, "LanguageSelectionWindow", {0.1f, 0.16f, 0.2f, 0.95f});
+    controller.missionsWindow = &PlainWindow(root, "MissionsWindow", {0.08f, 0.18f, 0.12f, 0.95f});
 
     BuildLevelWindows(root, controller);
+    BuildModals(root, controller);
 
     auto& loading = Window<LoadingModal>(root, "LoadingModal", {0.0f, 0.0f}, {1.0f, 1.0f},
                                          {0.08f, 0.1f, 0.16f, 1.0f});
     Build::Label(loading.gameObject(), "Label", "LOADING...", 64.0f);
     controller.loadingModal = &loading;
+
+    // Over everything while a full-screen advert runs: it swallows every touch.
+    controller.fadeWindow = &Window<UIWindow>(root, "FadeWindow", {0.0f, 0.0f}, {1.0f, 1.0f},
+                                              {0.0f, 0.0f, 0.0f, 0.6f});
+    if (developer)
+        BuildDeveloperObjects(root, controller);
     return controller;
+}
+
+std::vector<UIWindow*> UIController::Windows() const {
+    std::vector<UIWindow*> windows;
+    for (UIWindow* window : std::initializer_list<UIWindow*>{
+             dynamic_cast<UIWindow*>(gameplayHud), menuHud, fadeWindow, resultWindow, topBarHud, loadingModal,
+             settingsWindow, changeCarWindow, newCarUnlockedHud, languageSelectionWindow, messageModal, shopWindow,
+             noAdsModal, fakeInterstitialModal, rateUsModal, pauseModal, freeRewardedVideoModal, idfaModal,
+             offlineEarningsModal, missionsWindow, stealCarWindow, bonusLevelWindow, fbLoginModal})
+        if (window != nullptr)
+            windows.push_back(window);
+    return windows;
 }
 
 void UIController::Initialize(GameController* gameController) {
     cachedGameController = gameController;
-    for (UIWindow* window : std::initializer_list<UIWindow*>{menuHud, topBarHud, loadingModal, newCarUnlockedHud,
-                                                            offlineEarningsModal, fbLoginModal, shopWindow,
-                                                            stealCarWindow, bonusLevelWindow, resultWindow})
-        if (window != nullptr)
-            window->Initialize(this);
+    for (UIWindow* window : Windows())
+        window->Initialize(this);
+    wrapperConnections_.clear();
+    if (gameController != nullptr && gameController->qvSdkWrapper) {
+        auto& wrapper = *gameController->qvSdkWrapper;
+        wrapperConnections_.emplace_back(wrapper.EnableAllTouches.Add([this] { SystemOnEnableAllTouches(); }));
+        wrapperConnections_.emplace_back(wrapper.DisableAllTouches.Add([this] { SystemOnDisableAllTouches(); }));
+        wrapperConnections_.emplace_back(
+            wrapper.VideoFailed.Add([this](bool allowFreeVideo) { QvSdkWrapperOnVideoFailed(allowFreeVideo); }));
+    }
+}
+
+void UIController::SystemOnDisableAllTouches() {
+    if (fadeWindow != nullptr)
+        fadeWindow->Show();
+}
+
+void UIController::SystemOnEnableAllTouches() {
+    if (fadeWindow != nullptr)
+        fadeWindow->Hide();
+}
+
+void UIController::QvSdkWrapperOnVideoFailed(bool allowFreeVideo) {
+    if (allowFreeVideo) {
+        if (freeRewardedVideoModal != nullptr)
+            freeRewardedVideoModal->Show();
+    } else if (messageModal != nullptr) {
+        messageModal->Show("videoAdIsCurrentlyUnavailable", "NoInternetPopupText");
+    }
+}
+
+TimeScaleArbiter& UIController::Arbiter() const {
+    return timeScaleArbiter != nullptr ? *timeScaleArbiter : TimeScaleArbiter::Global();
+}
+
+// The pause is a hold on game time: a pause taken while a tutorial holds time resumes frozen,
+// because the tutorial's hold is still there when this one goes.
+void UIController::Pause() {
+    if (isPause)
+        return;
+    isPause = true;
+    lastTimeScale = Runtime::Time::timeScale();
+    pauseHold_ = Arbiter().Freeze("PauseModal");
+    if (pauseModal != nullptr)
+        pauseModal->Show();
+}
+
+void UIController::Unpause() {
+    if (!isPause)
+        return;
+    isPause = false;
+    pauseHold_.Release();
+    if (pauseModal != nullptr)
+        pauseModal->Hide();
+}
+
+void UIController::OnApplicationPause(bool paused) {
+    const auto now = static_cast<float>(Runtime::Time::realtimeSinceStartup());
+    if (paused) {
+        pauseTime = now;
+        if (cachedGameController != nullptr && cachedGameController->currentGameState == GameState::Playing)
+            Pause();
+        return;
+    }
+    if (now > pauseTime + 60.0f && resultWindow != nullptr) {
+        resultWindow->noAdsPopupShownDuringSession = 0;
+        resultWindow->rateUsPopupShownDuringSession = 0;
+    }
 }
 
 void UIController::AddWindowToQueue(UIWindow* window) {
-    if (std::find(windowQueue_.begin(), windowQueue_.end(), window) == windowQueue_.end())
+    if (window != nullptr && std::find(windowQueue_.begin(), windowQueue_.end(), window) == windowQueue_.end())
         windowQueue_.push_back(window);
 }
 
 void UIController::TryShowWindowFromQueue() {
-    if (blockSemaphore != 0 || windowQueue_.empty())
-        return;
-    UIWindow* window = windowQueue_.front();
-    window->Show();
-    windowQueue_.erase(std::find(windowQueue_.begin(), windowQueue_.end(), window));
+    // The head leaves the queue first. A head that declines to appear (nothing shown, nothing
+    // counted) is passed over for the next one, so one call still shows at most one window.
+    while (blockSemaphore == 0 && !windowQueue_.empty()) {
+        UIWindow* window = windowQueue_.front();
+        windowQueue_.erase(windowQueue_.begin());
+        const int shownBefore = windowsShown_;
+        window->Show();
+        if (windowsShown_ != shownBefore)
+            return;
+    }
+}
+
+const Runtime::UI::Sprite* UIController::GetVehicleIcon(const std::string& spriteName) const {
+    return FindSprite(vehicleIcons, spriteName);
+}
+const Runtime::UI::Sprite* UIController::GeWorldIcon(const std::string& spriteName) const {
+    return FindSprite(worldIcons, spriteName);
+}
+const Runtime::UI::Sprite* UIController::GeItemIcon(const std::string& spriteName) const {
+    return FindSprite(itemIcons, spriteName);
 }
 
 } // namespace Game::UI

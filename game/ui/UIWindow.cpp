@@ -19,15 +19,17 @@ void UIWindow::TryShow() {
 }
 
 void UIWindow::Show() {
-    if (blockOtherWindows && cachedUiController != nullptr)
-        ++cachedUiController->blockSemaphore;
+    if (cachedUiController != nullptr) {
+        ++cachedUiController->windowsShown_;
+        if (blockOtherWindows && !isVisible)
+            ++cachedUiController->blockSemaphore;
+    }
     gameObject().SetActive(true);
     isVisible = true;
     ShowEffect();
 }
 
 void UIWindow::Hide() {
-    // A window hidden twice releases its block once.
     const bool wasVisible = isVisible;
     gameObject().SetActive(false);
     isVisible = false;

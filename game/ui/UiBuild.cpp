@@ -1,6 +1,9 @@
 #include "game/ui/UiBuild.h"
 
+#include "game/ui/CustomButton.h"
+#include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
+#include "runtime/ui/CanvasGroup.h"
 #include "runtime/text/FontFace.h"
 #include "runtime/text/FontLocator.h"
 #include "runtime/text/FontTextMetrics.h"
@@ -13,7 +16,6 @@ namespace Game::UI::Build {
 
 using namespace Runtime::UI;
 
-namespace {
 // These texts draw with the renderer's font 0, so they are measured with that same face; measured
 // as monospace, a drawn line spreads or overlaps its letters. Monospace only without the font.
 const ITextMetrics* DefaultFontMetrics() {
@@ -25,7 +27,14 @@ const ITextMetrics* DefaultFontMetrics() {
     }();
     return metrics.get();
 }
-} // namespace
+
+const Velmora::Localization::Font& DefaultFont() {
+    static const Velmora::Localization::Font font = []() -> Velmora::Localization::Font {
+        const auto file = Runtime::FindFontFile(Runtime::kDefaultFontFile);
+        return file ? Runtime::FontFace::Load(*file) : nullptr;
+    }();
+    return font;
+}
 
 Runtime::GameObject& Panel(Runtime::GameObject& parent, const std::string& name, glm::vec2 anchorMin,
                            glm::vec2 anchorMax, glm::vec4 colour) {
@@ -52,6 +61,33 @@ Text& Label(Runtime::GameObject& parent, const std::string& name, const std::str
     label.settings.alignment = TextAnchor::MiddleCenter;
     label.colour = colour;
     return label;
+}
+
+Runtime::GameObject& WindowPanel(Runtime::GameObject& parent, const std::string& name, glm::vec2 anchorMin,
+                                 glm::vec2 anchorMax, glm::vec4 colour) {
+    Runtime::GameObject& panel = Panel(parent, name, anchorMin, anchorMax, colour);
+    panel.AddComponent<CanvasGroup>();
+    return panel;
+}
+
+Velmora::Localization::Label& KeyLabel(Runtime::GameObject& parent, const std::string& name, const std::string& key,
+                                       float fontSize, glm::vec4 colour) {
+    Text& text = Label(parent, name, "", fontSize, colour);
+    auto& label = text.gameObject().AddComponent<Velmora::Localization::Label>();
+    if (const auto& font = DefaultFont())
+        label.font(font);
+    label.DefaultFontSize(static_cast<int>(fontSize));
+    label.SetText(key);
+    return label;
+}
+
+CustomButton& KeyButton(Runtime::GameObject& parent, const std::string& name, const std::string& captionKey,
+                        glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec4 colour) {
+    Runtime::GameObject& object = Panel(parent, name, anchorMin, anchorMax, colour);
+    auto& button = object.AddComponent<CustomButton>();
+    button.animationTransform = Runtime::Ref<RectTransform>(&RectOf(object));
+    KeyLabel(object, "Label", captionKey, 30.0f);
+    return button;
 }
 
 Button& CaptionButton(Runtime::GameObject& parent, const std::string& name, const std::string& caption,

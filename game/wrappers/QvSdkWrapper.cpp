@@ -3,6 +3,12 @@
 #include "core/logging/Log.h"
 #include "game/GameEventLog.h"
 
+#include "core/Core.h"
+#include "core/metadata/IApplicationMetadataService.h"
+#include "game/records/SaveData.h"
+#include "runtime/platform/UrlOpener.h"
+#include "runtime/time/Time.h"
+
 #include <charconv>
 
 namespace Game::Wrappers {
@@ -10,10 +16,9 @@ namespace {
 
 struct Shared {
     bool initialized = false;
+    std::optional<QvSdkWrapper::Script> script;
     std::function<bool()> readiness;
     std::map<std::string, std::string> remoteValues;
-    QvSdkWrapper::AdvertHook interstitial;
-    QvSdkWrapper::AdvertHook video;
 };
 
 Shared& State() {
@@ -42,6 +47,19 @@ std::string Remote(const std::string& key) {
     return QvSdkWrapper::GetRemoteParameter(key, found != RemoteDefaults().end() ? found->second : std::string());
 }
 
+std::optional<int> WholeNumber(const std::string& text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+void Mute(bool mute) {
+    if (auto* audio = Velmora::Core::Audio())
+        audio->SetMuteTemporary(mute);
+}
+
 } // namespace
 
 QvSdkWrapper::QvSdkWrapper() {
@@ -55,7 +73,14 @@ void QvSdkWrapper::Initialize(int currentLevel, SaveData& saveData) {
     cachedCurrentLevel = currentLevel;
     saveData_ = &saveData;
     State().initialized = true;
+    HandleBanner();
+    if (const auto seconds = WholeNumber(Remote("interstitial_freq_seconds")))
+        interstitialInterval_ = *seconds;
+    if (const auto levels = WholeNumber(Remote("interstitial_freq_levels")))
+        interstitialLevelInterval_ = *levels;
 }
+
+void QvSdkWrapper::SetScript(std::optional<Script> script) { State().script = std::move(script); }
 
 void QvSdkWrapper::Deinitialize() {}
 
@@ -70,11 +95,6 @@ bool QvSdkWrapper::IsInitialized() {
 }
 
 void QvSdkWrapper::SetReadinessHook(std::function<bool()> hook) { State().readiness = std::move(hook); }
-
-void QvSdkWrapper::SetAdvertHooks(AdvertHook interstitial, AdvertHook video) {
-    State().interstitial = std::move(interstitial);
-    State().video = std::move(video);
-}
 
 std::string QvSdkWrapper::GetRemoteParameter(const std::string& key, const std::string& defaultValue) {
     const auto value = GetRemoteParameter(key);
@@ -95,7 +115,8 @@ void QvSdkWrapper::SetRemoteValues(std::map<std::string, std::string> values) {
 
 void QvSdkWrapper::HandleBanner() {
     // Without an SDK there is no banner to show; the decision is still made and kept.
-    bannerShown_ = !blockBanners && Remote("banners_active") == "TRUE" && IsAdsActive();
+    const bool noAds = saveData_ != nullptr && saveData_->noAdsIAPBought;
+    bannerShown_ = !blockBanners && Remote("banners_active") == "TRUE" && IsAdsActive() && !noAds;
 }
 
 void QvSdkWrapper::BlockBanners() {
@@ -117,45 +138,132 @@ bool QvSdkWrapper::IsAdsActive() const {
     return cachedCurrentLevel >= level - 1;
 }
 
-bool QvSdkWrapper::IsVuxoActive() const { return Remote("vuxo_active") == "TRUE" && IsAdsActive(); }
+bool QvSdkWrapper::IsVuxoActive() const {
+    return Remote("vuxo_active") == "TRUE" && IsAdsActive() && !(saveData_ != nullptr && saveData_->noAdsIAPBought);
+}
 
-bool QvSdkWrapper::IsVideoAvailable(const std::string& /*placement*/) { return false; }
+bool QvSdkWrapper::IsVideoAvailable(const std::string& placement) {
+    const auto& script = State().script;
+    return script && script->videoAvailable && script->videoAvailable(placement);
+}
+
+void QvSdkWrapper::CallVideo(AdvertisementResult result) {
+    if (auto pending = std::exchange(videoCallback_, {}))
+        pending(result);
+}
+
+void QvSdkWrapper::CallInterstitial(AdvertisementResult result) {
+    if (auto pending = std::exchange(interstitialCallback_, {}))
+        pending(result);
+}
 
 void QvSdkWrapper::ShowVideo(const std::string& placement, AdvertisementCallback callback) {
-    if (State().video) {
-        State().video(placement, std::move(callback));
-        return;
-    }
     if (callback)
         videoCallback_ = std::move(callback);
-    // No video is ever ready: the failure reaches the caller as a real unavailable video would.
-    if (auto pending = std::exchange(videoCallback_, {}))
-        pending(AdvertisementResult::Failed);
-    VideoFailed.Raise(false);
+    if (saveData_ != nullptr && saveData_->noAdsIAPBought) {
+        CallVideo(AdvertisementResult::Finished);
+        return;
+    }
+    if (!IsVideoAvailable(placement)) {
+        // Without an SDK no video has failed to play: the player's one free reward stays for a
+        // video that really fails.
+        if (!State().script) {
+            CallVideo(AdvertisementResult::Failed);
+            VideoFailed.Raise(false);
+            return;
+        }
+        VideoFailureRule();
+        return;
+    }
+    DisableAllTouches.Raise();
+    Mute(true);
+    Velmora::Log::Info("Game SDK: rewarded video '" + placement + "' shown.");
 }
 
-void QvSdkWrapper::TriggerVideoSuccessCallback() {
-    if (auto pending = std::exchange(videoCallback_, {}))
-        pending(AdvertisementResult::Finished);
+// The first failed video of the player's life still rewards once, through the free-video offer.
+void QvSdkWrapper::VideoFailureRule() {
+    if (saveData_ == nullptr || saveData_->wasFreeRewardedVideo) {
+        CallVideo(AdvertisementResult::Failed);
+        VideoFailed.Raise(false);
+        return;
+    }
+    saveData_->wasFreeRewardedVideo = true;
+    VideoFailed.Raise(true);
 }
+
+void QvSdkWrapper::TriggerVideoSuccessCallback() { CallVideo(AdvertisementResult::Finished); }
 
 void QvSdkWrapper::TryShowInterstitial(const std::string& placement, bool forLevelEnd,
                                        AdvertisementCallback callback) {
-    if (forLevelEnd)
+    bool allowed = Remote("interstitial_active") == "TRUE" && IsAdsActive() &&
+                   !(saveData_ != nullptr && saveData_->noAdsIAPBought);
+    if (forLevelEnd) {
         ++interstitialLevelEndTries_;
-    ShowInterstitial(placement, forLevelEnd, std::move(callback));
-}
-
-void QvSdkWrapper::ShowInterstitial(const std::string& placement, bool /*forLevelEnd*/,
-                                    AdvertisementCallback callback) {
-    if (State().interstitial) {
-        State().interstitial(placement, std::move(callback));
-        return;
+        allowed = allowed && interstitialLevelEndTries_ >= interstitialLevelInterval_;
     }
     if (callback)
         interstitialCallback_ = std::move(callback);
-    if (auto pending = std::exchange(interstitialCallback_, {}))
-        pending(AdvertisementResult::Failed);
+    if (allowed && Runtime::Time::realtimeSinceStartup() - lastInterstitialTime_ >= interstitialInterval_) {
+        ShowInterstitial(placement, forLevelEnd, {});
+        return;
+    }
+    CallInterstitial(AdvertisementResult::Failed);
+}
+
+void QvSdkWrapper::ShowInterstitial(const std::string& placement, bool forLevelEnd,
+                                    AdvertisementCallback callback) {
+    if (callback)
+        interstitialCallback_ = std::move(callback);
+    const auto& script = State().script;
+    if (script && script->interstitialReady && script->interstitialReady(placement)) {
+        DisableAllTouches.Raise();
+        Mute(true);
+        lastInterstitialTime_ = Runtime::Time::realtimeSinceStartup();
+        if (forLevelEnd)
+            interstitialLevelEndTries_ = 0;
+        Velmora::Log::Info("Game SDK: interstitial '" + placement + "' shown.");
+        return;
+    }
+    if (!FakeInterstialRequested.Empty() && Remote("fake_interstitials_active") == "TRUE") {
+        FakeInterstialRequested.Raise([this] { CallInterstitial(AdvertisementResult::Failed); });
+        return;
+    }
+    CallInterstitial(AdvertisementResult::Failed);
+}
+
+void QvSdkWrapper::QVSDKOnInterstitialClose() {
+    EnableAllTouches.Raise();
+    Mute(false);
+    lastInterstitialTime_ = Runtime::Time::realtimeSinceStartup();
+    CallInterstitial(AdvertisementResult::Finished);
+}
+
+void QvSdkWrapper::QVSDKOnInterstitialFail() {
+    EnableAllTouches.Raise();
+    Mute(false);
+    CallInterstitial(AdvertisementResult::Failed);
+}
+
+void QvSdkWrapper::QVSDKOnVideoCancel() {
+    EnableAllTouches.Raise();
+    Mute(false);
+    CallVideo(AdvertisementResult::Canceled);
+}
+
+void QvSdkWrapper::QVSDKOnVideoFail() {
+    EnableAllTouches.Raise();
+    Mute(false);
+    VideoFailureRule();
+}
+
+void QvSdkWrapper::QVSDKOnVideoSuccess() {
+    if (Remote("interstitial_freq_video_reset") == "TRUE")
+        lastInterstitialTime_ = Runtime::Time::realtimeSinceStartup();
+    EnableAllTouches.Raise();
+    Mute(false);
+    if (saveData_ != nullptr)
+        saveData_->wasFreeRewardedVideo = true;
+    CallVideo(AdvertisementResult::Finished);
 }
 
 void QvSdkWrapper::EnableTouches(bool enabled) {
@@ -173,6 +281,30 @@ void QvSdkWrapper::TrackEvent(const std::string& name, const Parameters& paramet
 
 void QvSdkWrapper::RegisterNotification() {
     Velmora::Log::Info("Game SDK: push registration asked for; there is no messaging service.");
+}
+
+void QvSdkWrapper::DisplayAppReviewPage() {
+    std::string identifier = "rovanto";
+    if (auto* metadata = Velmora::Core::GetService<Velmora::Metadata::IApplicationMetadataService>())
+        if (!metadata->StoreApplicationIdentifier().empty())
+            identifier = metadata->StoreApplicationIdentifier();
+    (void)Runtime::UrlOpener::Current().Open("https://play.google.com/store/apps/details?id=" + identifier);
+}
+
+std::string QvSdkWrapper::GetDeviceCountry() { return {}; }
+
+bool QvSdkWrapper::IsFBLoggedIn() { return false; }
+
+void QvSdkWrapper::FBLogin(std::function<void(bool)> resultCallback) {
+    const auto& script = State().script;
+    const bool loggedIn = script && script->fbLogin && script->fbLogin();
+    if (resultCallback)
+        resultCallback(loggedIn);
+}
+
+void QvSdkWrapper::FBLogOut(std::function<void()> resultCallback) {
+    if (resultCallback)
+        resultCallback();
 }
 
 } // namespace Game::Wrappers

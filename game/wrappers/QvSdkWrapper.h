@@ -17,10 +17,16 @@ namespace Game::Wrappers {
 
 // The game's only door to the game SDK, remote configuration, analytics, push registration and
 // the social login. This form stands in while no SDK is built: it has every member game code
-// calls, with the SDK's quiet answers (no advert is ever ready, remote values are their defaults,
-// not in review mode, no configuration downloaded), and it reports ready once initialized,
-// through a hook tests replace. Tracked events go to the game-event log. One instance; main
-// thread only.
+// calls, with the SDK's quiet answers, and never reports a success the SDK did not give: no video
+// is ever available (the request fails at once and the "video unavailable" message is raised;
+// the player's one free reward is not used up), no interstitial is ever ready, remote values are
+// their defaults, not in review mode, no configuration downloaded, the social login is not there.
+// It reports ready once initialized, through a hook tests replace. Tracked events go to the
+// game-event log.
+//
+// Tests stand in for the SDK with a `Script` (what is available) and by raising its outcomes
+// through the `QVSDKOn...` handlers, which run the wrapper's own rules as the SDK's events would.
+// One instance; main thread only.
 class QvSdkWrapper {
 public:
     enum class AdvertisementResult : int { Finished = 0, Failed = 1, Canceled = 2 };
@@ -42,16 +48,21 @@ public:
     [[nodiscard]] static bool IsInitialized();
     // Tests decide when the SDK is ready; an empty hook goes back to "ready once initialized".
     static void SetReadinessHook(std::function<bool()> hook);
-    // Tests answer adverts themselves: a set hook gets each request's placement and callback (and
-    // must call it once); empty hooks go back to the quiet answers.
-    using AdvertHook = std::function<void(const std::string& placement, AdvertisementCallback callback)>;
-    static void SetAdvertHooks(AdvertHook interstitial, AdvertHook video);
 
     [[nodiscard]] static bool IsRemoteConfigReady() { return configDownloaded; }
     [[nodiscard]] static std::string GetRemoteParameter(const std::string& key, const std::string& defaultValue);
     [[nodiscard]] static std::optional<std::string> GetRemoteParameter(const std::string& key);
     // Remote values of this run (tests); empty means none were downloaded.
     static void SetRemoteValues(std::map<std::string, std::string> values);
+
+    // What a test makes the SDK answer; without one, the stand-in's answers above.
+    struct Script {
+        std::function<bool(const std::string& placement)> videoAvailable;
+        std::function<bool(const std::string& placement)> interstitialReady;
+        // The social login's answer; empty: no social-login SDK.
+        std::function<bool()> fbLogin;
+    };
+    static void SetScript(std::optional<Script> script);
 
     void HandleBanner();
     void BlockBanners();
@@ -70,6 +81,20 @@ public:
     static void TrackEvent(const std::string& name);
     static void TrackEvent(const std::string& name, const Parameters& parameters);
     static void RegisterNotification();
+    // Opens the store's review page of this application (on the desktop, its https page).
+    static void DisplayAppReviewPage();
+    [[nodiscard]] static std::string GetDeviceCountry();
+    [[nodiscard]] static bool IsFBLoggedIn();
+    static void FBLogin(std::function<void(bool)> resultCallback);
+    static void FBLogOut(std::function<void()> resultCallback);
+
+    // The SDK's outcomes, as its events would deliver them.
+    void QVSDKOnInterstitialClose();
+    void QVSDKOnInterstitialFail();
+    void QVSDKOnVideoCancel();
+    void QVSDKOnVideoFail();
+    void QVSDKOnVideoSuccess();
+    [[nodiscard]] bool HasPendingVideo() const { return static_cast<bool>(videoCallback_); }
 
     Runtime::Event<> EnableAllTouches;
     Runtime::Event<> DisableAllTouches;
@@ -84,10 +109,17 @@ public:
     bool blockBanners = false;
 
 private:
+    void VideoFailureRule();
+    void CallVideo(AdvertisementResult result);
+    void CallInterstitial(AdvertisementResult result);
+
     SaveData* saveData_ = nullptr;
     AdvertisementCallback videoCallback_;
     AdvertisementCallback interstitialCallback_;
     int interstitialLevelEndTries_ = 0;
+    int interstitialInterval_ = 0;
+    int interstitialLevelInterval_ = 1;
+    double lastInterstitialTime_ = 0.0;
     bool bannerShown_ = false;
 };
 

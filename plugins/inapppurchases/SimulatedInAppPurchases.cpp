@@ -544,7 +544,7 @@ void SimulatedInAppPurchases::StartSale(const std::string& productId) {
 void SimulatedInAppPurchases::Buy() {
     if (!sale_)
         return;
-    const auto& outcome = sale_->outcome;
+    const auto outcome = sale_->outcome;
     FinishSale(outcome == "pending" || outcome == "duplicate" || outcome == "restart" ? outcome : "success");
 }
 
@@ -553,7 +553,7 @@ void SimulatedInAppPurchases::Cancel() {
         FinishSale("cancel");
 }
 
-void SimulatedInAppPurchases::FinishSale(const std::string& outcome) {
+void SimulatedInAppPurchases::FinishSale(std::string outcome) {
     const auto sale = std::move(*sale_);
     sale_.reset();
     CloseSheet();

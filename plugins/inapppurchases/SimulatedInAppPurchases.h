@@ -129,7 +129,7 @@ private:
               std::function<void(IInAppPurchasesEngineProxyListener&)> call);
     void SendPurchase(std::shared_ptr<const NativeObject> purchase, const std::string& outcome);
     void StartSale(const std::string& productId);
-    void FinishSale(const std::string& outcome);
+    void FinishSale(std::string outcome);
     void ResolvePending(const std::string& purchaseToken);
     void DeliverLeftovers();
     void OpenSheet(const CatalogueEntry& product);

@@ -2,6 +2,7 @@
 
 #include "core/Core.h"
 #include "core/config/Config.h"
+#include "core/config/ConfigTools.h"
 #include "core/diagnostics/Redaction.h"
 #include "core/logging/Log.h"
 #include "core/utility/ThreadUtility.h"
@@ -21,7 +22,8 @@ GoogleInAppPurchasesService::~GoogleInAppPurchasesService() {
 
 std::shared_ptr<Android::Configuration::AndroidInAppPurchasesConfigNode>
 GoogleInAppPurchasesService::AndroidConfigNode() const {
-    const auto& config = Core::Config();
+    // Before the framework's start (tools, tests) the document last loaded stands in.
+    const auto config = Core::Config() ? Core::Config() : Config::ConfigTools::LoadConfig();
     if (!config)
         return std::make_shared<GooglePlayStoreConfigNode>();
     auto node = config->GetDeserializedPropertyTree<GooglePlayStoreConfigNode>(GooglePlayStoreConfigNode::ConfigKey);

@@ -71,15 +71,17 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args, std::
             flag = flag.substr(0, equals);
         }
         // A second value would silently win over the first.
-        if ((flag == "--help" || flag == "--headless" || flag == "--test-scene" || TakesValue(flag)) &&
-            !seen.emplace(flag).second)
+        const bool isSwitch =
+            flag == "--help" || flag == "--headless" || flag == "--test-scene" || flag == "--developer";
+        if ((isSwitch || TakesValue(flag)) && !seen.emplace(flag).second)
             return fail(Concat({"'", flag, "' is given more than once."}));
-        if (flag == "--help" || flag == "--headless" || flag == "--test-scene") {
+        if (isSwitch) {
             if (value)
                 return fail(Concat({"'", flag, "' takes no value."}));
-            (flag == "--help"       ? options.help
-             : flag == "--headless" ? options.headless
-                                    : options.testScene) = true;
+            (flag == "--help"         ? options.help
+             : flag == "--headless"   ? options.headless
+             : flag == "--developer"  ? options.developer
+                                      : options.testScene) = true;
             continue;
         }
         if (!TakesValue(flag))
@@ -177,6 +179,7 @@ std::string CommandLineHelp() {
            "  --event-log FILE     write the game-event log (tracked events, game states, by frame) at the end\n"
            "  --wall-clock TIME    headless: the wall clock starts at TIME (UTC), e.g. 2024-01-01T10:00:00\n"
            "  --test-scene         show a still scene of primitives instead of the game\n"
+           "  --developer          developer buttons and the frame-rate readout\n"
            "  --locale NAME        device locale, e.g. de_DE\n"
            "  --screen WxH         device screen in pixels\n"
            "  --dpi N              device screen density\n"

@@ -20,6 +20,7 @@ struct AppOptions {
     bool help = false;
     bool headless = false;
     bool testScene = false; // a still scene for comparing the window with headless frames
+    bool developer = false; // developer buttons and readouts in the game
     std::optional<std::int64_t> frames;
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::filesystem::path> resourcesDir;

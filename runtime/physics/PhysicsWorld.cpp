@@ -1015,6 +1015,10 @@ glm::quat PhysicsWorld::Rotation(BodyId id) const {
     const Body* body = impl_->Find(id);
     return body ? ToGlm(body->rigid->getWorldTransform().getRotation()) : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
 }
+glm::vec3 PhysicsWorld::WorldCenterOfMass(BodyId id) const {
+    const Body* body = impl_->Find(id);
+    return body ? ToGlm(body->rigid->getWorldTransform().getOrigin()) : glm::vec3(0.0f);
+}
 
 void PhysicsWorld::Teleport(BodyId id, glm::vec3 position, glm::quat rotation) {
     Body* body = impl_->Find(id);

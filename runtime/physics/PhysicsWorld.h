@@ -75,6 +75,8 @@ public:
 
     [[nodiscard]] glm::vec3 Position(BodyId body) const;
     [[nodiscard]] glm::quat Rotation(BodyId body) const;
+    // Where the body weighs in, in world space (its origin for bodies that are not dynamic).
+    [[nodiscard]] glm::vec3 WorldCenterOfMass(BodyId body) const;
     // Places the body at once; nothing is pushed on the way.
     void Teleport(BodyId body, glm::vec3 position, glm::quat rotation);
     // Moves a kinematic body to the pose by the next step, pushing dynamic bodies on the way.

@@ -1,6 +1,9 @@
 #include "runtime/physics/Rigidbody.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
 
 #include "runtime/objects/GameObject.h"
 #include "runtime/physics/Collider.h"
@@ -86,6 +89,33 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
     const auto [world, body] = Simulated();
     if (world != nullptr)
         world->AddTorque(body, torque, mode);
+}
+
+void Rigidbody::AddExplosionForce(float explosionForce, const glm::vec3& explosionPosition, float explosionRadius,
+                                  float upwardsModifier, ForceMode mode) {
+    const bool finite = std::isfinite(explosionForce) && std::isfinite(explosionRadius) &&
+                        std::isfinite(upwardsModifier) && std::isfinite(explosionPosition.x) &&
+                        std::isfinite(explosionPosition.y) && std::isfinite(explosionPosition.z);
+    const auto [world, body] = Simulated();
+    if (!finite || world == nullptr)
+        return;
+    const glm::vec3 center = world->WorldCenterOfMass(body);
+    const float distance = glm::length(center - explosionPosition);
+    float scale = 1.0f;
+    if (explosionRadius > 0.0f) {
+        if (distance > explosionRadius)
+            return;
+        scale = 1.0f - distance / explosionRadius;
+    }
+    const glm::vec3 away = center - (explosionPosition - glm::vec3(0.0f, upwardsModifier, 0.0f));
+    const float length = glm::length(away);
+    const glm::vec3 direction = length > 1e-6f ? away / length : glm::vec3(0.0f, 1.0f, 0.0f);
+    world->AddForce(body, direction * (explosionForce * scale), mode);
+}
+
+glm::vec3 Rigidbody::worldCenterOfMass() const {
+    const auto [world, body] = Simulated();
+    return world != nullptr ? world->WorldCenterOfMass(body) : transform().position();
 }
 
 glm::vec3 Rigidbody::position() const {

@@ -41,7 +41,16 @@ public:
     void SetAngularVelocity(const glm::vec3& angularVelocity);
     void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
     void AddTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);
+    // A blast at `explosionPosition` pushes the centre of mass (no torque) with `explosionForce`,
+    // falling linearly to nothing at `explosionRadius` (0 or less: the full force at any distance;
+    // farther away: no push). The push points from the blast centre lowered by `upwardsModifier`
+    // to the centre of mass, so a positive modifier lifts; a centre of mass right at that point is
+    // pushed straight up. Values that are not finite push nothing.
+    void AddExplosionForce(float explosionForce, const glm::vec3& explosionPosition, float explosionRadius,
+                           float upwardsModifier = 0.0f, ForceMode mode = ForceMode::Force);
     [[nodiscard]] glm::vec3 position() const;
+    // Where the body weighs in, in world space; its position while it is not simulated.
+    [[nodiscard]] glm::vec3 worldCenterOfMass() const;
 
     // The first collider of its body, or nullptr while none is simulated.
     [[nodiscard]] Collider* primaryCollider() const;

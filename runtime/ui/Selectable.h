@@ -36,7 +36,7 @@ private:
     bool pointerInside_ = false;
 };
 
-class Button final : public Cloneable<Button, Selectable>, public IPointerClickHandler {
+class Button : public Cloneable<Button, Selectable>, public IPointerClickHandler {
 public:
     UiEvent<> onClick;
 

@@ -8,6 +8,7 @@
 #include "game/actors/VehicleController.h"
 #include "game/missions/MissionsController.h"
 #include "game/ui/LevelWindows.h"
+#include "game/ui/ResultWindow.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/UIController.h"
 #include "runtime/ui/EventSystem.h"
@@ -349,14 +350,12 @@ TEST_F(GameControllerLevelTest, AContinueAfterTheFirstEncounterKeepsItFinished) 
 }
 
 TEST_F(GameControllerLevelTest, TheMidLevelInterstitialHoldsGameTimeOnItsOwnOnceHalfWay) {
-    std::vector<QvSdkWrapper::AdvertisementCallback> pending;
     std::vector<std::string> placements;
-    QvSdkWrapper::SetAdvertHooks(
-        [&](const std::string& placement, QvSdkWrapper::AdvertisementCallback callback) {
-            placements.push_back(placement);
-            pending.push_back(std::move(callback));
-        },
-        {});
+    QvSdkWrapper::SetRemoteValues({{"game_ads_starts_after_level", "0"}});
+    QvSdkWrapper::SetScript(QvSdkWrapper::Script{{}, [&](const std::string& placement) {
+                                                     placements.push_back(placement);
+                                                     return true;
+                                                 }, {}});
     At(0, 5, 5);
     ASSERT_TRUE(StartAndPlay());
     for (int encounter = 0; encounter < 3; ++encounter) {
@@ -366,14 +365,14 @@ TEST_F(GameControllerLevelTest, TheMidLevelInterstitialHoldsGameTimeOnItsOwnOnce
                                                          controller().currentGameState == GameState::Playing; }, 900));
     }
     // Encounter 3 of 5 waits for the advert with game time stopped by its own hold.
-    ASSERT_TRUE(game.host->RunUntil([&] { return !pending.empty(); }, 900));
+    ASSERT_TRUE(game.host->RunUntil([&] { return !placements.empty(); }, 900));
     EXPECT_EQ(placements, std::vector<std::string>{"mid_level"});
     EXPECT_EQ(controller().currentEncounter, 3);
     EXPECT_TRUE(TimeScaleArbiter::Global().isFrozen());
     auto pause = TimeScaleArbiter::Global().Freeze("pause window");
     game.host->RunFrames(30);
     EXPECT_EQ(controller().currentGameState, GameState::LoadingEncounter);
-    pending.front()(QvSdkWrapper::AdvertisementResult::Canceled);
+    controller().qvSdkWrapper->QVSDKOnInterstitialClose();
     game.host->RunFrames(2);
     // Only its own hold went: the pause still holds the game.
     EXPECT_EQ(TimeScaleArbiter::Global().holders(), std::vector<std::string>{"pause window"});
@@ -387,12 +386,11 @@ TEST_F(GameControllerLevelTest, TheMidLevelInterstitialHoldsGameTimeOnItsOwnOnce
 
 TEST_F(GameControllerLevelTest, NoMidLevelInterstitialOnARetryOrAfterASteal) {
     int requests = 0;
-    QvSdkWrapper::SetAdvertHooks(
-        [&](const std::string&, QvSdkWrapper::AdvertisementCallback callback) {
-            ++requests;
-            callback(QvSdkWrapper::AdvertisementResult::Failed);
-        },
-        {});
+    QvSdkWrapper::SetRemoteValues({{"game_ads_starts_after_level", "0"}});
+    QvSdkWrapper::SetScript(QvSdkWrapper::Script{{}, [&](const std::string&) {
+                                                     ++requests;
+                                                     return false;
+                                                 }, {}});
     // A continue at the middle encounter sets it up as a retry.
     At(0, 5, 5);
     ASSERT_TRUE(StartAndPlay());

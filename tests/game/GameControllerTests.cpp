@@ -5,6 +5,7 @@
 #include "runtime/ui/Selectable.h"
 #include "runtime/ui/Text.h"
 #include "game/ui/MenuWindows.h"
+#include "game/ui/Modals.h"
 #include "game/ui/UIController.h"
 #include "runtime/render/Material.h"
 #include "tests/game/support/GameFixture.h"
@@ -344,7 +345,7 @@ TEST(GameControllerTest, AResumeComputesTheOfflineEarningsUnlessTheirModalIsOpen
     // Cheapest next upgrade 100 coins: 0.07 x 60 x 100.
     EXPECT_EQ(controller.offlineEarnings->Value(), 420);
     EXPECT_TRUE(modal.isVisible);
-    EXPECT_EQ(modal.amountLabel->text, "+420");
+    EXPECT_EQ(modal.cachedReward, 420);
 
     game.host->world().ApplicationPause(true);
     game.host->clock().AdvanceSeconds(120.0 * 60.0);
@@ -352,7 +353,7 @@ TEST(GameControllerTest, AResumeComputesTheOfflineEarningsUnlessTheirModalIsOpen
     EXPECT_EQ(controller.offlineEarnings->Value(), 420);
     EXPECT_EQ(controller.lastOnlineTime->Value().ticks, game.host->clock().LocalNow());
 
-    modal.collect->onClick.Raise();
+    modal.Claim();
     EXPECT_EQ(game.Save().currencyCount, 420);
     EXPECT_EQ(controller.offlineEarnings->Value(), 0);
     EXPECT_FALSE(modal.isVisible);

@@ -145,8 +145,8 @@ public:
             loader.RegisterText(path, text);
         Game::GameEventLog::Clear();
         Game::Wrappers::QvSdkWrapper::SetReadinessHook({});
-        Game::Wrappers::QvSdkWrapper::SetAdvertHooks({}, {});
         Game::Wrappers::QvSdkWrapper::SetRemoteValues({});
+        Game::Wrappers::QvSdkWrapper::SetScript(std::nullopt);
         NewProcess();
     }
     ~GameFixture() {
@@ -157,7 +157,6 @@ public:
         Velmora::Core::Reset();
         Game::Notifications::SetBridge(nullptr);
         Game::Wrappers::QvSdkWrapper::SetReadinessHook({});
-        Game::Wrappers::QvSdkWrapper::SetAdvertHooks({}, {});
         Runtime::PreferencesStore::ResetInstance();
         Velmora::Config::ConfigTools::ResetConfigCache();
         Velmora::Engine::SceneObjectTemplates::Clear();

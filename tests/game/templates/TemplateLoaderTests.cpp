@@ -8,7 +8,15 @@
 #include "game/actors/EnemyController.h"
 #include "game/actors/PlayerController.h"
 #include "game/actors/VehicleController.h"
+#include "game/actors/DestroyablePart.h"
+#include "game/vehicles/Shadow.h"
+#include "runtime/camera/CameraImpulseSource.h"
+#include "runtime/objects/Transform.h"
+#include "runtime/objects/World.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/Rigidbody.h"
 #include "runtime/platform/Resources.h"
+#include "runtime/render/ParticleSystem.h"
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/testing/TestHost.h"
 #include "tests/support/LogCapture.h"
@@ -54,7 +62,7 @@ TEST_F(TemplateLoaderTest, EveryShippedTemplateBuildsAndVehiclesShareTheGlass) {
         ASSERT_NE(player, nullptr);
         EXPECT_FLOAT_EQ(player->targetVelocity, 50.0f);
         ASSERT_NE(player->FirstVehicle(), nullptr);
-        EXPECT_FLOAT_EQ(player->FirstVehicle()->maxHp, 100.0f);
+        EXPECT_EQ(player->FirstVehicle()->hp, 100);
         bool glass = false;
         for (auto* renderer : built->GetComponentsInChildren<Runtime::MeshRenderer>(true))
             glass = glass || renderer->sharedMaterial == TemplateLoader::SharedMaterial("Glass");
@@ -65,6 +73,82 @@ TEST_F(TemplateLoaderTest, EveryShippedTemplateBuildsAndVehiclesShareTheGlass) {
     EXPECT_EQ(loader.errors(), std::vector<std::string>{});
     ASSERT_NE(TemplateLoader::SharedMaterial("Glass"), nullptr);
     EXPECT_TRUE(TemplateLoader::SharedMaterial("Glass")->transparent);
+}
+
+// A copy of every shipped car finds the nodes, effects and materials its vehicle names.
+TEST_F(TemplateLoaderTest, ShippedCarsCarryABodyGunnerLayoutsADriverAndEffects) {
+    loader.RegisterFolder();
+    for (const char* name : {"Bandit", "Buggy", "Hotrod", "Jeep", "Muscle", "Pickup", "Racer", "Rover", "Truck", "Van"}) {
+        SCOPED_TRACE(name);
+        const Runtime::GameObject* source = SceneObjectTemplates::Load(std::string("Prefabs/Vehicles/") + name);
+        ASSERT_NE(source, nullptr);
+        Runtime::GameObject& car = host.world().Instantiate(*source);
+        car.SetActive(true);
+        auto* vehicle = car.GetComponentInChildren<VehicleController>();
+        ASSERT_NE(vehicle, nullptr);
+        auto* body = vehicle->gameObject().GetComponent<Runtime::Rigidbody>();
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(body->isKinematic());
+        EXPECT_NE(vehicle->gameObject().GetComponent<Runtime::BoxCollider>(), nullptr);
+        ASSERT_EQ(vehicle->gunnerPositions.size(), 2u);
+        ASSERT_EQ(vehicle->gunnerPositions[0].positions.size(), 1u);
+        ASSERT_EQ(vehicle->gunnerPositions[1].positions.size(), 2u);
+        for (const auto& layout : vehicle->gunnerPositions)
+            for (const auto& position : layout.positions)
+                EXPECT_TRUE(position);
+        EXPECT_TRUE(vehicle->driverPosition);
+        EXPECT_TRUE(vehicle->explosionParticles);
+        EXPECT_TRUE(vehicle->hitParticles);
+        ASSERT_EQ(vehicle->hpStatusParticles.size(), 3u);
+        for (const auto& effect : vehicle->hpStatusParticles) {
+            ASSERT_TRUE(effect);
+            EXPECT_FALSE(effect->isPlaying());
+        }
+        EXPECT_TRUE(vehicle->impulseSource);
+        EXPECT_NE(vehicle->colorMaterial, nullptr);
+        EXPECT_EQ(vehicle->detailMaterial, TemplateLoader::SharedMaterial("Rim"));
+        EXPECT_NE(vehicle->GetShootingTarget(), &vehicle->transform());
+        const Runtime::Transform* driver = vehicle->transform().Find("Driver");
+        ASSERT_NE(driver, nullptr);
+        ASSERT_NE(driver->gameObject().GetComponent<DestroyablePart>(), nullptr);
+        EXPECT_FALSE(driver->gameObject().GetComponent<DestroyablePart>()->destroyable) << "the player's driver never dies";
+        EXPECT_NE(vehicle->gameObject().GetComponent<Shadow>(), nullptr);
+    }
+    EXPECT_FALSE(log.Contains("has no node"));
+    EXPECT_EQ(loader.errors(), std::vector<std::string>{});
+}
+
+TEST_F(TemplateLoaderTest, BodiesAndCollidersComeFromTheirNodeKeys) {
+    ASSERT_TRUE(loader.RegisterText("Prefabs/Bodies", R"({"root": {"name": "Crate",
+        "rigidbody": {"kinematic": true, "gravity": false, "mass": 40, "drag": "lots"},
+        "collider": {"shape": "Box", "size": [2, 1, 3], "center": [0, 0.5, 0]},
+        "children": [{"name": "Zone", "collider": {"shape": "Sphere", "radius": 4, "trigger": true}},
+                     {"name": "Pole", "collider": {"shape": "Capsule", "radius": 0.2, "height": -1}},
+                     {"name": "Odd", "collider": {"shape": "Cone"}}]}})"));
+    const Runtime::GameObject* crate = SceneObjectTemplates::Load("Prefabs/Bodies");
+    ASSERT_NE(crate, nullptr);
+    const auto* body = crate->GetComponent<Runtime::Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->isKinematic());
+    EXPECT_FALSE(body->useGravity());
+    EXPECT_FLOAT_EQ(body->mass(), 40.0f);
+    EXPECT_FLOAT_EQ(body->drag(), 0.0f);
+    const auto* box = crate->GetComponent<Runtime::BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->size(), glm::vec3(2, 1, 3));
+    EXPECT_EQ(box->center(), glm::vec3(0, 0.5f, 0));
+    const auto* zone = crate->transform().Find("Zone")->gameObject().GetComponent<Runtime::SphereCollider>();
+    ASSERT_NE(zone, nullptr);
+    EXPECT_TRUE(zone->isTrigger());
+    EXPECT_FLOAT_EQ(zone->radius(), 4.0f);
+    const auto* pole = crate->transform().Find("Pole")->gameObject().GetComponent<Runtime::CapsuleCollider>();
+    ASSERT_NE(pole, nullptr);
+    EXPECT_FLOAT_EQ(pole->height(), 2.0f);
+    EXPECT_EQ(crate->transform().Find("Odd")->gameObject().GetComponent<Runtime::Collider>(), nullptr);
+    EXPECT_EQ(loader.errors(), (std::vector<std::string>{
+                                   "Prefabs/Bodies.json: /root/rigidbody/drag: not a number of 0 or more; reads the default",
+                                   "Prefabs/Bodies.json: /root/children/1/collider/height: not a number of 0 or more; reads the default",
+                                   "Prefabs/Bodies.json: /root/children/2/collider/shape: unknown collider shape 'Cone'; dropped"}));
 }
 
 // Bad values read their defaults, bad references are dropped, each named by file and JSON path.

@@ -1,5 +1,7 @@
 #include "runtime/camera/VirtualCameraBrain.h"
 
+#include "runtime/camera/CameraImpulseSource.h"
+
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/Transform.h"
 #include "runtime/objects/World.h"
@@ -123,6 +125,19 @@ TEST_F(VirtualCameraBrainTest, AnImpulseShakesWithinItsAmplitudeAndDiesAway) {
     EXPECT_FALSE(brain->HasImpulses());
     host.RunFrames(1);
     EXPECT_NEAR(glm::distance(position(), rest), 0.0f, 1e-5f);
+}
+
+TEST_F(VirtualCameraBrainTest, AnImpulseSourceShakesTheActiveBrainsByItsVelocity) {
+    auto& source = host.world().CreateGameObject("Car").AddComponent<CameraImpulseSource>();
+    source.amplitude = 0.2f;
+    source.GenerateImpulse(glm::vec3(0.0f));
+    EXPECT_FALSE(brain->HasImpulses()) << "no velocity, no shake";
+    brain->gameObject().SetActive(false);
+    source.GenerateImpulse({1, 1, 1});
+    brain->gameObject().SetActive(true);
+    EXPECT_FALSE(brain->HasImpulses()) << "an inactive brain hears nothing";
+    source.GenerateImpulse({1, 1, 1});
+    EXPECT_TRUE(brain->HasImpulses());
 }
 
 TEST(VirtualCameraBrainSeedTest, TheSameSeedShakesTheSameWayAndAnotherDoesNot) {

@@ -1,0 +1,42 @@
+#include "game/ui/UiComponentTypes.h"
+
+#include "core/reflection/TypeRegistry.h"
+#include "game/templates/TemplateLoader.h"
+#include "game/ui/GameInput.h"
+#include "game/ui/GameplayHud.h"
+#include "game/ui/UITargets.h"
+#include "game/ui/WeaponSlotButton.h"
+
+namespace Game::UI {
+namespace {
+constexpr const char* kModule = "Game";
+}
+
+void RegisterUiComponentTypes(Velmora::TypeRegistry& types) {
+    types.Record<InputRanges>("Game.UI.InputRanges", kModule)
+        .Field("cameraType", &InputRanges::cameraType)
+        .Field("cameraVariantRanges", &InputRanges::cameraVariantRanges);
+    types.Record<GameInput>("Game.UI.GameInput", kModule)
+        .Field("moveMultiplier", &GameInput::moveMultiplier)
+        .Field("cameraVariantsInputRanges", &GameInput::cameraVariantsInputRanges);
+    types.Record<GameplayHud>("Game.UI.GameplayHud", kModule)
+        .Field("minimumDelayTimeToShow", &GameplayHud::minimumDelayTimeToShow)
+        .Field("randomMessages", &GameplayHud::randomMessages)
+        .Field("damageLabelOffset", &GameplayHud::damageLabelOffset)
+        .Field("interfaceUnit", &GameplayHud::interfaceUnit);
+    types.Record<UITarget>("Game.UI.UITarget", kModule).Field("animate", &UITarget::animate);
+    types.Record<UIBossTarget>("Game.UI.UIBossTarget", kModule);
+    types.Record<UIGrenadeTarget>("Game.UI.UIGrenadeTarget", kModule);
+    types.Record<WeaponSlotButton>("Game.UI.WeaponSlotButton", kModule);
+}
+
+void RegisterUiTemplateComponents(TemplateLoader& loader) {
+    loader.RegisterComponent<GameInput>("Game.UI.GameInput");
+    loader.RegisterComponent<GameplayHud>("Game.UI.GameplayHud");
+    loader.RegisterComponent<UITarget>("Game.UI.UITarget");
+    loader.RegisterComponent<UIBossTarget>("Game.UI.UIBossTarget");
+    loader.RegisterComponent<UIGrenadeTarget>("Game.UI.UIGrenadeTarget");
+    loader.RegisterComponent<WeaponSlotButton>("Game.UI.WeaponSlotButton");
+}
+
+} // namespace Game::UI

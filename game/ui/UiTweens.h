@@ -1,0 +1,21 @@
+#pragma once
+
+#include "runtime/tween/Tween.h"
+#include "runtime/ui/RectTransform.h"
+
+#include <glm/vec2.hpp>
+
+#include <memory>
+
+// Tweens of interface rectangles, tied to the rectangle so that they die with it and
+// `StopUiTweens` finds them. Without a tween engine (a bare test world) the change is made at
+// once and null comes back.
+namespace Game::UI {
+
+std::shared_ptr<Runtime::Tweener<glm::vec2>> TweenUiScale(Runtime::UI::RectTransform& rect, glm::vec2 end,
+                                                          float duration);
+std::shared_ptr<Runtime::Tweener<float>> TweenUiRotation(Runtime::UI::RectTransform& rect, float degrees,
+                                                         float duration);
+void StopUiTweens(Runtime::UI::RectTransform& rect);
+
+} // namespace Game::UI
