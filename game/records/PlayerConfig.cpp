@@ -31,8 +31,11 @@ std::int32_t WeaponData::GetDamage() const {
     return GetDamage(Runtime::Random::Global());
 }
 
+// A modifier of 0, below 0 or not a number would stop the weapon or make it fire every step: it
+// counts as 1, whoever set it (records, stats, a truck's respawned gunners).
 float WeaponData::GetRateOfFire() const {
-    return rateOfFire / fireRateModifier;
+    const bool usable = std::isfinite(fireRateModifier) && fireRateModifier > 0.0f;
+    return rateOfFire / (usable ? fireRateModifier : 1.0f);
 }
 
 const Upgrade* PlayerConfig::GetDmgUpgrade(int lvl) const {

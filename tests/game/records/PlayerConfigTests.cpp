@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace Game;
@@ -95,6 +97,27 @@ TEST(PlayerConfigTest, RandomDamageStaysInItsRangeAndRateOfFireDividesByTheModif
     weapon.rateOfFire = 0.3f;
     weapon.fireRateModifier = 1.5f;
     EXPECT_FLOAT_EQ(weapon.GetRateOfFire(), 0.2f);
+}
+
+TEST(PlayerConfigTest, AFireRateModifierThatIsNotPositiveOrNotANumberCountsAsOne) {
+    struct Case {
+        float modifier;
+        float interval;
+    };
+    const Case cases[] = {
+        {2.0f, 0.25f},
+        {0.5f, 1.0f},
+        {0.0f, 0.5f},
+        {-2.0f, 0.5f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.5f},
+        {std::numeric_limits<float>::infinity(), 0.5f},
+    };
+    for (const Case& each : cases) {
+        WeaponData weapon;
+        weapon.rateOfFire = 0.5f;
+        weapon.fireRateModifier = each.modifier;
+        EXPECT_FLOAT_EQ(weapon.GetRateOfFire(), each.interval) << each.modifier;
+    }
 }
 
 TEST(LevelsConfigTest, WorldAndLevelLookupsGiveNothingOutsideTheLists) {
