@@ -9,6 +9,7 @@
 #include "game/road/ChunksController.h"
 #include "game/templates/TemplateLoader.h"
 #include "game/ui/UiComponentTypes.h"
+#include "game/weapons/WeaponComponentTypes.h"
 #include "game/vehicles/EmergencyLights.h"
 #include "game/vehicles/RotateLikeTarget.h"
 #include "game/vehicles/Rotation.h"
@@ -24,6 +25,7 @@ constexpr const char* kModule = "Game";
 } // namespace
 
 void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
+    RegisterWeaponComponentTypes(types);
     // Fields that name nodes, effects and materials read their template paths and names.
     types.Record<GunnerPosition>("Game.GunnerPosition", kModule).Field("positions", &GunnerPosition::positionPaths);
     types.Record<VehicleController>("Game.VehicleController", kModule)
@@ -130,6 +132,7 @@ void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
 }
 
 void RegisterTemplateComponents(TemplateLoader& loader) {
+    RegisterWeaponTemplateComponents(loader);
     loader.RegisterComponent<VehicleController>("Game.VehicleController");
     loader.RegisterComponent<DestroyablePart>("Game.DestroyablePart");
     loader.RegisterComponent<EmergencyLights>("Game.EmergencyLights");
