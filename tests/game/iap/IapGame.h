@@ -47,7 +47,7 @@ public:
 
     explicit IapGame(std::string storeMethods = {}, bool automatic = false,
                      std::optional<std::filesystem::path> dataFolder = std::nullopt)
-        : game(Content(), std::move(dataFolder)) {
+        : game(Content(), {}, std::move(dataFolder)) {
         static const bool registered = [] {
             Velmora::InAppPurchases::RegisterPurchasesTypes(Velmora::TypeRegistry::Global());
             return true;

@@ -122,6 +122,7 @@ class GameFixture {
 public:
     // `dataFolder`: stored data in a folder another process shares (the fixture's own otherwise).
     explicit GameFixture(Game::GameContent gameContent = SmallContent(),
+                         std::vector<std::pair<std::string, std::string>> extraTemplates = {},
                          std::optional<std::filesystem::path> dataFolder = std::nullopt)
         : content(std::move(gameContent)), previous_(Runtime::CurrentResources()),
           dataRoot_(dataFolder.value_or(data_.Path())) {
@@ -143,9 +144,12 @@ public:
         Game::RegisterTemplateComponents(loader);
         loader.RegisterText("Prefabs/Test/Car", kCar);
         loader.RegisterText("Prefabs/Test/Chunk", kChunk);
+        for (const auto& [path, text] : extraTemplates)
+            loader.RegisterText(path, text);
         Game::GameEventLog::Clear();
         Game::Wrappers::QvSdkWrapper::SetReadinessHook({});
         Game::Wrappers::QvSdkWrapper::SetRemoteValues({});
+        Game::Wrappers::QvSdkWrapper::SetScript(std::nullopt);
         NewProcess();
     }
     ~GameFixture() {
