@@ -40,10 +40,13 @@ float Sign(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0
 
 float Now() { return static_cast<float>(Runtime::Time::time()); }
 
-// The rotation that looks along `direction` with the world's up axis.
-glm::quat LookRotation(glm::vec3 direction) {
-    return glm::quatLookAtLH(glm::normalize(direction), glm::vec3(0, 1, 0));
+// A car's front is its local -x, the way the road runs: the yaw that turns it to head along
+// `direction` (flattened).
+glm::quat HeadingRotation(glm::vec3 direction) {
+    return glm::angleAxis(std::atan2(direction.z, -direction.x), glm::vec3(0, 1, 0));
 }
+
+constexpr glm::vec3 kFront{-1.0f, 0.0f, 0.0f};
 
 // `from` turned toward `to` by at most `maxDegrees`.
 glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees) {
@@ -319,7 +322,7 @@ void CarController::MoveVehicle() {
     }
     node.SetPosition(position);
     const float turn = maxAngle * dt * (isCharging ? 3.0f : 1.0f);
-    node.SetRotation(RotateTowards(node.rotation(), LookRotation(glm::vec3(-kLookAhead, 0.0f, look)), turn));
+    node.SetRotation(RotateTowards(node.rotation(), HeadingRotation(glm::vec3(-kLookAhead, 0.0f, look)), turn));
 }
 
 // --- wheels ------------------------------------------------------------------------------------
@@ -347,7 +350,7 @@ void CarController::UpdateSteering() {
     const glm::vec3 position = node.position();
     lookAheadPos = glm::vec3(position.x - kLookAhead, position.y, targetPosition + chargeCenterOffset.z);
     glm::vec3 toLook = lookAheadPos - position;
-    glm::vec3 forward = node.forward();
+    glm::vec3 forward = node.rotation() * kFront;
     toLook.y = 0.0f;
     forward.y = 0.0f;
     if (glm::length(toLook) > 0.0f && glm::length(forward) > 0.0f) {

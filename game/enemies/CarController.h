@@ -35,7 +35,7 @@ enum class ChargeState : std::int32_t {
 // The body of every wheeled car, the player's and the enemies': wheels, a weaving drive, and the
 // ram of the last enemy of a side-view encounter, which the player's car may dodge.
 //
-// Cars move kinematically; their wheels only spin, until a tyre is shot off and that wheel rests
+// A car's front is its local -x, the way the road runs. Cars move kinematically; their wheels only spin, until a tyre is shot off and that wheel rests
 // on its rim, following the wheel's pose. The runtime has no tyre forces, so a car set to be
 // driven by its wheels (`usePhysic`) computes its steering and torque but is not moved: no
 // shipped car uses it.
