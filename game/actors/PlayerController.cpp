@@ -277,7 +277,9 @@ void PlayerController::HandleTriggerContact(Runtime::Collider& collider) {
 
 // --- Finger -------------------------------------------------------------------------------------
 
-void PlayerController::FixedUpdate() {
+void PlayerController::FixedUpdate() { PhysicsStep(); }
+
+void PlayerController::PhysicsStep() {
     if (!initialized || isDestroyed)
         return;
     Gunner* active = ActiveGunner();
@@ -302,6 +304,15 @@ void PlayerController::FixedUpdate() {
         Aim();
 }
 
+std::size_t PlayerController::NearestHit(std::span<const Runtime::PhysicsHit> hits) {
+    // Strictly nearer replaces, so the first of equal distances stays.
+    std::size_t nearest = hits.size();
+    for (std::size_t i = 0; i < hits.size(); ++i)
+        if (nearest == hits.size() || hits[i].distance < hits[nearest].distance)
+            nearest = i;
+    return nearest;
+}
+
 void PlayerController::Aim() {
     if (cachedCamera == nullptr || cachedGameInput == nullptr)
         return;
@@ -312,11 +323,7 @@ void PlayerController::Aim() {
         physics != nullptr ? physics->SphereCast(ray.origin, kAimRadius, ray.direction, raycastHits_, kAimDistance,
                                                  hitLayerMask, Runtime::QueryTriggerInteraction::Ignore)
                            : 0;
-    // Strictly nearer replaces, so the first of equal distances stays.
-    std::size_t nearest = count;
-    for (std::size_t i = 0; i < count; ++i)
-        if (nearest == count || raycastHits_[i].distance < raycastHits_[nearest].distance)
-            nearest = i;
+    const std::size_t nearest = NearestHit(std::span(raycastHits_).first(count));
     if (nearest < count) {
         raycastHit = raycastHits_[nearest];
         raycastHitNode_ = raycastHit.transform;

@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <span>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -97,11 +98,17 @@ public:
     [[nodiscard]] Runtime::Transform* GetShootingTarget() const;
     void OnEnemyCarChargeStateChanged(ChargeState state);
 
+    // The physics-step work: finger edges, the aim sweep and the gunners' turn and shot.
+    void PhysicsStep();
+
     void GunnerShot(const WeaponData& weaponData, Projectile* projectile);
     void OnOutOfAmmunition();
     void OnDamageReceived(float hp, float armor, float damage, glm::vec3 point, bool areaDamage, bool damageInRagdoll);
     void CachedGameInputOnPointerDown(glm::vec3 screenPoint);
     void UpdateVisualArmor(bool hasArmor);
+
+    // The nearest of the hits, the first of equal distances; hits.size() when there is none.
+    [[nodiscard]] static std::size_t NearestHit(std::span<const Runtime::PhysicsHit> hits);
 
     // The sweep's records, made once.
     [[nodiscard]] const std::array<Runtime::PhysicsHit, kAimHits>& raycastHits() const { return raycastHits_; }

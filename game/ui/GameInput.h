@@ -1,11 +1,11 @@
 #pragma once
 
+#include "game/IGameInput.h"
 #include "game/records/GameEnums.h"
 #include "runtime/objects/Component.h"
 #include "runtime/objects/Ref.h"
 #include "runtime/ui/EventHandlers.h"
 #include "runtime/ui/Image.h"
-#include "runtime/ui/UiBehaviour.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -29,6 +29,7 @@ struct InputRanges {
 // covers what it aims at. The player's actor reads `dragging` (firing, dodging) and aims through
 // `GetCurrentPoint()`; `PointerDown` reports where the finger itself went down (grenade taps).
 class GameInput final : public Runtime::Cloneable<GameInput>,
+                        public IGameInput,
                         public Runtime::UI::IPointerDownHandler,
                         public Runtime::UI::IPointerUpHandler,
                         public Runtime::UI::IBeginDragHandler,
@@ -49,20 +50,15 @@ public:
                                                    {"crosshairClose", 0, {{0, 0}, {1, 1}}, {60, 60}}};
     std::vector<Runtime::Ref<Runtime::UI::Image>> markerImages;
 
-    bool dragging = false;
     glm::vec2 lastPosition{0.0f};
     glm::vec2 lastScreenTargetPoint{0.0f};
     float currentClampPosition = 0.0f;
 
-    // The finger's screen position (x, y, 0) on every press.
-    Runtime::UI::UiEvent<glm::vec3> PointerDown;
-
-    [[nodiscard]] bool IsDragging() const { return dragging; }
     // The crosshair's screen position, the point the player aims through.
-    [[nodiscard]] glm::vec3 GetCurrentPoint() const { return {lastScreenTargetPoint, 0.0f}; }
-    void ResetMarker();
-    void ChangeMarkerSprite(int sprite);
-    void CameraTypeChanged(CameraType cameraType, int cameraVariant);
+    [[nodiscard]] glm::vec3 GetCurrentPoint() const override { return {lastScreenTargetPoint, 0.0f}; }
+    void ResetMarker() override;
+    void ChangeMarkerSprite(int sprite) override;
+    void CameraTypeChanged(CameraType cameraType, int cameraVariant) override;
 
     void OnPointerDown(Runtime::UI::PointerEventData& event) override;
     void OnPointerUp(Runtime::UI::PointerEventData& event) override;

@@ -1,15 +1,22 @@
 #include "game/ui/GameplayHud.h"
 
+#include "core/engine/SceneObjectTemplates.h"
 #include "core/text/Format.h"
+#include "game/GameController.h"
+#include "game/camera/CameraController.h"
+#include "game/actors/DestroyablePart.h"
 #include "game/records/PlayerConfig.h"
 #include "game/records/SaveData.h"
 #include "game/ui/GameInput.h"
+#include "game/ui/UIController.h"
 #include "game/ui/UITargets.h"
 #include "game/ui/UiGeometry.h"
 #include "game/ui/WeaponSlotButton.h"
+#include "game/weapons/Gunner.h"
 #include "localization/label/Label.h"
 #include "runtime/input/Input.h"
 #include "runtime/objects/GameObject.h"
+#include "runtime/objects/World.h"
 #include "runtime/random/Random.h"
 #include "runtime/render/Camera.h"
 #include "runtime/time/Time.h"
@@ -92,6 +99,48 @@ GameplayHud::~GameplayHud() {
         Kill(*tween);
 }
 
+GameplayHud* GameplayHud::Create(Runtime::GameObject& canvas) {
+    const Runtime::GameObject* original = Velmora::Engine::SceneObjectTemplates::Load("Prefabs/UI/GameplayHud");
+    if (original == nullptr)
+        return nullptr;
+    Runtime::GameObject& built = Runtime::Instantiate(*original, &canvas.transform());
+    built.SetName("GameplayHud");
+    built.transform().SetSiblingIndex(0);
+    return built.GetComponent<GameplayHud>();
+}
+
+void GameplayHud::LinkTo(UIController& ui) {
+    UIController* controller = &ui;
+    const auto game = [controller] { return controller->cachedGameController; };
+    if (!links.saveData)
+        links.saveData = [game]() -> Game::SaveData* { return game() ? game()->saveData.get() : nullptr; };
+    if (!links.saveRecord)
+        links.saveRecord = [game] {
+            if (game())
+                game()->SaveData();
+        };
+    if (!links.playerConfig)
+        links.playerConfig = [game]() -> const PlayerConfig* { return game() ? game()->playerConfig.get() : nullptr; };
+    if (!links.isPremium)
+        links.isPremium = [game] { return game() && game()->Player() && game()->Player()->isPremium; };
+    if (!links.switchWeapon)
+        links.switchWeapon = [game](const std::string& id) {
+            if (game() && game()->Player())
+                game()->Player()->SwitchWeapon(id);
+        };
+    if (!links.pause)
+        links.pause = [controller] { controller->Pause(); };
+    if (!links.itemIcon)
+        links.itemIcon = [controller](const std::string& id) -> std::optional<Runtime::UI::Sprite> {
+            const Runtime::UI::Sprite* icon = controller->GeItemIcon(id);
+            return icon != nullptr ? std::optional(*icon) : std::nullopt;
+        };
+    if (!links.gameCamera)
+        links.gameCamera = [game]() -> Runtime::Camera* {
+            return game() && game()->cameraController ? game()->cameraController->gameCamera() : nullptr;
+        };
+}
+
 void GameplayHud::Bind() {
     if (bound_)
         return;
@@ -142,6 +191,8 @@ void GameplayHud::Bind() {
 
 void GameplayHud::Initialize(UIController* uiController) {
     UIWindow::Initialize(uiController);
+    if (uiController != nullptr)
+        LinkTo(*uiController);
     Bind();
     for (auto& label : damageLabelPool)
         if (auto* shown = label.Get())
@@ -157,6 +208,8 @@ void GameplayHud::Initialize(UIController* uiController) {
         marker->DisableTarget();
     SetVisible(dodgeTutorialPanel, false);
 }
+
+IGameInput* GameplayHud::Input() { return input; }
 
 Runtime::UI::Canvas* GameplayHud::UiCamera() const {
     if (links.uiCamera)
@@ -372,9 +425,7 @@ void GameplayHud::SetWeapons() {
     const std::vector<std::string>& weapons = save != nullptr ? save->currentWeapons : none;
     const bool premium = links.isPremium && links.isPremium();
     if (weapons.size() <= 1 || premium) {
-        SetVisible(weaponSlotsObject, false);
-        SetVisible(changeWeaponTutorialPanel, false);
-        EndWeaponTutorial();
+        HideWeaponSlots();
         return;
     }
     SetVisible(weaponSlotsObject, true);
@@ -411,6 +462,12 @@ void GameplayHud::SetWeapons() {
     } else if (!isChangeWeaponTutorial) {
         SetVisible(changeWeaponTutorialPanel, false);
     }
+}
+
+void GameplayHud::HideWeaponSlots() {
+    SetVisible(weaponSlotsObject, false);
+    SetVisible(changeWeaponTutorialPanel, false);
+    EndWeaponTutorial();
 }
 
 void GameplayHud::EndWeaponTutorial() {
@@ -454,17 +511,18 @@ void GameplayHud::SetWeaponDelay(float delayEndsTime, float delayTime) {
     UpdateDelayIndicator();
 }
 
-void GameplayHud::RefreshWeaponButton(const WeaponData* weapon, float lastFireTime, int currentBullets) {
-    if (weapon == nullptr)
+void GameplayHud::RefreshWeaponButton(Gunner* gunner) {
+    if (gunner == nullptr)
         return;
-    rateOFireTime = weapon->GetRateOfFire();
-    nextShotTime = lastFireTime + rateOFireTime;
+    const WeaponData& weapon = gunner->weaponData;
+    rateOFireTime = weapon.GetRateOfFire();
+    nextShotTime = gunner->lastFireTime + rateOFireTime;
     UpdateDelayIndicator();
-    if (weapon->bullets <= 0)
+    if (weapon.bullets <= 0)
         return;
     for (auto& ref : weaponSlotButtons)
-        if (auto* slot = ref.Get(); slot != nullptr && slot->WeaponId() == weapon->weaponId)
-            slot->RefreshAmmo(currentBullets, *weapon);
+        if (auto* slot = ref.Get(); slot != nullptr && slot->WeaponId() == weapon.weaponId)
+            slot->RefreshAmmo(gunner->GetCurrentBullets(), weapon);
 }
 
 void GameplayHud::UpdateDelayIndicator() {
@@ -489,9 +547,11 @@ UITarget* GameplayHud::NextTarget() {
     return marker;
 }
 
-void GameplayHud::ShowUiTargets(const std::vector<Runtime::Transform*>& targets) {
-    for (Runtime::Transform* target : targets)
-        ShowUiTarget(target);
+void GameplayHud::ShowUiTargets(const std::vector<DestroyablePart*>& targets) {
+    for (DestroyablePart* part : targets)
+        if (part != nullptr)
+            if (UITarget* marker = NextTarget())
+                marker->Show(*part, UiCamera(), GameCamera());
 }
 
 void GameplayHud::ShowUiTarget(Runtime::Transform* target) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/IGameplayHud.h"
 #include "game/TimeScaleArbiter.h"
 #include "game/records/GameEnums.h"
 #include "game/ui/UIWindow.h"
@@ -32,9 +33,10 @@ class Label;
 }
 
 namespace Game {
+class DestroyablePart;
+class Gunner;
 class PlayerConfig;
 class SaveData;
-struct WeaponData;
 }
 
 namespace Game::UI {
@@ -55,7 +57,7 @@ struct GameplayHudLinks {
     std::function<bool()> isPremium;
     std::function<void(const std::string&)> switchWeapon;
     // The enemy parts the first level's aiming hint points out.
-    std::function<std::vector<Runtime::Transform*>()> enemyHeadForTutorial;
+    std::function<std::vector<Game::DestroyablePart*>()> enemyHeadForTutorial;
     std::function<void()> pause;
     std::function<std::optional<Runtime::UI::Sprite>(const std::string&)> itemIcon;
     std::function<Runtime::UI::Canvas*()> uiCamera;
@@ -69,7 +71,7 @@ struct GameplayHudLinks {
 // arbiter and lets go of its own hold only, so a pause or another freeze under it is untouched.
 // Its parts are found by name below it when it is initialized (see the template
 // "Prefabs/UI/GameplayHud").
-class GameplayHud final : public Runtime::Cloneable<GameplayHud, UIWindow> {
+class GameplayHud final : public Runtime::Cloneable<GameplayHud, UIWindow>, public IGameplayHud {
 public:
     static constexpr glm::vec2 kHandStart{20.0f, -107.0f};
     static constexpr float kFigureEightLap = 2.0f;
@@ -129,37 +131,43 @@ public:
     float nextShotTime = 0.0f;
     float rateOFireTime = 0.0f;
 
+    // The display from the template "Prefabs/UI/GameplayHud" as the first child of the interface
+    // canvas, so every other screen draws over it; null in a run without that template.
+    static GameplayHud* Create(Runtime::GameObject& canvas);
+
     // Finds the parts by name (once).
     void Bind();
 
     void Initialize(UIController* uiController) override;
     void Hide() override;
 
+    [[nodiscard]] IGameInput* Input() override;
     void OnStartLevel(int world, int level, int encounters, float playerHp, int playerArmor, int playerMaxArmor,
-                      LevelType levelType);
-    void OnStartEncounter(float totalOpponentHp, EncounterType encounterType);
-    void OnFinishEncounter(int encounter, EncounterType encounterType);
-    void UpdateHp(float currentHp, float currentArmor, bool forOpponent, bool instant);
-    void UpdatePlayerHpOnVehicleSteal(float playerHp, int playerArmor);
-    void UpdatePlayerMaxArmor(int playerMaxArmor);
-    void ShowArmorBar();
-    void ShowDamage(float damage, float x, float y, float z);
-    void ShowMessage(const std::string& message);
-    void SetWeapons();
-    void OnWeaponSwitched(const std::string& weaponId, int minDmg, int maxDmg);
+                      LevelType levelType) override;
+    void OnStartEncounter(float totalOpponentHp, EncounterType encounterType) override;
+    void OnFinishEncounter(int encounter, EncounterType encounterType) override;
+    void UpdateHp(float currentHp, float currentArmor, bool forOpponent, bool instant) override;
+    void UpdatePlayerHpOnVehicleSteal(float playerHp, int playerArmor) override;
+    void UpdatePlayerMaxArmor(int playerMaxArmor) override;
+    void ShowArmorBar() override;
+    void ShowDamage(float damage, float x, float y, float z) override;
+    void ShowMessage(const std::string& message) override;
+    void SetWeapons() override;
+    // The slots and the weapon tutorial go away (a tutorial running then lets go of game time).
+    void HideWeaponSlots() override;
+    void OnWeaponSwitched(const std::string& weaponId, int minDmg, int maxDmg) override;
     void WeaponUsed(const std::string& weaponId);
-    void SetWeaponDelay(float delayEndsTime, float delayTime);
-    // After a shot of the player's gunner with this weapon: `lastFireTime` is the gunner's.
-    void RefreshWeaponButton(const WeaponData* weapon, float lastFireTime, int currentBullets);
-    void ShowUiTargets(const std::vector<Runtime::Transform*>& targets);
-    void ShowUiTarget(Runtime::Transform* target);
-    void ShowBossTarget(Runtime::Transform* target);
-    void HideBossTarget();
-    void ShowGrenadeHintMessage(Runtime::Transform* target);
-    void HideGrenadeHintMessage();
-    void ShowDodgeHint();
-    void HideDodgeHint();
-    void OnPlayerKilled();
+    void SetWeaponDelay(float delayEndsTime, float delayTime) override;
+    void RefreshWeaponButton(Gunner* gunner) override;
+    void ShowUiTargets(const std::vector<DestroyablePart*>& targets) override;
+    void ShowUiTarget(Runtime::Transform* target) override;
+    void ShowBossTarget(Runtime::Transform* target) override;
+    void HideBossTarget() override;
+    void ShowGrenadeHintMessage(Runtime::Transform* target) override;
+    void HideGrenadeHintMessage() override;
+    void ShowDodgeHint() override;
+    void HideDodgeHint() override;
+    void OnPlayerKilled() override;
     void PauseButton();
     void UpdateDelayIndicator();
 
@@ -180,6 +188,8 @@ private:
     [[nodiscard]] Runtime::UI::Canvas* UiCamera() const;
     [[nodiscard]] Runtime::Camera* GameCamera() const;
     void SaveRecord() const;
+    // Fills the links not set yet from the controller and its game.
+    void LinkTo(UIController& uiController);
 
     TimeScaleArbiter::Hold weaponHold_;
     TimeScaleArbiter::Hold grenadeHold_;

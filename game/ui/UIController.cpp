@@ -4,6 +4,7 @@
 #include "core/logging/Log.h"
 #include "game/GameController.h"
 #include "game/IGameplayHud.h"
+#include "game/ui/GameplayHud.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/Modals.h"
 #include "game/ui/ResultWindow.h"
@@ -61,6 +62,7 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
     canvas.referenceResolution = {1080.0f, 1920.0f};
     canvas.matchWidthOrHeight = 0.5f;
     auto& controller = root.AddComponent<UIController>();
+    controller.gameplayHud = GameplayHud::Create(root);
 
     auto& menu = Window<MenuHud>(root, "MenuHud", {0.0f, 0.0f}, {1.0f, 0.3f}, kClear);
     Runtime::GameObject& level = Build::Panel(menu.gameObject(), "Level", {0.1f, 0.72f}, {0.9f, 0.95f}, kShade);

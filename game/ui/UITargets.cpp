@@ -1,5 +1,6 @@
 #include "game/ui/UITargets.h"
 
+#include "game/actors/DestroyablePart.h"
 #include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/Transform.h"
@@ -130,14 +131,26 @@ void UITarget::Show(Runtime::Transform& target, Runtime::UI::Canvas* uiCamera, R
     }
 }
 
+void UITarget::Show(Game::DestroyablePart& target, Runtime::UI::Canvas* uiCamera, Runtime::Camera* gameCamera) {
+    Runtime::Transform* point = target.transformForUiTarget.Get();
+    if (point == nullptr)
+        return;
+    Show(*point, uiCamera, gameCamera);
+    currentDestroyableTarget = &target;
+}
+
 void UITarget::DisableTarget() {
     currentTarget = nullptr;
+    currentDestroyableTarget = nullptr;
     gameObject().SetActive(false);
     if (animate)
         KillAnimations();
 }
 
-bool UITarget::TargetLost() const { return UIMarker::TargetLost(); }
+bool UITarget::TargetLost() const {
+    const auto* part = currentDestroyableTarget.Get();
+    return UIMarker::TargetLost() || (part != nullptr && part->IsDestroyed());
+}
 
 void UIBossTarget::Show(Runtime::Transform& target, Runtime::UI::Canvas* uiCamera, Runtime::Camera* gameCamera) {
     Begin(target, uiCamera, gameCamera);

@@ -20,6 +20,9 @@ class RectTransform;
 namespace Velmora::Localization {
 class Label;
 }
+namespace Game {
+class DestroyablePart;
+}
 
 namespace Game::UI {
 
@@ -76,8 +79,12 @@ class UITarget final : public Runtime::Cloneable<UITarget, UIMarker> {
 public:
     Runtime::Ref<Runtime::UI::RectTransform> innerTransform;
     bool animate = true;
+    Runtime::Ref<Game::DestroyablePart> currentDestroyableTarget;
 
     void Show(Runtime::Transform& target, Runtime::UI::Canvas* uiCamera, Runtime::Camera* gameCamera);
+    // Nothing for a part without a marker point (the marker keeps what it showed); otherwise on
+    // that point, until the part is destroyed.
+    void Show(Game::DestroyablePart& target, Runtime::UI::Canvas* uiCamera, Runtime::Camera* gameCamera);
     void DisableTarget() override;
 
 protected:

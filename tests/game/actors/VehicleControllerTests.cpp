@@ -39,6 +39,9 @@ public:
     void OnPartDestroyed(VehicleController& /*vehicle*/, DestroyablePart& part) override {
         log->push_back("part " + part.gameObject().name() + (part.wasHitWhenDestroyed ? " hit" : ""));
     }
+    void HandleTriggerContact(Runtime::Collider& collider) override {
+        log->push_back("trigger " + collider.gameObject().name());
+    }
 };
 
 class VehicleTest : public ::testing::Test {
@@ -145,6 +148,7 @@ TEST_P(VehicleBodyHit, ArmourSoaksWhatItCanAndTheRestReachesTheHitPoints) {
     EXPECT_EQ(vehicle->currentHp, c.hpAfter);
     EXPECT_EQ(vehicle->currentArmor, c.armorAfter);
     EXPECT_EQ(log, c.log);
+    EXPECT_EQ(capture.Contains("not a number"), !std::isfinite(c.damage));
 }
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -208,6 +212,26 @@ TEST_F(VehicleTest, HitsOnADestroyedVehicleOrOnAPartItLostAreIgnored) {
     vehicle->OnHit(10, {}, false, true, std::nullopt, false);
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(vehicle->IsDestroyed());
+}
+
+TEST_F(VehicleTest, AShownHitPlaysTheHitEffectWhereItLanded) {
+    Runtime::ParticleSystem& sparks = Effect("Sparks");
+    vehicle->hitParticles = &sparks;
+    Initialize();
+    vehicle->OnHit(1, {3, 2, 1}, false, true, std::nullopt, false);
+    EXPECT_FALSE(sparks.isPlaying()) << "not a shot hit";
+    vehicle->OnHit(1, {3, 2, 1}, false, true, std::nullopt, true);
+    EXPECT_TRUE(sparks.isPlaying());
+    EXPECT_EQ(sparks.transform().position(), glm::vec3(3, 2, 1));
+}
+
+TEST_F(VehicleTest, TriggersReachTheActor) {
+    auto& zone = host.world().CreateGameObject("SkipZone").AddComponent<Runtime::BoxCollider>();
+    vehicle->HandleTriggerContact(zone);
+    EXPECT_TRUE(log.empty()) << "no actor yet";
+    Initialize();
+    vehicle->HandleTriggerContact(zone);
+    EXPECT_EQ(log, std::vector<std::string>{"trigger SkipZone"});
 }
 
 // --- Destroying collisions -------------------------------------------------------------------
@@ -464,6 +488,24 @@ TEST_F(VehicleTest, AWreckFallsAndItsEjectablePartsAreThrownFromTheBlast) {
     EXPECT_TRUE(body.useGravity());
     host.RunFrames(150);
     EXPECT_LT(body.velocity().y, 0.0f) << "and it falls back";
+}
+
+TEST_F(VehicleTest, ABlastRightAtABodyPushesItUpWithoutTurningIt) {
+    Runtime::Physics physics;
+    auto stepping = Runtime::StepPhysicsInFixedSteps(host.app(), physics);
+    Runtime::GameObject& crate = host.world().CreateGameObject("Crate");
+    crate.AddComponent<Runtime::BoxCollider>();
+    auto& body = crate.AddComponent<Runtime::Rigidbody>();
+    body.SetUseGravity(false);
+    vehicle->explosionForce = 5.0f;
+    vehicle->explosionTorque = 10.0f;
+    host.RunFrames(3); // a physics step or more
+    vehicle->AddExplosionOnDestroy(body, crate.transform().position());
+    host.RunFrames(3);
+    const glm::vec3 velocity = body.velocity();
+    EXPECT_NEAR(velocity.y, 5.0f, 1e-3f);
+    EXPECT_NEAR(velocity.x, 0.0f, 1e-4f);
+    EXPECT_EQ(body.angularVelocity(), glm::vec3(0.0f));
 }
 
 // --- Looks -----------------------------------------------------------------------------------

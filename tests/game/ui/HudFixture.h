@@ -6,6 +6,7 @@
 #include "game/GameComponentTypes.h"
 #include "game/GameTypes.h"
 #include "game/TimeScaleArbiter.h"
+#include "game/actors/DestroyablePart.h"
 #include "game/records/PlayerConfig.h"
 #include "game/records/SaveData.h"
 #include "game/templates/TemplateLoader.h"
@@ -18,6 +19,8 @@
 #include "runtime/render/Camera.h"
 #include "runtime/testing/TestHost.h"
 #include "runtime/time/Time.h"
+#include "runtime/tween/TweenEngine.h"
+#include "runtime/tween/TweenRunner.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/RectTransform.h"
@@ -69,12 +72,11 @@ public:
         RegisterTypesOnce();
         Game::TimeScaleArbiter::ResetGlobal();
         Runtime::SetCurrentResources(Runtime::Resources(ROVANTO_RESOURCES_DIR));
-        Game::TemplateLoader loader;
         Game::RegisterTemplateComponents(loader);
         (void)loader.RegisterFolder("Prefabs/UI");
-        errors = loader.errors();
 
         Runtime::World& world = host.world();
+        (void)Runtime::CreateTweenRunner(world);
         auto& cameraObject = world.CreateGameObject("GameCamera");
         camera = &cameraObject.AddComponent<Runtime::Camera>();
         world.CreateGameObject("EventSystem").AddComponent<Runtime::UI::EventSystem>();
@@ -86,6 +88,7 @@ public:
         const Runtime::GameObject* hudTemplate = Velmora::Engine::SceneObjectTemplates::Load("Prefabs/UI/GameplayHud");
         if (hudTemplate != nullptr) {
             auto& built = Runtime::Instantiate(*hudTemplate, &canvasObject.transform());
+            built.SetName("GameplayHud");
             built.SetActive(true);
             hud = built.GetComponent<Game::UI::GameplayHud>();
         }
@@ -130,17 +133,32 @@ public:
         LayOut();
     }
 
+    // A scene point in front of the camera, and a part marked there.
+    Runtime::Transform& Point(const char* name, glm::vec3 at) {
+        auto& object = host.world().CreateGameObject(name);
+        object.transform().SetPosition(at);
+        return object.transform();
+    }
+    Game::DestroyablePart& Part(const char* name, glm::vec3 at) {
+        Runtime::Transform& point = Point(name, at);
+        auto& part = point.gameObject().AddComponent<Game::DestroyablePart>();
+        part.transformForUiTarget = &point;
+        return part;
+    }
+
     Runtime::Resources previous_;
     Testing::LogCapture log;
     Runtime::TestHost host;
-    std::vector<std::string> errors;
+    Runtime::TweenEngine tweens;
+    // Its errors are those of building the display.
+    Game::TemplateLoader loader;
     Runtime::Camera* camera = nullptr;
     Runtime::UI::Canvas* canvas = nullptr;
     Game::UI::GameplayHud* hud = nullptr;
     Game::SaveData save;
     std::shared_ptr<Game::PlayerConfig> config = Weapons();
     bool premium = false;
-    std::vector<Runtime::Transform*> tutorialTargets;
+    std::vector<Game::DestroyablePart*> tutorialTargets;
     std::vector<std::string> calls;
 };
 
