@@ -176,6 +176,10 @@ void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
         .Field("amplitude", &Runtime::CameraImpulseSource::amplitude)
         .Field("duration", &Runtime::CameraImpulseSource::duration);
     types.Record<PlayerController>("Game.PlayerController", kModule)
+        .Field("hitLayerMask", static_cast<std::uint32_t PlayerController::*>(&PlayerController::hitLayerMask))
+        .Field("drivers", static_cast<std::vector<std::string> PlayerController::*>(&PlayerController::driverPaths))
+        .Field("isPremium", &PlayerController::isPremium)
+        .Field("useAllGunners", &PlayerController::useAllGunners)
         .Field("targetVelocity", &PlayerController::targetVelocity);
     types.Record<EnemyController>("Game.EnemyController", kModule)
         .Field("baseHp", &EnemyController::baseHp)

@@ -5,8 +5,10 @@
 #include "game/actors/DestroyablePart.h"
 #include "game/actors/VehicleController.h"
 #include "game/economy/Economy.h"
+#include "game/templates/NodePath.h"
 #include "game/weapons/Gunner.h"
 #include "runtime/objects/GameObject.h"
+#include "runtime/objects/Transform.h"
 #include "runtime/time/Time.h"
 
 namespace Game {
@@ -25,13 +27,18 @@ template <typename T> std::vector<Runtime::Ref<T>> OwnComponents(const ActorCont
 
 ActorController::ActorController(const ActorController& other)
     : Component(other), gunners(other.gunners), hitLayerMask(other.hitLayerMask), drivers(other.drivers),
-      vehicleControllers(other.vehicleControllers) {}
+      vehicleControllers(other.vehicleControllers), driverPaths(other.driverPaths) {}
 
 bool ActorController::CollectTemplateLists() {
     if (vehicleControllers.empty())
         vehicleControllers = OwnComponents<VehicleController>(*this);
     if (gunners.empty())
         gunners = OwnComponents<Gunner>(*this);
+    if (drivers.empty())
+        for (const std::string& path : driverPaths) {
+            Runtime::Transform* node = FindNode(*this, path);
+            drivers.emplace_back(node != nullptr ? node->gameObject().GetComponent<DestroyablePart>() : nullptr);
+        }
     if (!vehicleControllers.empty())
         return true;
     Velmora::Exceptions::Throw(Velmora::InvalidOperationException(

@@ -45,6 +45,9 @@ public:
     IGameController* cachedGameController = nullptr;
     // Game time `isDestroyed` became true.
     float destroyedTime = 0.0f;
+    // Template paths of the drivers (entry i for vehicle i; empty for none), found at `Initialize`
+    // when `drivers` is empty.
+    std::vector<std::string> driverPaths;
 
     virtual void Initialize(IGameController* gameController, bool hasExplosive);
     // `cubeTexture` names the road's reflection cube.

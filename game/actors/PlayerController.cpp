@@ -18,6 +18,8 @@
 #include "runtime/render/Camera.h"
 #include "runtime/time/Time.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 namespace Game {
 namespace {
 
@@ -65,6 +67,12 @@ void PlayerController::Initialize(IGameController* gameController, bool hasExplo
     if (!playerDrone)
         playerDrone = gameObject().GetComponentInChildren<PlayerDrone>(true);
 
+    // The first gunner sits on the first mount of the first vehicle's first layout.
+    Runtime::Transform* mount = nullptr;
+    if (VehicleController* first = FirstVehicle(); first != nullptr && !first->gunnerPositions.empty() &&
+                                                    !first->gunnerPositions.front().positions.empty())
+        mount = first->gunnerPositions.front().positions.front().Get();
+
     connections_.clear();
     for (std::size_t i = 0; i < gunners.size(); ++i) {
         Gunner* gunner = gunners[i].Get();
@@ -73,6 +81,12 @@ void PlayerController::Initialize(IGameController* gameController, bool hasExplo
         connections_.emplace_back(gunner->Shot.Add(
             [this](const WeaponData& weaponData, Projectile* projectile) { GunnerShot(weaponData, projectile); }));
         connections_.emplace_back(gunner->OutOfAmmunition.Add([this] { OnOutOfAmmunition(); }));
+        if (i == 0 && mount != nullptr)
+            if (Runtime::Transform* node = gunner->gunnerTransform.Get()) {
+                node->SetParent(mount, false);
+                node->SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+                node->SetLocalPosition(glm::vec3(0.0f));
+            }
         gunner->Initialize();
     }
 
@@ -92,6 +106,13 @@ void PlayerController::Initialize(IGameController* gameController, bool hasExplo
             particles->SetParent(&first->transform(), true);
     if (!useAllGunners)
         SwitchWeapon(DefaultWeapon());
+    for (VehicleController* vehicle : Vehicles()) {
+        vehicle->PlayEngineSound(1.0f);
+        connections_.emplace_back(vehicle->DamageReceived.Add(
+            [this](float hp, float armor, float damage, glm::vec3 point, bool areaDamage, bool damageInRagdoll) {
+                OnDamageReceived(hp, armor, damage, point, areaDamage, damageInRagdoll);
+            }));
+    }
 }
 
 void PlayerController::SetQuality(QualitySetting quality, const std::string& cubeTexture) {
@@ -157,7 +178,7 @@ void PlayerController::SetDrone(bool drone) {
     present->gameObject().SetActive(drone);
     if (drone)
         if (VehicleController* first = FirstVehicle())
-            present->Activate(&first->transform());
+            present->Activate(first->vehicleTransform ? first->vehicleTransform.Get() : &first->transform());
 }
 
 void PlayerController::InitializeForSteal() {
@@ -173,7 +194,7 @@ void PlayerController::InitializeForSteal() {
 
 Runtime::Transform* PlayerController::GetShootingTarget() const {
     VehicleController* first = FirstVehicle();
-    return first != nullptr ? &first->transform() : nullptr;
+    return first != nullptr ? first->GetShootingTarget() : nullptr;
 }
 
 // --- Weapons ------------------------------------------------------------------------------------

@@ -49,6 +49,7 @@ std::int32_t RoundDamage(double value) {
 struct RememberedLook {
     std::weak_ptr<Runtime::Material> material;
     Runtime::Material look;
+    bool cheap = false;
 };
 
 std::vector<RememberedLook>& RememberedLooks() {
@@ -70,12 +71,13 @@ RememberedLook* FindLook(const Runtime::Material& material) {
 void MakeCheap(const std::shared_ptr<Runtime::Material>& material, glm::vec4 reflectColor) {
     if (!material)
         return;
-    const RememberedLook* remembered = FindLook(*material);
+    RememberedLook* remembered = FindLook(*material);
     if (remembered == nullptr) {
-        RememberedLooks().push_back({material, *material});
+        RememberedLooks().push_back({material, *material, false});
         remembered = &RememberedLooks().back();
     }
     const glm::vec4 base = remembered->look.color;
+    remembered->cheap = true;
     material->lit = false;
     material->color = glm::vec4(glm::vec3(base) * (glm::vec3(1.0f) - glm::vec3(reflectColor)) + glm::vec3(reflectColor),
                                 base.a);
@@ -84,11 +86,21 @@ void MakeCheap(const std::shared_ptr<Runtime::Material>& material, glm::vec4 ref
 void Restore(const std::shared_ptr<Runtime::Material>& material) {
     if (!material)
         return;
-    if (const RememberedLook* remembered = FindLook(*material)) {
+    if (RememberedLook* remembered = FindLook(*material)) {
+        remembered->cheap = false;
         material->color = remembered->look.color;
         material->lit = remembered->look.lit;
         material->transparent = remembered->look.transparent;
     }
+}
+
+// Whether the material shows the look of that quality; a shared material may have been switched
+// by another vehicle since this one last looked.
+bool Shows(const std::shared_ptr<Runtime::Material>& material, QualitySetting quality) {
+    if (!material)
+        return true;
+    const RememberedLook* remembered = FindLook(*material);
+    return (remembered != nullptr && remembered->cheap) == (quality == QualitySetting::Low);
 }
 
 } // namespace
@@ -442,7 +454,7 @@ void VehicleController::HandleTriggerContact(Runtime::Collider& collider) {
 // --- Looks -----------------------------------------------------------------------------------
 
 void VehicleController::SetQuality(QualitySetting quality, const std::string& cubeTexture) {
-    if (quality == lastQualitySetting)
+    if (quality == lastQualitySetting && Shows(colorMaterial, quality) && Shows(detailMaterial, quality))
         return;
     if (quality == QualitySetting::Low) {
         MakeCheap(colorMaterial, ReflectColorValue);

@@ -533,3 +533,51 @@ TEST_F(PlayerControllerTest, ArmourPlatesFollowTheArmourOnUsableGunners) {
 
 } // namespace
 } // namespace Game
+
+namespace Game {
+namespace {
+
+TEST_F(PlayerControllerTest, TheFirstGunnerSitsOnTheFirstMountAndTheTemplatesDriverDrives) {
+    Runtime::GameObject& mount = host.world().CreateGameObject("Mount");
+    mount.transform().SetParent(&car->transform(), false);
+    mount.transform().SetLocalPosition({0, 1.5f, -0.5f});
+    GunnerPosition single;
+    single.positions.emplace_back(&mount.transform());
+    car->gunnerPositions = {single};
+    ak->transform().SetLocalPosition({3, 3, 3});
+    ak->gunnerTransform = &ak->transform();
+    shotgun->gunnerTransform = &shotgun->transform();
+
+    Runtime::GameObject& driverObject = host.world().CreateGameObject("Driver");
+    driverObject.transform().SetParent(&car->transform(), false);
+    auto& driver = driverObject.AddComponent<DestroyablePart>();
+    player->driverPaths = {"Car/Driver", "Car/Nobody"};
+
+    Start();
+    EXPECT_EQ(ak->transform().parent(), &mount.transform());
+    EXPECT_EQ(ak->transform().localPosition(), glm::vec3(0.0f));
+    EXPECT_EQ(shotgun->transform().parent(), &car->transform()); // only the first moves
+    EXPECT_EQ(car->driver.Get(), &driver);
+    ASSERT_EQ(player->drivers.size(), 2u);
+    EXPECT_EQ(player->drivers[1].Get(), nullptr);
+}
+
+TEST_F(PlayerControllerTest, TheCarsHitsReachTheArmourPlatesAndTheHaptics) {
+    Runtime::GameObject& plate = host.world().CreateGameObject("Plate");
+    plate.transform().SetParent(&ak->transform(), false);
+    ak->armorObject = &plate;
+    Start();
+    player->SetArmor(20);
+    ASSERT_TRUE(plate.activeSelf());
+    Runtime::Haptics::ClearRecorded();
+    car->OnHit(5.0f, glm::vec3(0.0f), false, true, std::nullopt, false);
+    EXPECT_TRUE(plate.activeSelf()); // 15 armour left
+    EXPECT_TRUE(Runtime::Haptics::Recorded().empty());
+    car->OnHit(30.0f, glm::vec3(0.0f), true, true, std::nullopt, false);
+    EXPECT_FALSE(plate.activeSelf());
+    ASSERT_EQ(Runtime::Haptics::Recorded().size(), 1u);
+    EXPECT_EQ(Runtime::Haptics::Recorded()[0], Runtime::HapticType::MediumImpact);
+}
+
+} // namespace
+} // namespace Game

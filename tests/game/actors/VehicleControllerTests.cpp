@@ -16,6 +16,7 @@
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/ParticleSystem.h"
 #include "runtime/testing/TestHost.h"
+#include "tests/game/support/GameFixture.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -537,6 +538,14 @@ TEST_F(VehicleTest, LowQualityMakesEachPaintCheapOnceAndHigherQualitiesRestoreIt
     EXPECT_EQ(paint->color, glm::vec4(0.5f, 0.0f, 0.0f, 1.0f));
     EXPECT_EQ(trim->color, glm::vec4(0.2f, 0.2f, 0.2f, 1.0f));
     EXPECT_EQ(vehicle->lastQualitySetting, QualitySetting::Medium);
+
+    // The twin went low while the first did not follow; a later car at high quality sees the
+    // shared paint still cheap and restores it.
+    twin.SetQuality(QualitySetting::Low);
+    auto& later = Child("Later", actorObject->transform()).AddComponent<VehicleController>();
+    later.colorMaterial = paint;
+    later.SetQuality(QualitySetting::High);
+    EXPECT_TRUE(paint->lit);
 }
 
 TEST_F(VehicleTest, AColourChangeTintsThePaintedRenderersOnlyAndLayersTurnEnemy) {
@@ -572,6 +581,28 @@ TEST_F(VehicleTest, TheShootingTargetFallsBackToTheVehicleNode) {
     Runtime::GameObject& roof = Child("Roof", vehicleObject->transform());
     vehicle->shootingTarget = &roof.transform();
     EXPECT_EQ(vehicle->GetShootingTarget(), &roof.transform());
+}
+
+// The engine sound through the running audio service: one voice at a time, let go when stopped.
+TEST(VehicleEngineSoundTest, FadesInOnceAndIsLetGoWhenStopped) {
+    GameTesting::GameFixture game;
+    ASSERT_TRUE(game.Start());
+    VehicleController* vehicle = game.Controller()->Player()->FirstVehicle();
+    ASSERT_NE(vehicle, nullptr);
+    vehicle->StopEngineSound();
+    vehicle->PlayEngineSound(1.0f);
+    EXPECT_EQ(vehicle->engineAudioSource, nullptr) << "no engine key";
+
+    vehicle->engineSoundKey = "gameplay_loop2";
+    vehicle->PlayEngineSound(1.0f);
+    ASSERT_NE(vehicle->engineAudioSource, nullptr);
+    const auto first = vehicle->engineAudioSource;
+    game.host->RunFrames(2);
+    vehicle->PlayEngineSound(1.0f);
+    EXPECT_EQ(vehicle->engineAudioSource, first) << "already playing";
+
+    vehicle->StopEngineSound();
+    EXPECT_EQ(vehicle->engineAudioSource, nullptr);
 }
 
 } // namespace
