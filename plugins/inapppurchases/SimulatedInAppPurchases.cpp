@@ -82,6 +82,11 @@ std::string TextOf(const PropertyTree& tree, std::string_view key) {
     return cell != nullptr && JsonParser::KindOf(*cell) == JsonObjectType::String ? cell->Value() : std::string();
 }
 
+// The store's ids and tokens are printable ASCII; anything else in the file is damage.
+bool Printable(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
 std::optional<std::int64_t> Integer(const PropertyTree& tree, std::string_view key) {
     const auto cell = tree.GetProperty(key);
     if (cell == nullptr || JsonParser::KindOf(*cell) != JsonObjectType::Number)
@@ -160,6 +165,9 @@ std::optional<SimulatedStoreFile> SimulatedStoreFile::Parse(std::string_view tex
         if (entry.purchaseToken.empty() || entry.productId.empty() ||
             (entry.state != "owned" && entry.state != "pending" && entry.state != "consumed"))
             return fail("purchase " + index + " needs a token, a product and a state");
+        if (!Printable(entry.purchaseToken) || !Printable(entry.productId) || !Printable(entry.orderId) ||
+            (entry.then != "" && entry.then != "success" && entry.then != "failure"))
+            return fail("purchase " + index + " holds a damaged token, id or ending");
         file.purchases.push_back(std::move(entry));
     }
     return file;

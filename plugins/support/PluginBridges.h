@@ -15,6 +15,11 @@ public:
         const auto found = Slots().find(std::type_index(typeid(I)));
         return found == Slots().end() ? nullptr : static_cast<I*>(found->second.get());
     }
+    // The same, shared: for a caller that keeps calling it after a test has put another in its place.
+    template <typename I> [[nodiscard]] static std::shared_ptr<I> Share() {
+        const auto found = Slots().find(std::type_index(typeid(I)));
+        return found == Slots().end() ? nullptr : std::static_pointer_cast<I>(found->second);
+    }
     template <typename I> static void Set(std::shared_ptr<I> bridge) {
         if (bridge)
             Slots()[std::type_index(typeid(I))] = std::shared_ptr<void>(bridge, bridge.get());

@@ -43,7 +43,7 @@ NativePlugins::IInAppPurchasesPlugin* AndroidInAppPurchasesNativeProxy::Plugin(c
 }
 
 void AndroidInAppPurchasesNativeProxy::Initialize() {
-    auto* plugin = NativePlugins::PluginBridges::Get<NativePlugins::IInAppPurchasesPlugin>();
+    auto plugin = NativePlugins::PluginBridges::Share<NativePlugins::IInAppPurchasesPlugin>();
     if (plugin == nullptr || plugin->JavaClassName() != serviceJavaClassName_) {
         Log::ErrorFormat("{0}::Initialize The store plug-in class {1} is not on this device.", ClassName(),
                          serviceJavaClassName_);
@@ -55,6 +55,7 @@ void AndroidInAppPurchasesNativeProxy::Initialize() {
         Log::WarningFormat("{0}::Initialize No store public key is configured: purchase reports are taken without "
                            "checking their signature.",
                            ClassName());
+    plugin_ = plugin;
     serviceJavaObject_ = &plugin->getInstance();
     serviceJavaObject_->setEngineProxyListener(shared_from_this());
     serviceJavaObject_->initialize();
@@ -64,6 +65,7 @@ void AndroidInAppPurchasesNativeProxy::Deinitialize() {
     if (serviceJavaObject_ != nullptr)
         serviceJavaObject_->destroy();
     serviceJavaObject_ = nullptr;
+    plugin_.reset();
     service_ = nullptr;
 }
 

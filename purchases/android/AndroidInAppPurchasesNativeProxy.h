@@ -88,6 +88,8 @@ private:
     std::weak_ptr<const void> serviceLifetime_;
     std::string serviceJavaClassName_;
     std::string listenerJavaInterfaceName_;
+    // The plug-in's class object, kept while its service object is in use.
+    std::shared_ptr<NativePlugins::IInAppPurchasesPlugin> plugin_;
     NativePlugins::IInAppPurchasesPlugin* serviceJavaObject_ = nullptr;
     std::optional<PurchaseSignatureVerifier> verifier_;
 };

@@ -6,6 +6,7 @@
 #include "game/actors/VehicleController.h"
 #include "game/enemies/CarController.h"
 #include "game/weapons/Grenade.h"
+#include "runtime/anim/AnimationController.h"
 #include "runtime/fx/Haptics.h"
 #include "runtime/objects/World.h"
 #include "runtime/physics/Collider.h"
@@ -577,6 +578,74 @@ TEST_F(PlayerControllerTest, TheCarsHitsReachTheArmourPlatesAndTheHaptics) {
     EXPECT_FALSE(plate.activeSelf());
     ASSERT_EQ(Runtime::Haptics::Recorded().size(), 1u);
     EXPECT_EQ(Runtime::Haptics::Recorded()[0], Runtime::HapticType::MediumImpact);
+}
+
+} // namespace
+} // namespace Game
+
+namespace Game {
+namespace {
+
+TEST_F(PlayerControllerTest, StatsSetTheCarsHitPointsAndTheMatchingGunnersRecords) {
+    Start();
+    WeaponData tuned = Weapon("ak", 25);
+    tuned.rateOfFire = 0.4f;
+    tuned.bullets = 30;
+    tuned.bulletsPerShot = 2;
+    tuned.coolDownTime = 3.0f;
+    tuned.frameColor = {1, 0, 0, 1};
+    player->SetStats(240.4f, 1.5f, 2.0f, {Weapon("laser", 99), tuned}, 0.8f);
+    EXPECT_EQ(car->hp, 240);
+    EXPECT_EQ(car->currentHp, 240);
+    const WeaponData& own = ak->weaponData;
+    EXPECT_EQ(own.damage, 25);
+    EXPECT_FLOAT_EQ(own.rateOfFire, 0.4f);
+    EXPECT_EQ(own.bullets, 30);
+    EXPECT_EQ(own.bulletsPerShot, 2);
+    EXPECT_FLOAT_EQ(own.coolDownTime, 3.0f);
+    EXPECT_FLOAT_EQ(own.randomRange, 0.8f);
+    EXPECT_FLOAT_EQ(own.damageModifier, 2.0f);
+    EXPECT_FLOAT_EQ(own.fireRateModifier, 1.5f);
+    EXPECT_EQ(own.frameColor, glm::vec4(0.0f)); // only the tuned values are taken
+    EXPECT_FLOAT_EQ(ak->startFireDelay, 0.4f);
+    // No record for the shotgun: it keeps its own.
+    EXPECT_EQ(shotgun->weaponData.damage, 40);
+    EXPECT_FLOAT_EQ(shotgun->weaponData.damageModifier, 1.0f);
+}
+
+TEST_F(PlayerControllerTest, PositioningRestartsTheActiveWeaponsDelayAndLosingTheCarLiftsTheFinger) {
+    Start();
+    player->OnPositioned();
+    EXPECT_EQ(log, CallLog{"ak reset delay"});
+    log.clear();
+    input.dragging = true;
+    player->OnPositioned();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1], "ak finger down");
+    EXPECT_TRUE(log[2].starts_with("hud delay "));
+
+    log.clear();
+    car->OnHit(-1.0f, glm::vec3(0.0f), false, true, std::nullopt, false);
+    EXPECT_TRUE(player->isDestroyed);
+    EXPECT_EQ(Only({"ak", "flow"}), (CallLog{"ak finger up", "flow vehicle destroyed"}));
+    const int shots = ak->shots;
+    host.RunFrames(3);
+    EXPECT_EQ(ak->shots, shots);
+}
+
+TEST_F(PlayerControllerTest, AStolenVehicleLosesItsAnimatedGunnersAndItsDrivers) {
+    Runtime::GameObject& driverObject = host.world().CreateGameObject("Driver");
+    driverObject.transform().SetParent(&car->transform(), false);
+    driverObject.AddComponent<DestroyablePart>();
+    player->driverPaths = {"Car/Driver"};
+    UseAllGunners();
+    Start();
+    // Only a gunner with an animation set stands for a figure to take away.
+    shotgun->animationController = std::make_shared<const Runtime::AnimationController>();
+    player->InitializeForSteal();
+    EXPECT_TRUE(ak->gameObject().activeSelf());
+    EXPECT_FALSE(shotgun->gameObject().activeSelf());
+    EXPECT_FALSE(driverObject.activeSelf());
 }
 
 } // namespace
