@@ -15,6 +15,7 @@
 #include "game/road/ChunksController.h"
 #include "game/templates/TemplateLoader.h"
 #include "game/ui/UiComponentTypes.h"
+#include "game/weapons/WeaponComponentTypes.h"
 #include "game/vehicles/EmergencyLights.h"
 #include "game/vehicles/RotateLikeTarget.h"
 #include "game/vehicles/Rotation.h"
@@ -93,6 +94,7 @@ void RegisterEnemyActorTypes(Velmora::TypeRegistry& types) {
 } // namespace
 
 void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
+    RegisterWeaponComponentTypes(types);
     // Fields that name nodes, effects and materials read their template paths and names.
     types.Record<GunnerPosition>("Game.GunnerPosition", kModule).Field("positions", &GunnerPosition::positionPaths);
     types.Record<VehicleController>("Game.VehicleController", kModule)
@@ -204,6 +206,7 @@ void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
 }
 
 void RegisterTemplateComponents(TemplateLoader& loader) {
+    RegisterWeaponTemplateComponents(loader);
     loader.RegisterComponent<VehicleController>("Game.VehicleController");
     loader.RegisterComponent<DestroyablePart>("Game.DestroyablePart");
     loader.RegisterComponent<EmergencyLights>("Game.EmergencyLights");

@@ -60,6 +60,7 @@ struct WeaponData {
     // `applyRandom`; rounded half to even and at least 1.
     [[nodiscard]] std::int32_t GetDamage(Runtime::Random& random) const;
     [[nodiscard]] std::int32_t GetDamage() const;
+    // `rateOfFire` / `fireRateModifier`; a modifier of 0 or less, or not finite, counts as 1.
     [[nodiscard]] float GetRateOfFire() const;
 };
 

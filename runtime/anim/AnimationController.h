@@ -22,7 +22,9 @@ enum class AnimatedProperty : int {
 
 // One short tween of a clip: the node at `path` below the animator's object ("" is the object
 // itself) goes to `to` over `duration` seconds, `start` seconds into the clip. Without `from` it
-// starts where the node stands when the track begins.
+// starts where the node stands when the track begins. A `relative` track's values are offsets
+// from the node's rest pose (where it stood when the animator took the set; scales multiply), so
+// one set serves figures built at different sizes.
 struct AnimationTrack {
     std::string path;
     AnimatedProperty property = AnimatedProperty::LocalPosition;
@@ -31,6 +33,7 @@ struct AnimationTrack {
     float start = 0.0f;
     float duration = 0.1f;
     Ease ease = Ease::OutQuad;
+    bool relative = false;
 };
 
 // A named call made `time` seconds into a clip to the animation-event receivers of the animator's

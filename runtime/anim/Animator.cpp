@@ -75,6 +75,7 @@ void Animator::SetController(AnimationControllerPtr controller) {
     ints_.clear();
     floats_.clear();
     current_.clear();
+    restPoses_.clear();
     if (controller_)
         if (const auto* state = controller_->DefaultState())
             Enter(*state);
@@ -156,6 +157,7 @@ void Animator::StopClip() {
 }
 
 void Animator::CallEvent(const std::string& function) {
+    EventCalled.Raise(function);
     for (const auto& component : gameObject().components())
         if (!component->IsDestroying())
             if (auto* receiver = dynamic_cast<AnimationEventReceiver*>(component.get()))
@@ -170,6 +172,31 @@ void Animator::ClipEnded(std::uint64_t play) {
     if (state != nullptr && !state->next.empty())
         if (const auto* next = controller_->FindState(state->next))
             Enter(*next);
+}
+
+AnimationTrack Animator::Resolved(const AnimationTrack& track, Transform& node) {
+    if (!track.relative)
+        return track;
+    auto found = restPoses_.find(track.path);
+    if (found == restPoses_.end())
+        found = restPoses_
+                    .emplace(track.path, RestPose{node.localPosition(), QuatToEuler(node.localRotation()),
+                                                  node.localScale()})
+                    .first;
+    const RestPose& rest = found->second;
+    AnimationTrack resolved = track;
+    const auto apply = [&](glm::vec3 value) {
+        switch (track.property) {
+        case AnimatedProperty::LocalPosition: return rest.position + value;
+        case AnimatedProperty::LocalEuler: return rest.euler + value;
+        case AnimatedProperty::LocalScale: return rest.scale * value;
+        }
+        return value;
+    };
+    resolved.to = apply(track.to);
+    if (track.from)
+        resolved.from = apply(*track.from);
+    return resolved;
 }
 
 void Animator::Enter(const AnimatorState& state) {
@@ -194,12 +221,14 @@ void Animator::Enter(const AnimatorState& state) {
                 return;
         }
         for (const auto& track : state.clip.tracks)
-            if (Transform* node = track.path.empty() ? &transform() : transform().Find(track.path))
+            if (Transform* node = track.path.empty() ? &transform() : transform().Find(track.path)) {
+                const glm::vec3 to = Resolved(track, *node).to;
                 switch (track.property) {
-                case AnimatedProperty::LocalPosition: node->SetLocalPosition(track.to); break;
-                case AnimatedProperty::LocalScale: node->SetLocalScale(track.to); break;
-                case AnimatedProperty::LocalEuler: node->SetLocalRotation(EulerToQuat(track.to)); break;
+                case AnimatedProperty::LocalPosition: node->SetLocalPosition(to); break;
+                case AnimatedProperty::LocalScale: node->SetLocalScale(to); break;
+                case AnimatedProperty::LocalEuler: node->SetLocalRotation(EulerToQuat(to)); break;
                 }
+            }
         static thread_local int chain = 0;
         if (state.next.empty() || chain >= kMaxInstantChain)
             return;
@@ -214,7 +243,7 @@ void Animator::Enter(const AnimatorState& state) {
         Transform* node = track.path.empty() ? &transform() : transform().Find(track.path);
         if (node == nullptr)
             continue; // a missing node is skipped, as a missing curve would be
-        if (auto tween = TrackTween(*engine, *node, track))
+        if (auto tween = TrackTween(*engine, *node, Resolved(track, *node)))
             sequence->Insert(track.start, tween);
     }
     Ref<Animator> self(this);

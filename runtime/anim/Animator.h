@@ -4,6 +4,8 @@
 #include "runtime/base/Event.h"
 #include "runtime/objects/Component.h"
 
+#include <glm/vec3.hpp>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +15,7 @@
 namespace Runtime {
 
 class Sequence;
+class Transform;
 
 // Implemented by components that take a clip's events; the animator calls those on its own object.
 class AnimationEventReceiver {
@@ -64,6 +67,8 @@ public:
     [[nodiscard]] const std::string& currentState() const { return current_; }
     // Every state entered, in order (tests and the event log read it).
     Event<const std::string&> StateEntered;
+    // Every clip event, before the receivers of the object hear it: for listeners on other nodes.
+    Event<const std::string&> EventCalled;
 
     // Takes the transitions that hold now (what Update does each frame).
     void Evaluate();
@@ -79,6 +84,15 @@ private:
     void CallEvent(const std::string& function);
     void ClipEnded(std::uint64_t play);
     [[nodiscard]] bool Holds(const AnimatorTransition& transition) const;
+    // The track with its values made absolute for this animator's nodes.
+    [[nodiscard]] AnimationTrack Resolved(const AnimationTrack& track, Transform& node);
+
+    struct RestPose {
+        glm::vec3 position{0.0f};
+        glm::vec3 euler{0.0f};
+        glm::vec3 scale{1.0f};
+    };
+    std::map<std::string, RestPose, std::less<>> restPoses_; // by track path, taken on first use
 
     AnimationControllerPtr controller_;
     std::map<int, bool> triggers_; // set and not yet taken
