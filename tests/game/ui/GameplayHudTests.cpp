@@ -1,6 +1,8 @@
 #include "tests/game/ui/HudFixture.h"
 
 #include "game/weapons/Gunner.h"
+#include "core/json/Json.h"
+#include "core/tree/PropertyTree.h"
 #include "localization/label/Label.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Image.h"
@@ -41,6 +43,40 @@ TEST(GameplayHudTest, TheTemplateBuildsWithEveryPartFound) {
     for (auto& target : f.hud->uiTargets)
         EXPECT_FALSE(target->gameObject().activeSelf());
     EXPECT_FALSE(f.hud->dodgeTutorialPanel->activeSelf());
+}
+
+// Every key of every label under a node, by walking the template's tree.
+void LabelKeys(const Velmora::PropertyTree& node, std::set<std::string>& keys) {
+    if (node.ContainsPropertyTreeKey("label"))
+        if (const auto key = node.GetPropertyTree("label")->GetProperty("key"); key && !key->Value().empty())
+            keys.insert(key->Value());
+    if (node.ContainsPropertyTreeKey("children"))
+        for (const auto& [index, child] : node.GetPropertyTree("children")->PropertyTrees())
+            LabelKeys(*child, keys);
+}
+
+TEST(GameplayHudTest, EveryTextKeyOfTheDisplayIsInAllFiveLanguages) {
+    HudFixture f;
+    using Velmora::Serialization::Json::Json;
+    const auto read = [](const char* path) {
+        return Json::GetPropertyTreeFromJson(*Runtime::CurrentResources().LoadText(path));
+    };
+    std::set<std::string> keys{"bonusLevel", "worldLevelFormat", "dodged", "tap", "tapToThrowBack"};
+    const auto hudTemplate = read("Prefabs/UI/GameplayHud");
+    LabelKeys(*hudTemplate->GetPropertyTree("root"), keys);
+    keys.insert(f.hud->randomMessages.begin(), f.hud->randomMessages.end());
+    const auto weapons = read("Game/PlayerConfig")->GetPropertyTree("playerWeapons");
+    for (const auto& [index, weapon] : weapons->PropertyTrees())
+        keys.insert(weapon->GetProperty("weaponId")->Value());
+    EXPECT_GE(keys.size(), 19u);
+    const auto config = read("Core/config");
+    const auto tables = config->GetPropertyTree("localization")->GetPropertyTree("languageTranslationsCollection");
+    for (const char* language : {"english", "german", "arabic", "hebrew", "japanese"}) {
+        const auto table = tables->GetPropertyTree(language);
+        ASSERT_TRUE(table) << language;
+        for (const auto& key : keys)
+            EXPECT_TRUE(table->ContainsPropertyKey(key)) << language << " lacks " << key;
+    }
 }
 
 TEST(GameplayHudTest, LevelStartSetsTitleDotsHintAndBossLook) {
