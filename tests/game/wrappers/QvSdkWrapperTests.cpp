@@ -116,7 +116,7 @@ TEST_F(QvSdkWrapperTest, TrackedEventsReachTheGameEventLog) {
     GameEventLog::Clear();
     QvSdkWrapper::TrackEvent("upgrade", {{"level_id", "3"}});
     ASSERT_EQ(GameEventLog::Entries().size(), 1u);
-    EXPECT_EQ(GameEventLog::Entries()[0].parameters.at("level_id"), "3");
+    EXPECT_EQ(GameEventLog::Entries()[0].Parameter("level_id"), "3");
     GameEventLog::Clear();
 }
 
