@@ -7,6 +7,7 @@
 #include "game/actors/DestroyablePart.h"
 #include "game/records/PlayerConfig.h"
 #include "game/records/SaveData.h"
+#include "game/ui/CustomButton.h"
 #include "game/ui/GameInput.h"
 #include "game/ui/UIController.h"
 #include "game/ui/UITargets.h"
@@ -185,8 +186,10 @@ void GameplayHud::Bind() {
         marker->innerTransform = ChildPart<RectTransform>(marker->gameObject(), "Inner");
         marker->textLabel = ChildPart<Velmora::Localization::Label>(marker->gameObject(), "Label");
     }
-    if (auto* pause = ChildPart<Runtime::UI::Button>(root, "Pause").Get())
+    if (auto* pause = ChildPart<CustomButton>(root, "Pause").Get()) {
+        pause->animationTransform = ChildPart<RectTransform>(pause->gameObject(), "");
         pause->onClick.Add([this] { PauseButton(); });
+    }
 }
 
 void GameplayHud::Initialize(UIController* uiController) {

@@ -2,6 +2,7 @@
 
 #include "core/reflection/TypeRegistry.h"
 #include "game/templates/TemplateLoader.h"
+#include "game/ui/CustomButton.h"
 #include "game/ui/GameInput.h"
 #include "game/ui/GameplayHud.h"
 #include "game/ui/UITargets.h"
@@ -28,6 +29,8 @@ void RegisterUiComponentTypes(Velmora::TypeRegistry& types) {
     types.Record<UIBossTarget>("Game.UI.UIBossTarget", kModule);
     types.Record<UIGrenadeTarget>("Game.UI.UIGrenadeTarget", kModule);
     types.Record<WeaponSlotButton>("Game.UI.WeaponSlotButton", kModule);
+    types.Record<CustomButton>("Game.UI.CustomButton", kModule)
+        .Field("clickAnimation", &CustomButton::clickAnimation);
 }
 
 void RegisterUiTemplateComponents(TemplateLoader& loader) {
@@ -37,6 +40,7 @@ void RegisterUiTemplateComponents(TemplateLoader& loader) {
     loader.RegisterComponent<UIBossTarget>("Game.UI.UIBossTarget");
     loader.RegisterComponent<UIGrenadeTarget>("Game.UI.UIGrenadeTarget");
     loader.RegisterComponent<WeaponSlotButton>("Game.UI.WeaponSlotButton");
+    loader.RegisterComponent<CustomButton>("Game.UI.CustomButton");
 }
 
 } // namespace Game::UI

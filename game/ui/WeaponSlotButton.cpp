@@ -1,10 +1,11 @@
 #include "game/ui/WeaponSlotButton.h"
 
+#include "game/ui/CustomButton.h"
 #include "game/ui/UiGeometry.h"
 #include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/time/Time.h"
-#include "runtime/ui/Selectable.h"
+#include "runtime/ui/RectTransform.h"
 
 #include <string>
 
@@ -15,7 +16,7 @@ void WeaponSlotButton::Bind() {
         return;
     bound_ = true;
     const Runtime::GameObject& root = gameObject();
-    customButton = ChildPart<Runtime::UI::Button>(root, "");
+    customButton = ChildPart<CustomButton>(root, "");
     selector = ChildObject(root, "Selector");
     activeWeapon = ChildObject(root, "Active");
     weaponImage = ChildPart<Runtime::UI::Image>(root, "Active/Image");
@@ -24,8 +25,11 @@ void WeaponSlotButton::Bind() {
     ammoCircle = ChildPart<Runtime::UI::Image>(root, "Active/AmmoCircle");
     nameLabel = ChildPart<Velmora::Localization::Label>(root, "Active/Name");
     ammoLabel = ChildPart<Velmora::Localization::Label>(root, "Active/Ammo/Label");
-    if (auto* button = customButton.Get())
+    if (auto* button = customButton.Get()) {
+        if (!button->animationTransform)
+            button->animationTransform = ChildPart<Runtime::UI::RectTransform>(root, "");
         button->onClick.Add([this] { Use(); });
+    }
 }
 
 void WeaponSlotButton::SetInteractable(bool interactable) {

@@ -10,9 +10,6 @@
 #include <optional>
 #include <string>
 
-namespace Runtime::UI {
-class Button;
-}
 namespace Velmora::Localization {
 class Label;
 }
@@ -22,13 +19,15 @@ namespace Game::UI {
 // One weapon button of the gameplay display: the weapon's name, picture and magazine, and a ring
 // that empties over the reload (in game time) while the empty magazine greys the button out.
 // Its parts are found by name below it ("Selector", "MainFrame", "Active/Image", ...), see `Bind`.
+class CustomButton;
+
 class WeaponSlotButton final : public Runtime::Cloneable<WeaponSlotButton> {
 public:
     WeaponSlotButton() = default;
     // A copy runs no cooldown of its original and has its own parts.
     WeaponSlotButton(const WeaponSlotButton& other) : Cloneable(other) {}
 
-    Runtime::Ref<Runtime::UI::Button> customButton;
+    Runtime::Ref<CustomButton> customButton;
     Runtime::Ref<Runtime::GameObject> selector;
     Runtime::Ref<Runtime::GameObject> activeWeapon;
     Runtime::Ref<Runtime::UI::Image> weaponImage;

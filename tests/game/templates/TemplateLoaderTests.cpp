@@ -14,6 +14,8 @@
 #include "runtime/objects/Transform.h"
 #include "runtime/objects/World.h"
 #include "runtime/physics/Collider.h"
+#include "runtime/physics/Physics.h"
+#include "runtime/physics/PhysicsStepper.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/platform/Resources.h"
 #include "runtime/render/ParticleSystem.h"
@@ -116,6 +118,26 @@ TEST_F(TemplateLoaderTest, ShippedCarsCarryABodyGunnerLayoutsADriverAndEffects) 
     }
     EXPECT_FALSE(log.Contains("has no node"));
     EXPECT_EQ(loader.errors(), std::vector<std::string>{});
+}
+
+// A wreck that falls comes to rest on the road and the ground beside it.
+TEST_F(TemplateLoaderTest, ShippedRoadChunksCarryTheirGround) {
+    loader.RegisterFolder();
+    Runtime::Physics physics;
+    auto stepping = Runtime::StepPhysicsInFixedSteps(host.app(), physics);
+    const Runtime::GameObject* source = SceneObjectTemplates::Load("Prefabs/Road/Chunk_City");
+    ASSERT_NE(source, nullptr);
+    host.world().Instantiate(*source).SetActive(true);
+    std::vector<Runtime::Rigidbody*> balls;
+    for (const float z : {0.0f, 20.0f, -20.0f}) {
+        Runtime::GameObject& ball = host.world().CreateGameObject("Ball");
+        ball.transform().SetPosition({3, 2, z});
+        ball.AddComponent<Runtime::SphereCollider>();
+        balls.push_back(&ball.AddComponent<Runtime::Rigidbody>());
+    }
+    host.RunFrames(120);
+    for (const Runtime::Rigidbody* ball : balls)
+        EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.05f) << ball->transform().position().z;
 }
 
 TEST_F(TemplateLoaderTest, BodiesAndCollidersComeFromTheirNodeKeys) {

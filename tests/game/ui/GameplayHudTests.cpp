@@ -1,6 +1,9 @@
 #include "tests/game/ui/HudFixture.h"
 
+#include "game/ui/UIController.h"
 #include "game/weapons/Gunner.h"
+#include "core/json/Json.h"
+#include "core/tree/PropertyTree.h"
 #include "localization/label/Label.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Image.h"
@@ -41,6 +44,40 @@ TEST(GameplayHudTest, TheTemplateBuildsWithEveryPartFound) {
     for (auto& target : f.hud->uiTargets)
         EXPECT_FALSE(target->gameObject().activeSelf());
     EXPECT_FALSE(f.hud->dodgeTutorialPanel->activeSelf());
+}
+
+// Every key of every label under a node, by walking the template's tree.
+void LabelKeys(const Velmora::PropertyTree& node, std::set<std::string>& keys) {
+    if (node.ContainsPropertyTreeKey("label"))
+        if (const auto key = node.GetPropertyTree("label")->GetProperty("key"); key && !key->Value().empty())
+            keys.insert(key->Value());
+    if (node.ContainsPropertyTreeKey("children"))
+        for (const auto& [index, child] : node.GetPropertyTree("children")->PropertyTrees())
+            LabelKeys(*child, keys);
+}
+
+TEST(GameplayHudTest, EveryTextKeyOfTheDisplayIsInAllFiveLanguages) {
+    HudFixture f;
+    using Velmora::Serialization::Json::Json;
+    const auto read = [](const char* path) {
+        return Json::GetPropertyTreeFromJson(*Runtime::CurrentResources().LoadText(path));
+    };
+    std::set<std::string> keys{"bonusLevel", "worldLevelFormat", "dodged", "tap", "tapToThrowBack"};
+    const auto hudTemplate = read("Prefabs/UI/GameplayHud");
+    LabelKeys(*hudTemplate->GetPropertyTree("root"), keys);
+    keys.insert(f.hud->randomMessages.begin(), f.hud->randomMessages.end());
+    const auto weapons = read("Game/PlayerConfig")->GetPropertyTree("playerWeapons");
+    for (const auto& [index, weapon] : weapons->PropertyTrees())
+        keys.insert(weapon->GetProperty("weaponId")->Value());
+    EXPECT_GE(keys.size(), 19u);
+    const auto config = read("Core/config");
+    const auto tables = config->GetPropertyTree("localization")->GetPropertyTree("languageTranslationsCollection");
+    for (const char* language : {"english", "german", "arabic", "hebrew", "japanese"}) {
+        const auto table = tables->GetPropertyTree(language);
+        ASSERT_TRUE(table) << language;
+        for (const auto& key : keys)
+            EXPECT_TRUE(table->ContainsPropertyKey(key)) << language << " lacks " << key;
+    }
 }
 
 TEST(GameplayHudTest, LevelStartSetsTitleDotsHintAndBossLook) {
@@ -328,6 +365,36 @@ TEST(GameplayHudTest, TutorialsHoldGameTimeAndGiveBackOnlyTheirOwn) {
         f.hud->HideDodgeHint(); // a second hide takes nothing of anyone's
         EXPECT_FALSE(arbiter.isFrozen());
     }
+}
+
+// In the game's own canvas: the pause button pauses through the controller, and resuming inside
+// the weapon tutorial leaves game time stopped until a weapon is picked.
+TEST(GameplayHudTest, APauseInsideTheWeaponTutorialResumesFrozen) {
+    HudFixture f;
+    auto& controller = Game::UI::UIController::Create(f.host.world());
+    controller.Initialize(nullptr);
+    auto* hud = dynamic_cast<Game::UI::GameplayHud*>(controller.gameplayHud);
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(&hud->transform(), &controller.transform().GetChild(0)); // drawn under every other screen
+    hud->links.saveData = [&f] { return &f.save; };
+    hud->links.playerConfig = [&f] { return f.config.get(); };
+    f.save.currentWeapons = {"uzi", "ak"};
+    f.canvas->gameObject().SetActive(false); // the fixture's own display out of the way
+    f.canvas->gameObject().SetName("FixtureCanvas");
+    hud->OnStartLevel(1, 0, 3, 100.0f, 0, 50, LevelType::Normal);
+    f.LayOut();
+    ASSERT_EQ(Runtime::Time::timeScale(), 0.0f);
+    Runtime::UI::UiDriver driver(*controller.gameObject().world().FindObjectOfType<Runtime::UI::EventSystem>());
+    ASSERT_TRUE(driver.Click("Canvas/GameplayHud/Pause"));
+    EXPECT_TRUE(controller.isPause);
+    f.LayOut();
+    ASSERT_TRUE(driver.Click("Canvas/PauseModal/Panel/Resume"));
+    EXPECT_FALSE(controller.isPause);
+    EXPECT_EQ(Runtime::Time::timeScale(), 0.0f);
+    f.LayOut();
+    ASSERT_TRUE(driver.Click("Canvas/GameplayHud/WeaponSlots/Slot1"));
+    EXPECT_EQ(Runtime::Time::timeScale(), 1.0f);
+    EXPECT_TRUE(TimeScaleArbiter::Global().holders().empty());
 }
 
 TEST(GameplayHudTest, TheFirstGrenadeTeachesTheThrowBackAndLaterOnesOnlySayTap) {

@@ -10,6 +10,7 @@
 #include "game/records/PlayerConfig.h"
 #include "game/records/SaveData.h"
 #include "game/templates/TemplateLoader.h"
+#include "game/ui/CustomButton.h"
 #include "game/ui/GameInput.h"
 #include "game/ui/GameplayHud.h"
 #include "game/ui/UITargets.h"
