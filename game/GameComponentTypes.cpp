@@ -76,7 +76,11 @@ void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
         .Field("messageAfterDestroy", &DestroyablePart::messageAfterDestroy)
         .Field("countAsHumanForMission", &DestroyablePart::countAsHumanForMission)
         .Field("countAsBarrelForMission", &DestroyablePart::countAsBarrelForMission)
-        .Field("countAsWindowForMission", &DestroyablePart::countAsWindowForMission);
+        .Field("countAsWindowForMission", &DestroyablePart::countAsWindowForMission)
+        .Field("deathVariants", &DestroyablePart::deathVariants)
+        .Field("disableAnimator", &DestroyablePart::disableAnimator)
+        .Field("burnEffectParticles", &DestroyablePart::burnEffectParticlesPath)
+        .Field("electricEffect", &DestroyablePart::electricEffectPath);
     types.Record<EmergencyLights>("Game.EmergencyLights", kModule)
         .Field("flares", &EmergencyLights::flarePaths)
         .Field("brightness", &EmergencyLights::brightness)
