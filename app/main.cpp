@@ -12,6 +12,7 @@
 #include "core/utility/ThreadUtility.h"
 #include "data/DataTypes.h"
 #include "game/GameComponentTypes.h"
+#include "game/GameEventLog.h"
 #include "game/GameScenes.h"
 #include "game/GameTypes.h"
 #include "purchases/PurchasesTypes.h"
@@ -202,6 +203,13 @@ int Run(int argc, char** argv) {
         std::string screenshotError;
         if (!Runtime::WriteScreenshot(*renderer, *options.screenshot, &screenshotError)) {
             Runtime::WriteLog(Runtime::LogLevel::Error, "--screenshot: " + screenshotError);
+            exitCode = exitCode == 0 ? 1 : exitCode;
+        }
+    }
+    if (options.eventLog) {
+        std::string eventLogError;
+        if (!Game::GameEventLog::WriteTo(*options.eventLog, &eventLogError)) {
+            Runtime::WriteLog(Runtime::LogLevel::Error, "--event-log: " + eventLogError + ".");
             exitCode = exitCode == 0 ? 1 : exitCode;
         }
     }

@@ -21,6 +21,7 @@
 #include "game/wrappers/QvSdkWrapper.h"
 #include "services/privacy/IConsentService.h"
 #include "runtime/input/Input.h"
+#include "runtime/ui/Selectable.h"
 #include "runtime/objects/World.h"
 #include "runtime/platform/Device.h"
 #include "runtime/render/Material.h"
@@ -87,6 +88,13 @@ void GameController::Start() {
     if (uiController != nullptr) {
         uiController->Initialize(this);
         uiController->loadingModal->Show();
+        if (auto* tap = uiController->menuHud->tapToPlay)
+            tapToPlay_ = tap->onClick.Add([this] {
+                if (!started_ || currentGameState != GameState::Menu || currentLevel != nullptr)
+                    return;
+                uiController->menuHud->Hide();
+                StartLevel(true, -1);
+            });
     }
     if (auto* audio = Core::Audio())
         audio->SetMuteTemporary(true);
@@ -224,6 +232,7 @@ Runtime::Routine GameController::OnDataLoaded() {
     iapController = &gameObject().AddComponent<IAP::IAPController>();
     LoadWorld();
     co_await NextFrame{};
+    TryRestoreCheckpoint();
     co_await NextFrame{};
     SpawnPlayer(false, {}, 0.0f);
     if (cameraController != nullptr)
@@ -459,6 +468,11 @@ bool GameController::SpawnPlayer(bool fromSteal, const std::string& overrideVehi
                           cameraController != nullptr ? cameraController->gameCamera() : nullptr);
     if (first != nullptr && !fromSteal)
         first->SetVelocity(player->targetVelocity);
+    playerHp_ = first != nullptr ? first->DamageReceived.Add([this](float hp, float armor, float damage, glm::vec3 point,
+                                                                   bool areaDamage, bool damageInRagdoll) {
+        UpdatePlayerHp(hp, armor, damage, point, areaDamage, damageInRagdoll);
+    })
+                                 : Velmora::ScopedConnection{};
     player->SetArmor(saveData->currentArmor);
     player->SetDrone(saveData->hasDroneUpgrade);
     return true;

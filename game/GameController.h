@@ -7,13 +7,19 @@
 #include "game/actors/EnemyController.h"
 #include "game/actors/PlayerController.h"
 #include "game/IGameController.h"
+#include "game/TimeScaleArbiter.h"
 #include "game/records/GameEnums.h"
+#include "game/records/LevelsConfig.h"
+#include "game/wrappers/QvSdkWrapper.h"
 #include "runtime/objects/Component.h"
 #include "runtime/objects/Ref.h"
 #include "runtime/routines/Routine.h"
 
+#include <glm/vec3.hpp>
+
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +41,12 @@ class MissionsConfig;
 class MissionsController;
 class Notifications;
 class PlayerConfig;
+class DestroyablePart;
+class IGameplayHud;
 class PlayerController;
 class SaveData;
+class VehicleController;
+struct EncounterData;
 struct LevelData;
 struct PlayerVehicleData;
 struct WorldData;
@@ -46,9 +56,18 @@ class IAPController;
 namespace UI {
 class UIController;
 }
-namespace Wrappers {
-class QvSdkWrapper;
-}
+// What a level's end hands to the result window, in the order the window takes it.
+struct LevelResult {
+    std::int64_t reward = 0;
+    bool completed = false;
+    int levelIndex = 0;  // within the world, as it was when the level ended
+    int worldNumber = 0; // the overall world, as it was
+    int nextWorld = -1;  // none when lost
+    bool canContinue = false;
+    int lastProgress = 0; // the vehicle-unlock bar before and after the level
+    int progress = 0;
+    bool bonus = false;
+};
 
 // The owner of the whole game flow, one per game scene. At creation it sets the frame policy,
 // creates the SDK wrapper and the interface and waits for the saved data; a routine then loads and
@@ -68,6 +87,8 @@ public:
     UI::UIController* uiController = nullptr;
     ChunksController* chunksController = nullptr;
     std::shared_ptr<Runtime::Material> glassMaterial;
+    // The menu's developer buttons may change the level (off in a player's build).
+    bool developerTools = false;
     // Real seconds the start-up waits for the SDK before it goes on with adverts off.
     float sdkWaitLimitSeconds = 30.0f;
 
@@ -86,6 +107,13 @@ public:
     int currentEncounter = 0;
     Velmora::Audio::CoreAudioSourcePtr musicAudioSource;
     bool isFirstLaunch = false;
+    int continuesUsed = 0;
+    Runtime::Ref<Runtime::GameObject> shopInstance;
+    Runtime::Ref<PlayerController> stealVehicleInstance;
+    Runtime::Ref<EnemyController> dummyBossController;
+    bool skipMidLevelAd = false;
+    bool waitForMidLevelInterstitial = false;
+    bool encounterContainsGrenadiers = false;
 
     GameController();
     GameController(const GameController& other);
@@ -125,6 +153,8 @@ public:
     [[nodiscard]] std::int64_t GetLastLevelReward() const;
     void AddBaseLevelReward();
     void BuyArmor();
+    // The armour refill of a continue: as bought, but not counted for missions.
+    void RefillArmor();
     void BuyDrone();
     void ResetItems();
     void UpdateOfflineEarnings(bool clear);
@@ -153,6 +183,44 @@ public:
     [[nodiscard]] IGameplayHud* GetGameplayHud() override;
     [[nodiscard]] CameraType GetCurrentCameraType() const override;
 
+    // Level and encounter flow. Every change of `currentGameState` goes through `SetGameState`,
+    // which notes it in the game-event log.
+    void SetGameState(GameState state);
+    void StartLevel(bool resetEncounters, int bonusLevelId);
+    Runtime::Routine ProcessStartLevel(bool resetEncounters, int bonusLevelId);
+    Runtime::Routine SetEncounter(bool isFirstOrRetry);
+    void BackFromShop();
+    Runtime::Routine ProcessBackFromShop();
+    void BackFromSteal(bool wasSteal);
+    Runtime::Routine ProcessBackFromSteal();
+    Runtime::Routine ProcessEndEncounter();
+    void UpdatePlayerHp(float hp, float armor, float damage, glm::vec3 point, bool areaDamage, bool damageInRagdoll);
+    void UpdateEnemyHp(float hp, float armor, float damage, glm::vec3 point, bool areaDamage, bool damageInRagdoll);
+    void InterstitialMidLevelCallback(Wrappers::QvSdkWrapper::AdvertisementResult result);
+    // The gunners' destroyable parts of the current encounter's first enemy; empty without enemies.
+    [[nodiscard]] std::vector<DestroyablePart*> GetEnemyHeadForTutorial() const;
+
+    // Level end, continues and checkpoints.
+    void EndLevel(bool completed);
+    void ContinueLevel();
+    void BackToMenu(bool completed);
+    Runtime::Routine DelayedBonusLevel(std::string vehicle);
+    void RespondToBonusLevel(bool play);
+    void TryRestoreCheckpoint();
+    void RestoreCheckpoint();
+    void ClearEnemies(int from);
+    // A testing aid of the menu's developer buttons; refused unless `developerTools` is set.
+    void DebugLevelChange(bool prev);
+
+    // The current encounter's record; null outside a level.
+    [[nodiscard]] const EncounterData* CurrentEncounterData() const;
+    // Sum of the current hit points of the current encounter's enemies.
+    [[nodiscard]] float EncounterEnemiesHp() const;
+    // The enemies of an encounter that still exist, in spawn order.
+    [[nodiscard]] std::vector<EnemyController*> EncounterEnemies(int index) const;
+    // What the level end handed to the result window.
+    [[nodiscard]] const LevelResult& lastResult() const { return lastResult_; }
+
     // Raised when the start-up ran on a record kept in memory, with the reason.
     Velmora::Event<const std::string&> unsavedRecord;
 
@@ -175,6 +243,31 @@ private:
     Velmora::ScopedConnection containerFailed_;
     Velmora::ScopedConnection applicationPause_;
     Velmora::ScopedConnection applicationQuit_;
+    // Level flow helpers.
+    using TemplateCache = std::map<std::string, const Runtime::GameObject*>;
+    [[nodiscard]] const LevelData* PickLevel(int bonusLevelId);
+    void PrepareEncounter(int index, TemplateCache& enemyTemplates, TemplateCache& gunnerTemplates, bool dodgeAllowed,
+                          float hpModifier, float dmgModifier);
+    void PrepareDummyBoss(float hpModifier, float dmgModifier);
+    [[nodiscard]] int PlayerHitPointsFor(const PlayerVehicleData& vehicle) const;
+    void ApplyPlayerStats(int hitPoints);
+    [[nodiscard]] bool OwnsVehicle(const std::string& id) const;
+    [[nodiscard]] bool IsLastEncounter() const;
+    [[nodiscard]] LevelType CurrentLevelType() const;
+    [[nodiscard]] IGameplayHud* Hud() const;
+    Runtime::Routine ChangeVelocity(float from, float to);
+    void TrackBossEvent(bool defeated);
+
+    std::unique_ptr<LevelData> temporaryLevel_;
+    // The level-data record of each prepared enemy, beside `enemies`.
+    std::vector<std::vector<const EncounterEnemyData*>> enemyRecords_;
+    EncounterEnemyData dummyBossRecord_;
+    int bonusLevelOffered_ = -1;
+    LevelResult lastResult_;
+    TimeScaleArbiter::Hold midLevelHold_;
+    std::vector<Velmora::ScopedConnection> levelConnections_;
+    Velmora::ScopedConnection playerHp_;
+    Velmora::ScopedConnection tapToPlay_;
     bool dataLoadStarted_ = false;
     bool persistent_ = true;
     bool started_ = false;

@@ -9,10 +9,6 @@
 
 namespace Game {
 
-void GameController::ActorVehicleDestroyed(ActorController& /*actor*/, VehicleController& /*vehicle*/) {}
-
-void GameController::SkipEncounter() {}
-
 void GameController::ReportMissionProgress(MissionType missionType, int progressAmount) {
     if (missionsController)
         (void)missionsController->ReportMissionProgress(missionType, progressAmount);

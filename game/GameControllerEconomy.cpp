@@ -69,6 +69,14 @@ void GameController::AddBaseLevelReward() {
 void GameController::BuyArmor() {
     if (!playerConfig || playerConfig->armorUpgrades.empty())
         return;
+    RefillArmor();
+    if (missionsController)
+        missionsController->ReportMissionProgress(MissionType::EquipKevlar, 1);
+}
+
+void GameController::RefillArmor() {
+    if (!playerConfig || playerConfig->armorUpgrades.empty())
+        return;
     const std::int32_t armor = Economy::ArmorToBuy(*playerConfig, *saveData);
     saveData->currentArmor = armor;
     saveData->maxArmor = armor;
@@ -82,8 +90,6 @@ void GameController::BuyArmor() {
         hud->ShowArmorBar();
         hud->UpdateHp(first != nullptr ? first->currentHp : 0.0f, static_cast<float>(armor), false, true);
     }
-    if (missionsController)
-        missionsController->ReportMissionProgress(MissionType::EquipKevlar, 1);
 }
 
 void GameController::BuyDrone() {

@@ -2,6 +2,8 @@
 
 #include "runtime/time/Time.h"
 
+#include <fstream>
+
 namespace Game {
 namespace {
 
@@ -12,7 +14,7 @@ std::vector<GameEventLog::Entry>& Log() {
 
 } // namespace
 
-void GameEventLog::Track(const std::string& name, const std::map<std::string, std::string>& parameters) {
+void GameEventLog::Track(const std::string& name, const Parameters& parameters) {
     Log().push_back({Runtime::Time::frameCount(), name, parameters});
 }
 
@@ -38,6 +40,19 @@ std::string GameEventLog::Text() {
         text += "\n";
     }
     return text;
+}
+
+bool GameEventLog::WriteTo(const std::filesystem::path& path, std::string* error) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    const std::string text = Text();
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    if (!file) {
+        if (error != nullptr)
+            *error = "'" + path.string() + "' could not be written";
+        return false;
+    }
+    return true;
 }
 
 void GameEventLog::Clear() { Log().clear(); }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Game {
@@ -12,14 +13,16 @@ namespace Game {
 // input are compared. Main thread only.
 class GameEventLog {
 public:
+    // An event's parameters in the order the game gave them.
+    using Parameters = std::vector<std::pair<std::string, std::string>>;
     struct Entry {
         std::int64_t frame = 0;
-        std::string name;                              // an event name, or "state:" and the state
-        std::map<std::string, std::string> parameters; // in key order
+        std::string name; // an event name, or "state:" and the state
+        Parameters parameters;
         bool operator==(const Entry&) const = default;
     };
 
-    static void Track(const std::string& name, const std::map<std::string, std::string>& parameters = {});
+    static void Track(const std::string& name, const Parameters& parameters = {});
     static void StateChanged(const std::string& state);
 
     [[nodiscard]] static const std::vector<Entry>& Entries();
@@ -27,6 +30,8 @@ public:
     [[nodiscard]] static std::vector<std::string> Names();
     // One line per entry: "frame name key=value ...".
     [[nodiscard]] static std::string Text();
+    // Writes `Text()` to a file (replacing it); false with the reason when it cannot be written.
+    static bool WriteTo(const std::filesystem::path& path, std::string* error = nullptr);
     static void Clear();
 };
 

@@ -60,8 +60,9 @@ void BumpAnimation::StartLoop() {
     auto settle = TweenUiScale(rect, startScale, 1.5f);
     grow->SetEase(Runtime::Ease::OutCubic);
     settle->SetEase(Runtime::Ease::OutElastic);
+    // Each cycle is a new sequence, so its tweens take their start values afresh.
     sequence_->AppendInterval(1.0f).Append(grow).Append(settle).AppendInterval(interval * kCycleSeconds);
-    sequence_->SetLoops(-1);
+    sequence_->OnComplete([this] { StartLoop(); });
 }
 
 void BumpAnimation::ClearSequences() {

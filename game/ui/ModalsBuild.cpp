@@ -70,13 +70,6 @@ Runtime::UI::Image& SwitchImage(Runtime::GameObject& parent, const std::string& 
 
 void BuildModals(Runtime::GameObject& canvas, UIController& controller) {
     {
-        auto [modal, at] = MakeModal<MessageModal>(canvas, "MessageModal", "", {0.16f, 0.2f, 0.3f, 1.0f});
-        modal->upperLabel = &Line(*at.panel, "Upper", "", {0.05f, 0.55f}, {0.95f, 0.8f}, 44.0f, kGold);
-        modal->lowerLabel = &Line(*at.panel, "Lower", "", {0.05f, 0.3f}, {0.95f, 0.55f}, 34.0f);
-        Button(*at.panel, "Ok", "ok", {0.3f, 0.05f}, {0.7f, 0.25f}, kBlue, [modal] { modal->Hide(); });
-        controller.messageModal = modal;
-    }
-    {
         auto [modal, at] = MakeModal<NoAdsModal>(canvas, "NoAdsModal", "no_ads_title", {0.3f, 0.12f, 0.35f, 1.0f});
         modal->canBeBlocked = true;
         modal->blockOtherWindows = true;
@@ -133,13 +126,6 @@ void BuildModals(Runtime::GameObject& canvas, UIController& controller) {
         controller.pauseModal = modal;
     }
     {
-        auto [modal, at] = MakeModal<FreeRewardedVideoModal>(canvas, "FreeRewardedVideoModal", "free_reward_title",
-                                                             {0.1f, 0.3f, 0.15f, 1.0f});
-        Line(*at.panel, "Text", "free_reward_text", {0.05f, 0.4f}, {0.95f, 0.75f}, 36.0f);
-        Button(*at.panel, "Thanks", "thanks", {0.25f, 0.08f}, {0.75f, 0.33f}, kGreen, [modal] { modal->ThanksButton(); });
-        controller.freeRewardedVideoModal = modal;
-    }
-    {
         auto [modal, at] = MakeModal<IdfaModal>(canvas, "IdfaModal", "idfa_title", {0.2f, 0.2f, 0.22f, 1.0f});
         Line(*at.panel, "Text", "idfa_text", {0.05f, 0.4f}, {0.95f, 0.75f}, 34.0f);
         Button(*at.panel, "Next", "next", {0.25f, 0.08f}, {0.75f, 0.33f}, kBlue, [modal] { modal->Next(); });
@@ -184,6 +170,21 @@ void BuildModals(Runtime::GameObject& canvas, UIController& controller) {
         modal->currencyIconTransform = Runtime::Ref<Runtime::UI::RectTransform>(&Runtime::UI::RectOf(login.gameObject()));
         Button(*at.panel, "Close", "close", {0.05f, 0.08f}, {0.48f, 0.33f}, kGrey, [modal] { modal->Close(); });
         controller.fbLoginModal = modal;
+    }
+    // The answers to what the other modals started come on top of them.
+    {
+        auto [modal, at] = MakeModal<FreeRewardedVideoModal>(canvas, "FreeRewardedVideoModal", "free_reward_title",
+                                                             {0.1f, 0.3f, 0.15f, 1.0f});
+        Line(*at.panel, "Text", "free_reward_text", {0.05f, 0.4f}, {0.95f, 0.75f}, 36.0f);
+        Button(*at.panel, "Thanks", "thanks", {0.25f, 0.08f}, {0.75f, 0.33f}, kGreen, [modal] { modal->ThanksButton(); });
+        controller.freeRewardedVideoModal = modal;
+    }
+    {
+        auto [modal, at] = MakeModal<MessageModal>(canvas, "MessageModal", "", {0.16f, 0.2f, 0.3f, 1.0f});
+        modal->upperLabel = &Line(*at.panel, "Upper", "", {0.05f, 0.55f}, {0.95f, 0.8f}, 44.0f, kGold);
+        modal->lowerLabel = &Line(*at.panel, "Lower", "", {0.05f, 0.3f}, {0.95f, 0.55f}, 34.0f);
+        Button(*at.panel, "Ok", "ok", {0.3f, 0.05f}, {0.7f, 0.25f}, kBlue, [modal] { modal->Hide(); });
+        controller.messageModal = modal;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "game/GameController.h"
 #include "game/IGameplayHud.h"
 #include "game/ui/GameplayHud.h"
+#include "game/ui/LevelWindows.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/Modals.h"
 #include "game/ui/ResultWindow.h"
@@ -42,6 +43,69 @@ UIWindow& PlainWindow(Runtime::GameObject& canvas, const std::string& name, glm:
     return window;
 }
 
+constexpr glm::vec4 kRed{0.8f, 0.25f, 0.2f, 1.0f};
+
+GameController* FlowOf(const UIController& ui) { return ui.cachedGameController; }
+
+// The stops of a level and its result, each handing the player's answer to the game controller.
+void BuildLevelWindows(Runtime::GameObject& root, UIController& controller) {
+    auto& shop = Window<ShopWindow>(root, "ShopWindow", {0.1f, 0.3f}, {0.9f, 0.7f}, {0.2f, 0.12f, 0.08f, 0.95f});
+    Build::Label(Build::Panel(shop.gameObject(), "Title", {0.0f, 0.6f}, {1.0f, 1.0f}, kClear), "Label", "SHOP", 64.0f,
+                 kGold);
+    shop.leave = &Build::CaptionButton(shop.gameObject(), "Leave", "LEAVE", {0.25f, 0.1f}, {0.75f, 0.4f}, kGreen);
+    shop.leave->onClick.Add([&shop, &controller] {
+        if (!shop.isVisible)
+            return;
+        shop.Hide();
+        if (auto* game = FlowOf(controller))
+            game->BackFromShop();
+    });
+    controller.shopWindow = &shop;
+
+    auto& steal = Window<StealCarWindow>(root, "StealCarWindow", {0.1f, 0.3f}, {0.9f, 0.7f}, kShade);
+    Build::Label(Build::Panel(steal.gameObject(), "Title", {0.0f, 0.75f}, {1.0f, 1.0f}, kClear), "Label",
+                 "TAKE THIS CAR?", 56.0f, kGold);
+    steal.nameLabel = &Build::Label(Build::Panel(steal.gameObject(), "Name", {0.0f, 0.5f}, {1.0f, 0.75f}, kClear),
+                                    "Label", "", 44.0f);
+    steal.accept = &Build::CaptionButton(steal.gameObject(), "Accept", "TAKE", {0.05f, 0.1f}, {0.48f, 0.4f}, kGreen);
+    steal.decline = &Build::CaptionButton(steal.gameObject(), "Decline", "NO THANKS", {0.52f, 0.1f}, {0.95f, 0.4f}, kRed);
+    for (auto [button, take] : {std::pair{steal.accept, true}, std::pair{steal.decline, false}})
+        button->onClick.Add([&steal, &controller, take] {
+            if (!steal.isVisible)
+                return;
+            steal.Hide();
+            if (auto* game = FlowOf(controller))
+                game->BackFromSteal(take);
+        });
+    controller.stealCarWindow = &steal;
+
+    auto& bonus = Window<BonusLevelWindow>(root, "BonusLevelWindow", {0.1f, 0.3f}, {0.9f, 0.7f}, kShade);
+    Build::Label(Build::Panel(bonus.gameObject(), "Title", {0.0f, 0.75f}, {1.0f, 1.0f}, kClear), "Label",
+                 "BONUS LEVEL", 56.0f, kGold);
+    bonus.nameLabel = &Build::Label(Build::Panel(bonus.gameObject(), "Name", {0.0f, 0.5f}, {1.0f, 0.75f}, kClear),
+                                    "Label", "", 44.0f);
+    bonus.accept = &Build::CaptionButton(bonus.gameObject(), "Accept", "PLAY", {0.05f, 0.1f}, {0.48f, 0.4f}, kGreen);
+    bonus.decline = &Build::CaptionButton(bonus.gameObject(), "Decline", "NO THANKS", {0.52f, 0.1f}, {0.95f, 0.4f}, kRed);
+    for (auto [button, play] : {std::pair{bonus.accept, true}, std::pair{bonus.decline, false}})
+        button->onClick.Add([&bonus, &controller, play] {
+            if (!bonus.isVisible)
+                return;
+            bonus.Hide();
+            if (auto* game = FlowOf(controller))
+                game->RespondToBonusLevel(play);
+        });
+    controller.bonusLevelWindow = &bonus;
+
+    ResultWindow& result = *controller.resultWindow;
+    result.rewardLabel = &Build::Label(
+        Build::Panel(result.gameObject(), "Reward", {0.0f, 0.55f}, {1.0f, 0.75f}, kClear), "Label", "", 72.0f, kGold);
+    result.continueButton =
+        &Build::CaptionButton(result.gameObject(), "Continue", "CONTINUE", {0.05f, 0.2f}, {0.48f, 0.35f}, kGold);
+    result.continueButton->onClick.Add([&result] { result.OnContinue(); });
+    result.next = &Build::CaptionButton(result.gameObject(), "Next", "NEXT", {0.52f, 0.2f}, {0.95f, 0.35f}, kGreen);
+    result.next->onClick.Add([&result] { result.OnNext(); });
+}
+
 const Runtime::UI::Sprite* FindSprite(const std::vector<Runtime::UI::Sprite>& sprites, const std::string& name) {
     const auto found = std::find_if(sprites.begin(), sprites.end(),
                                     [&name](const Runtime::UI::Sprite& sprite) { return sprite.name == name; });
@@ -75,8 +139,9 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
 
     controller.resultWindow = &Window<ResultWindow>(root, "ResultWindow", {0.0f, 0.0f}, {1.0f, 1.0f},
                                                     {0.1f, 0.12f, 0.2f, 0.95f});
-    Build::Label(Build::Panel(controller.resultWindow->gameObject(), "Title", {0.0f, 0.85f}, {1.0f, 0.95f}, kClear),
-                 "Label", "ResultWindow", 48.0f);
+    controller.resultWindow->titleLabel =
+        &Build::Label(Build::Panel(controller.resultWindow->gameObject(), "Title", {0.0f, 0.85f}, {1.0f, 0.95f}, kClear),
+                      "Label", "ResultWindow", 48.0f);
 
     auto& topBar = Window<TopBarHud>(root, "TopBar", {0.0f, 0.93f}, {1.0f, 1.0f}, kShade);
     Runtime::GameObject& coins = Build::Panel(topBar.gameObject(), "Coins", {0.55f, 0.1f}, {0.95f, 0.9f}, kGold);
@@ -95,11 +160,9 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
     controller.newCarUnlockedHud = &newCar;
 
     controller.languageSelectionWindow = &PlainWindow(root, "LanguageSelectionWindow", {0.1f, 0.16f, 0.2f, 0.95f});
-    controller.shopWindow = &PlainWindow(root, "ShopWindow", {0.2f, 0.12f, 0.08f, 0.95f});
     controller.missionsWindow = &PlainWindow(root, "MissionsWindow", {0.08f, 0.18f, 0.12f, 0.95f});
-    controller.stealCarWindow = &PlainWindow(root, "StealCarWindow", {0.2f, 0.08f, 0.1f, 0.95f});
-    controller.bonusLevelWindow = &PlainWindow(root, "BonusLevelWindow", {0.18f, 0.16f, 0.06f, 0.95f});
 
+    BuildLevelWindows(root, controller);
     BuildModals(root, controller);
 
     auto& loading = Window<LoadingModal>(root, "LoadingModal", {0.0f, 0.0f}, {1.0f, 1.0f},

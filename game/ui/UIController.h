@@ -35,6 +35,9 @@ class FreeRewardedVideoModal;
 class IdfaModal;
 class OfflineEarningsModal;
 class FbLoginModal;
+class ShopWindow;
+class StealCarWindow;
+class BonusLevelWindow;
 
 // Owns every screen of the game and its pop-up queue, pauses and resumes the game, covers the
 // screen while a full-screen advert runs and answers a failed rewarded video. `Create` builds the
@@ -65,15 +68,15 @@ public:
     MessageModal* messageModal = nullptr;
     NoAdsModal* noAdsModal = nullptr;
     FakeInterstitialModal* fakeInterstitialModal = nullptr;
-    UIWindow* shopWindow = nullptr;
+    ShopWindow* shopWindow = nullptr;
     RateUsModal* rateUsModal = nullptr;
     PauseModal* pauseModal = nullptr;
     FreeRewardedVideoModal* freeRewardedVideoModal = nullptr;
     IdfaModal* idfaModal = nullptr;
     OfflineEarningsModal* offlineEarningsModal = nullptr;
     UIWindow* missionsWindow = nullptr;
-    UIWindow* stealCarWindow = nullptr;
-    UIWindow* bonusLevelWindow = nullptr;
+    StealCarWindow* stealCarWindow = nullptr;
+    BonusLevelWindow* bonusLevelWindow = nullptr;
     FbLoginModal* fbLoginModal = nullptr;
 
     std::vector<Runtime::UI::Sprite> vehicleIcons;

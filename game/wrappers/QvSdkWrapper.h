@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -29,7 +31,8 @@ class QvSdkWrapper {
 public:
     enum class AdvertisementResult : int { Finished = 0, Failed = 1, Canceled = 2 };
     using AdvertisementCallback = std::function<void(AdvertisementResult)>;
-    using Parameters = std::map<std::string, std::string>;
+    // In the order given: the game-event log keeps it.
+    using Parameters = std::vector<std::pair<std::string, std::string>>;
 
     // Starts the SDK.
     QvSdkWrapper();

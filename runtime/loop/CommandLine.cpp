@@ -29,7 +29,8 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
 bool TakesValue(std::string_view flag) {
     static constexpr std::string_view kValued[] = {"--frames",        "--data-dir",        "--resources",
                                                    "--seed",          "--log-level",       "--screenshot",
-                                                   "--audio-capture", "--plugin-scenario", "--wall-clock"};
+                                                   "--audio-capture", "--plugin-scenario", "--wall-clock",
+                                                   "--event-log"};
     return std::find(std::begin(kValued), std::end(kValued), flag) != std::end(kValued) ||
            std::find(std::begin(Device::FlagNames), std::end(Device::FlagNames), flag) !=
                std::end(Device::FlagNames);
@@ -115,15 +116,17 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args, std::
                 return fail(Concat({"'--resources' needs the folder of the shipped resources; '", text,
                                     "' holds no Core/config.json."}));
             (flag == "--data-dir" ? options.dataDir : options.resourcesDir) = folder;
-        } else if (flag == "--screenshot" || flag == "--audio-capture" || flag == "--plugin-scenario") {
+        } else if (flag == "--screenshot" || flag == "--audio-capture" || flag == "--plugin-scenario" ||
+                   flag == "--event-log") {
             if (value->empty())
                 return fail("'" + name + "' needs a file name.");
             const std::filesystem::path file(*value);
-            if (flag == "--screenshot")
+            if (flag == "--screenshot" || flag == "--event-log")
                 if (const std::string why = UnwritableReason(file); !why.empty())
-                    return fail(Concat({"'--screenshot' cannot write '", text, "': ", why, "."}));
+                    return fail(Concat({"'", name, "' cannot write '", text, "': ", why, "."}));
             (flag == "--screenshot"      ? options.screenshot
              : flag == "--audio-capture" ? options.audioCapture
+             : flag == "--event-log"     ? options.eventLog
                                          : options.pluginScenario) = file;
         } else if (flag == "--wall-clock") {
             const auto ticks = ParseWallClock(*value);
@@ -173,6 +176,7 @@ std::string CommandLineHelp() {
            "  --screenshot FILE    write the last frame as a PNG file\n"
            "  --audio-capture FILE write everything the mixer played as a WAV file\n"
            "  --plugin-scenario FILE script the simulated plug-ins' answers from FILE\n"
+           "  --event-log FILE     write the game-event log (tracked events, game states, by frame) at the end\n"
            "  --wall-clock TIME    headless: the wall clock starts at TIME (UTC), e.g. 2024-01-01T10:00:00\n"
            "  --test-scene         show a still scene of primitives instead of the game\n"
            "  --developer          developer buttons and the frame-rate readout\n"

@@ -28,6 +28,8 @@ struct AppOptions {
     std::optional<std::filesystem::path> audioCapture; // WAV of everything mixed
     // The simulated plug-ins' answers, in place of the shipped scenario.
     std::optional<std::filesystem::path> pluginScenario;
+    // The game-event log, written at the end of the run.
+    std::optional<std::filesystem::path> eventLog;
     std::uint64_t seed = 0;
     // Where a headless run's wall clock starts (UTC), instead of the virtual clock's default.
     std::optional<Ticks> wallClock;

@@ -39,8 +39,8 @@ struct StoredData : DataTesting::ShippedContainers {
     }
 };
 
-int RunRovanto(const Testing::TempDir& dir, const std::vector<std::string>& flags) {
-    std::vector<std::string> args = {Testing::ProgramPath().string(), "--headless", "--frames", "300", "--data-dir",
+int RunRovanto(const Testing::TempDir& dir, const std::vector<std::string>& flags, const char* frames = "300") {
+    std::vector<std::string> args = {Testing::ProgramPath().string(), "--headless", "--frames", frames, "--data-dir",
                                      (dir / "data").string()};
     args.insert(args.end(), flags.begin(), flags.end());
     Testing::Child child = Testing::Child::Spawn(args, "", dir / "errors.txt");
@@ -121,6 +121,19 @@ TEST(GameProgramTest, AFirstRunShowsTheMenuStartsTheMusicAndALaterRunPaysTheTime
     const auto later = Runtime::ReadImage(dir / "later.png");
     ASSERT_TRUE(later);
     EXPECT_TRUE(Testing::Near(Testing::PixelAt(*later, {650, 1850}), gold, 10)) << Testing::PixelAt(*later, {650, 1850});
+}
+
+// The game-event log of a headless run is the same for the same seed, byte for byte.
+TEST(GameProgramTest, TwoRunsOnOneSeedWriteEqualEventLogs) {
+    std::string logs[2];
+    for (std::string& log : logs) {
+        Testing::TempDir dir;
+        ASSERT_EQ(RunRovanto(dir, {"--seed", "7", "--event-log", (dir / "a.log").string()}, "3000"), 0)
+            << Testing::ReadFile(dir / "errors.txt");
+        log = Testing::ReadFile(dir / "a.log");
+    }
+    EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_NE(logs[0].find(" firstgamescreen\n"), std::string::npos) << logs[0];
 }
 
 } // namespace

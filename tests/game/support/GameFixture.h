@@ -120,7 +120,8 @@ inline Game::GameContent SmallContent() {
 // scene; `Restart` is a new process on the same stored data.
 class GameFixture {
 public:
-    explicit GameFixture(Game::GameContent gameContent = SmallContent())
+    explicit GameFixture(Game::GameContent gameContent = SmallContent(),
+                         std::vector<std::pair<std::string, std::string>> extraTemplates = {})
         : content(std::move(gameContent)), previous_(Runtime::CurrentResources()) {
         RegisterTypesOnce();
         Velmora::Utility::ThreadUtility::SetMainThreadId();
@@ -140,9 +141,12 @@ public:
         Game::RegisterTemplateComponents(loader);
         loader.RegisterText("Prefabs/Test/Car", kCar);
         loader.RegisterText("Prefabs/Test/Chunk", kChunk);
+        for (const auto& [path, text] : extraTemplates)
+            loader.RegisterText(path, text);
         Game::GameEventLog::Clear();
         Game::Wrappers::QvSdkWrapper::SetReadinessHook({});
         Game::Wrappers::QvSdkWrapper::SetRemoteValues({});
+        Game::Wrappers::QvSdkWrapper::SetScript(std::nullopt);
         NewProcess();
     }
     ~GameFixture() {

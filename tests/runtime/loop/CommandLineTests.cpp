@@ -30,9 +30,10 @@ TEST(CommandLineTest, AcceptsEveryFlagInBothForms) {
     const Places places;
     const std::string resources = places.Text("res");
     const std::string screenshot = "--screenshot=" + places.Text("out.png");
+    const std::string eventLog = places.Text("events.log");
     const auto result = Parse({"--headless", "--frames", "600", "--data-dir=/tmp/d", "--seed",
                                "18446744073709551615", "--log-level", "warning", "--resources", resources,
-                               "--screen", "720x1280", screenshot, "--test-scene"});
+                               "--screen", "720x1280", screenshot, "--test-scene", "--event-log", eventLog});
     ASSERT_TRUE(result.options) << result.error;
     const auto& options = *result.options;
     EXPECT_TRUE(options.headless);
@@ -42,6 +43,7 @@ TEST(CommandLineTest, AcceptsEveryFlagInBothForms) {
     EXPECT_EQ(options.dataDir, std::filesystem::path("/tmp/d"));
     EXPECT_EQ(options.resourcesDir, std::filesystem::path(resources));
     EXPECT_EQ(options.screenshot, places.dir / "out.png");
+    EXPECT_EQ(options.eventLog, places.dir / "events.log");
     EXPECT_EQ(options.seed, 18446744073709551615ULL);
     EXPECT_EQ(options.minimumLogLevel, 2);
     Runtime::Device device;
@@ -116,6 +118,9 @@ TEST(CommandLineTest, RefusesOddValuesBeforeTheRunStarts) {
                                        places.Text("res/Core/config.json") + "' is not a folder."},
         {{"--screenshot", inNowhere}, "the folder '" + nowhere + "' does not exist."},
         {{"--screenshot", res}, "it is a folder."},
+        {{"--event-log", inNowhere}, "'--event-log' cannot write '" + inNowhere + "': the folder '" + nowhere +
+                                         "' does not exist."},
+        {{"--event-log="}, "'--event-log' needs a file name."},
         {{"--frames", "5", "--frames", "6"}, "'--frames' is given more than once."},
         {{"--headless", "--headless"}, "'--headless' is given more than once."},
         {{"--screen=720x1280", "--screen", "720x1280"}, "'--screen' is given more than once."},
