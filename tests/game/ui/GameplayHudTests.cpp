@@ -1,5 +1,6 @@
 #include "tests/game/ui/HudFixture.h"
 
+#include "game/ui/UIController.h"
 #include "game/weapons/Gunner.h"
 #include "core/json/Json.h"
 #include "core/tree/PropertyTree.h"
@@ -364,6 +365,36 @@ TEST(GameplayHudTest, TutorialsHoldGameTimeAndGiveBackOnlyTheirOwn) {
         f.hud->HideDodgeHint(); // a second hide takes nothing of anyone's
         EXPECT_FALSE(arbiter.isFrozen());
     }
+}
+
+// In the game's own canvas: the pause button pauses through the controller, and resuming inside
+// the weapon tutorial leaves game time stopped until a weapon is picked.
+TEST(GameplayHudTest, APauseInsideTheWeaponTutorialResumesFrozen) {
+    HudFixture f;
+    auto& controller = Game::UI::UIController::Create(f.host.world());
+    controller.Initialize(nullptr);
+    auto* hud = dynamic_cast<Game::UI::GameplayHud*>(controller.gameplayHud);
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(&hud->transform(), &controller.transform().GetChild(0)); // drawn under every other screen
+    hud->links.saveData = [&f] { return &f.save; };
+    hud->links.playerConfig = [&f] { return f.config.get(); };
+    f.save.currentWeapons = {"uzi", "ak"};
+    f.canvas->gameObject().SetActive(false); // the fixture's own display out of the way
+    f.canvas->gameObject().SetName("FixtureCanvas");
+    hud->OnStartLevel(1, 0, 3, 100.0f, 0, 50, LevelType::Normal);
+    f.LayOut();
+    ASSERT_EQ(Runtime::Time::timeScale(), 0.0f);
+    Runtime::UI::UiDriver driver(*controller.gameObject().world().FindObjectOfType<Runtime::UI::EventSystem>());
+    ASSERT_TRUE(driver.Click("Canvas/GameplayHud/Pause"));
+    EXPECT_TRUE(controller.isPause);
+    f.LayOut();
+    ASSERT_TRUE(driver.Click("Canvas/PauseModal/Panel/Resume"));
+    EXPECT_FALSE(controller.isPause);
+    EXPECT_EQ(Runtime::Time::timeScale(), 0.0f);
+    f.LayOut();
+    ASSERT_TRUE(driver.Click("Canvas/GameplayHud/WeaponSlots/Slot1"));
+    EXPECT_EQ(Runtime::Time::timeScale(), 1.0f);
+    EXPECT_TRUE(TimeScaleArbiter::Global().holders().empty());
 }
 
 TEST(GameplayHudTest, TheFirstGrenadeTeachesTheThrowBackAndLaterOnesOnlySayTap) {
