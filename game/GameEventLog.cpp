@@ -14,6 +14,13 @@ std::vector<GameEventLog::Entry>& Log() {
 
 } // namespace
 
+std::string GameEventLog::Entry::Parameter(const std::string& key) const {
+    for (const auto& [name, value] : parameters)
+        if (name == key)
+            return value;
+    return {};
+}
+
 void GameEventLog::Track(const std::string& name, const Parameters& parameters) {
     Log().push_back({Runtime::Time::frameCount(), name, parameters});
 }

@@ -19,6 +19,8 @@ public:
         std::int64_t frame = 0;
         std::string name; // an event name, or "state:" and the state
         Parameters parameters;
+        // The value of a parameter; empty when the event has none of that name.
+        [[nodiscard]] std::string Parameter(const std::string& key) const;
         bool operator==(const Entry&) const = default;
     };
 

@@ -175,9 +175,9 @@ TEST_F(ModalsTest, AWatchedVideoPaysTheDrawnMultiplierAndReportsIt) {
     EXPECT_EQ(Save().currencyCount, before + 200);
     const auto* event = Event("video_for_offline_earnings");
     ASSERT_NE(event, nullptr);
-    EXPECT_EQ(event->parameters.at("level_id"), "5");
-    EXPECT_EQ(event->parameters.at("max_level_id"), "6");
-    EXPECT_EQ(event->parameters.at("multiplier"), "4");
+    EXPECT_EQ(event->Parameter("level_id"), "5");
+    EXPECT_EQ(event->Parameter("max_level_id"), "6");
+    EXPECT_EQ(event->Parameter("multiplier"), "4");
     EXPECT_FALSE(ui->fadeWindow->isVisible);
 }
 
@@ -272,8 +272,8 @@ TEST_F(ModalsTest, AFailedLoginStaysAndClosingReportsItCanceled) {
     EXPECT_FALSE(modal.isVisible);
     const auto* event = Event("fb_login_test_popup_shown");
     ASSERT_NE(event, nullptr);
-    EXPECT_EQ(event->parameters.at("result"), "canceled");
-    EXPECT_EQ(event->parameters.at("show_counter"), "1");
+    EXPECT_EQ(event->Parameter("result"), "canceled");
+    EXPECT_EQ(event->Parameter("show_counter"), "1");
     // Opened from the settings, closing it goes back there.
     EXPECT_TRUE(ui->settingsWindow->isVisible);
 }
@@ -288,7 +288,7 @@ TEST_F(ModalsTest, ALoginPaysTheCoinsOnce) {
     EXPECT_FALSE(modal.isVisible);
     EXPECT_EQ(Save().currencyCount, before + bribe);
     EXPECT_TRUE(Save().wasFbBribe);
-    EXPECT_EQ(Event("fb_login_test_popup_shown")->parameters.at("result"), "logged");
+    EXPECT_EQ(Event("fb_login_test_popup_shown")->Parameter("result"), "logged");
     EXPECT_TRUE(Tracked("fb_login_test_result"));
     modal.Show(1, "menu_enter", false);
     modal.FbLogin();
