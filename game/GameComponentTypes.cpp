@@ -5,6 +5,12 @@
 #include "game/actors/EnemyController.h"
 #include "game/actors/PlayerController.h"
 #include "game/actors/VehicleController.h"
+#include "game/drone/PlayerDrone.h"
+#include "game/enemies/AircraftController.h"
+#include "game/enemies/CarController.h"
+#include "game/enemies/EnemyBaseController.h"
+#include "game/enemies/MiningTruckEnemyController.h"
+#include "game/enemies/ShipController.h"
 #include "game/road/Chunk.h"
 #include "game/road/ChunksController.h"
 #include "game/templates/TemplateLoader.h"
@@ -15,12 +21,75 @@
 #include "game/vehicles/Rotation.h"
 #include "game/vehicles/Shadow.h"
 #include "runtime/camera/CameraImpulseSource.h"
+#include "runtime/camera/PathCart.h"
+#include "runtime/physics/WheelCollider.h"
 #include "runtime/render/ParticleSystem.h"
+
+#include <glm/vec2.hpp>
 
 namespace Game {
 namespace {
 
 constexpr const char* kModule = "Game";
+
+// The enemies' bodies and actors, the wheels and the path cart they ride on, and the drone.
+void RegisterEnemyTypes(Velmora::TypeRegistry& types) {
+    if (const auto* known = types.Find<glm::vec2>(); known == nullptr || known->FullName().empty())
+        types.Record<glm::vec2>("Game.Vector2", kModule).Field("x", &glm::vec2::x).Field("y", &glm::vec2::y);
+    types.Record<Runtime::WheelCollider>("Runtime.WheelCollider", kModule)
+        .Field("radius", &Runtime::WheelCollider::radius)
+        .Field("suspensionDistance", &Runtime::WheelCollider::suspensionDistance)
+        .Field("steerAngle", &Runtime::WheelCollider::steerAngle)
+        .Field("motorTorque", &Runtime::WheelCollider::motorTorque)
+        .Field("groundLayers", &Runtime::WheelCollider::groundLayers);
+    types.Record<Runtime::PathCart>("Runtime.PathCart", kModule)
+        .Field("waypoints", &Runtime::PathCart::waypoints)
+        .Field("looped", &Runtime::PathCart::looped)
+        .Field("speed", &Runtime::PathCart::speed)
+        .Field("position", &Runtime::PathCart::position);
+    types.Record<CarController>("Game.CarController", kModule)
+        .Base<VehicleController>()
+        .Field("wheels", &CarController::wheelsPaths)
+        .Field("wheelsDestroyables", &CarController::wheelsDestroyablesPaths)
+        .Field("wheelsSparkParticles", &CarController::wheelsSparkParticlesPaths)
+        .Field("wheelsDustParticles", &CarController::wheelsDustParticlesPaths)
+        .Field("canCharge", &CarController::canCharge)
+        .Field("usePhysic", &CarController::usePhysic)
+        .Field("maxAngle", &CarController::maxAngle)
+        .Field("hitSparksParticles", &CarController::hitSparksParticlesPath)
+        .Field("moveSpeed", &CarController::moveSpeed);
+    types.Record<AircraftController>("Game.AircraftController", kModule)
+        .Base<VehicleController>()
+        .Field("rotors", &AircraftController::rotorsPaths)
+        .Field("rotorsRotationAxis", &AircraftController::rotorsRotationAxis)
+        .Field("dollyCart", &AircraftController::dollyCartPath)
+        .Field("followTransform", &AircraftController::followTransformPath)
+        .Field("destroyedRotationAxis", &AircraftController::destroyedRotationAxis)
+        .Field("rotorSpeed", &AircraftController::rotorSpeed)
+        .Field("ignoreMovement", &AircraftController::ignoreMovement);
+    types.Record<ShipController>("Game.ShipController", kModule)
+        .Base<VehicleController>()
+        .Field("waterExplosionParticleSystem", &ShipController::waterExplosionParticleSystemPath)
+        .Field("trialParticles", &ShipController::trialParticlesPath)
+        .Field("sinkModifier", &ShipController::sinkModifier);
+    types.Record<DronePositionOffset>("Game.DronePositionOffset", kModule)
+        .Field("cameraType", &DronePositionOffset::cameraType)
+        .Field("cameraVariantOffsets", &DronePositionOffset::cameraVariantOffsets);
+    types.Record<PlayerDrone>("Game.PlayerDrone", kModule)
+        .Field("cameraVariantsOffsets", &PlayerDrone::cameraVariantsOffsets);
+}
+
+void RegisterEnemyActorTypes(Velmora::TypeRegistry& types) {
+    types.Record<EnemyBaseController>("Game.EnemyBaseController", kModule)
+        .Base<EnemyController>()
+        .Field("gunnerPositions", &EnemyBaseController::gunnerPositionsPaths)
+        .Field("overrideGunnersShotTime", &EnemyBaseController::overrideGunnersShotTime);
+    types.Record<MiningTruckEnemyController>("Game.MiningTruckEnemyController", kModule)
+        .Base<EnemyController>()
+        .Field("chasingSpeedMultiplier", &MiningTruckEnemyController::chasingSpeedMultiplier)
+        .Field("backChasingAfterSeconds", &MiningTruckEnemyController::backChasingAfterSeconds)
+        .Field("gunnerSpawnTime", &MiningTruckEnemyController::gunnerSpawnTime);
+}
 
 } // namespace
 
@@ -77,6 +146,7 @@ void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
         .Field("countAsHumanForMission", &DestroyablePart::countAsHumanForMission)
         .Field("countAsBarrelForMission", &DestroyablePart::countAsBarrelForMission)
         .Field("countAsWindowForMission", &DestroyablePart::countAsWindowForMission);
+    RegisterEnemyTypes(types);
     types.Record<EmergencyLights>("Game.EmergencyLights", kModule)
         .Field("flares", &EmergencyLights::flarePaths)
         .Field("brightness", &EmergencyLights::brightness)
@@ -114,7 +184,11 @@ void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
         .Field("useAllGunners", &PlayerController::useAllGunners)
         .Field("targetVelocity", &PlayerController::targetVelocity);
     types.Record<EnemyController>("Game.EnemyController", kModule)
+        .Field("baseHp", &EnemyController::baseHp)
+        .Field("randomColors", &EnemyController::randomColors)
+        .Field("hintAllGrenades", &EnemyController::hintAllGrenades)
         .Field("currencyReward", &EnemyController::currencyReward);
+    RegisterEnemyActorTypes(types);
     types.Record<ChunksController>("Game.ChunksController", kModule)
         .Field("chunksCount", &ChunksController::chunksCount)
         .Field("offset", &ChunksController::offset)
@@ -143,6 +217,14 @@ void RegisterTemplateComponents(TemplateLoader& loader) {
     loader.RegisterComponent<Runtime::CameraImpulseSource>("Runtime.CameraImpulseSource");
     loader.RegisterComponent<PlayerController>("Game.PlayerController");
     loader.RegisterComponent<EnemyController>("Game.EnemyController");
+    loader.RegisterComponent<EnemyBaseController>("Game.EnemyBaseController");
+    loader.RegisterComponent<MiningTruckEnemyController>("Game.MiningTruckEnemyController");
+    loader.RegisterComponent<CarController>("Game.CarController");
+    loader.RegisterComponent<AircraftController>("Game.AircraftController");
+    loader.RegisterComponent<ShipController>("Game.ShipController");
+    loader.RegisterComponent<PlayerDrone>("Game.PlayerDrone");
+    loader.RegisterComponent<Runtime::WheelCollider>("Runtime.WheelCollider");
+    loader.RegisterComponent<Runtime::PathCart>("Runtime.PathCart");
     loader.RegisterComponent<ChunksController>("Game.ChunksController");
     loader.RegisterComponent<Chunk>("Game.Chunk");
     UI::RegisterUiTemplateComponents(loader);

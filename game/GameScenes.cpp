@@ -6,6 +6,7 @@
 #include "game/AppInitController.h"
 #include "game/GameComponentTypes.h"
 #include "game/GameLayers.h"
+#include "game/weapons/TrailPool.h"
 #include "game/content/TuningData.h"
 #include "game/GameController.h"
 #include "game/camera/CameraController.h"
@@ -46,6 +47,7 @@ void AddGameScenes(Runtime::SceneManager& scenes, std::function<GameContent()> c
 
         auto& camera = world.CreateGameObject("CameraRig").AddComponent<CameraController>();
         auto& road = world.CreateGameObject("Road").AddComponent<ChunksController>();
+        world.CreateGameObject("TrailPool").AddComponent<TrailPool>();
         auto& ui = UI::UIController::Create(world, DeveloperMode());
 
         auto& controller = world.CreateGameObject("GameController").AddComponent<GameController>();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/pools/TemplateObjectPool.h"
+#include "game/weapons/Hole.h"
+#include "game/weapons/Trail.h"
 #include "runtime/objects/Component.h"
 #include "runtime/objects/Ref.h"
 
@@ -8,9 +10,6 @@
 #include <string>
 
 namespace Game {
-
-class Hole;
-class Trail;
 
 // The scene's trails and holes of hit-scan shots: made from their templates below the pool's node,
 // `poolSize` at a time (at least one), handed out active and taken back, deactivated, when they

@@ -8,17 +8,19 @@
 
 namespace Runtime {
 
-void PathCart::SetWaypoints(std::vector<glm::vec3> waypoints, bool looped) {
-    waypoints_ = std::move(waypoints);
-    looped_ = looped;
-    path_.reset();
+void PathCart::SetWaypoints(std::vector<glm::vec3> points, bool loop) {
+    waypoints = std::move(points);
+    looped = loop;
 }
 
 const CatmullRomPath* PathCart::Path() const {
     if (!HasPath())
         return nullptr;
-    if (!path_)
-        path_ = std::make_unique<CatmullRomPath>(waypoints_, 16, looped_);
+    if (!path_ || pathLooped_ != looped || pathPoints_ != waypoints) {
+        pathPoints_ = waypoints;
+        pathLooped_ = looped;
+        path_ = std::make_unique<CatmullRomPath>(pathPoints_, 16, pathLooped_);
+    }
     return path_.get();
 }
 
@@ -31,7 +33,7 @@ float PathCart::Normalized(float distance) const {
     const float length = PathLength();
     if (!std::isfinite(distance) || !(length > 0.0f))
         return 0.0f;
-    if (!looped_)
+    if (!looped)
         return std::clamp(distance, 0.0f, length);
     float wrapped = std::fmod(distance, length);
     if (wrapped < 0.0f)
@@ -42,7 +44,7 @@ float PathCart::Normalized(float distance) const {
 glm::vec3 PathCart::EvaluatePosition(float distance) const {
     const CatmullRomPath* path = Path();
     if (path == nullptr)
-        return waypoints_.empty() ? glm::vec3(0.0f) : waypoints_.front();
+        return waypoints.empty() ? glm::vec3(0.0f) : waypoints.front();
     return path->PointAtDistance(Normalized(distance));
 }
 

@@ -18,21 +18,22 @@ namespace Runtime {
 // speed that is not finite, the cart holds still where it is.
 class PathCart final : public Cloneable<PathCart> {
 public:
+    // The path; a change is taken up at the next move or query.
+    std::vector<glm::vec3> waypoints;
+    bool looped = false;
     float speed = 0.0f;
     float position = 0.0f;
 
     PathCart() = default;
     // A copy runs on the same waypoints with a path of its own.
     PathCart(const PathCart& other)
-        : Cloneable(other), speed(other.speed), position(other.position), waypoints_(other.waypoints_),
-          looped_(other.looped_) {}
+        : Cloneable(other), waypoints(other.waypoints), looped(other.looped), speed(other.speed),
+          position(other.position) {}
 
-    [[nodiscard]] const std::vector<glm::vec3>& waypoints() const { return waypoints_; }
-    [[nodiscard]] bool looped() const { return looped_; }
     // Replaces the path; the cart keeps its distance (clamped or wrapped on the next move).
-    void SetWaypoints(std::vector<glm::vec3> waypoints, bool looped = false);
+    void SetWaypoints(std::vector<glm::vec3> points, bool loop = false);
     // Whether there is a path to run on (two waypoints or more).
-    [[nodiscard]] bool HasPath() const { return waypoints_.size() >= 2; }
+    [[nodiscard]] bool HasPath() const { return waypoints.size() >= 2; }
     // Path length in units; 0 without a path.
     [[nodiscard]] float PathLength() const;
     // The point `distance` units along the path (wrapped on a loop, clamped otherwise), in the
@@ -49,9 +50,10 @@ private:
     [[nodiscard]] float Normalized(float distance) const;
     void Place();
 
-    std::vector<glm::vec3> waypoints_;
-    bool looped_ = false;
-    mutable std::unique_ptr<CatmullRomPath> path_; // built on first use
+    // Built from the waypoints it was made of, again when they change.
+    mutable std::unique_ptr<CatmullRomPath> path_;
+    mutable std::vector<glm::vec3> pathPoints_;
+    mutable bool pathLooped_ = false;
 };
 
 } // namespace Runtime

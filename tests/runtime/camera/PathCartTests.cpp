@@ -110,7 +110,7 @@ TEST_F(PathCartTest, ACopyRunsOnItsOwnPathAndNewWaypointsTakeOverAtOnce) {
     copied->SetWaypoints(mirrored);
     copied->SetPosition(5.0f);
     EXPECT_NEAR(copied->transform().localPosition().x, -5.0f, 1e-2f);
-    EXPECT_EQ(cart.waypoints(), kLine);
+    EXPECT_EQ(cart.waypoints, kLine);
     EXPECT_NEAR(cart.EvaluatePosition(5.0f).x, 5.0f, 1e-2f);
 }
 
