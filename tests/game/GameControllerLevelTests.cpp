@@ -654,23 +654,10 @@ TEST(ShippedLevelTest, TheFirstLevelOfTheShippedGamePlaysToItsResult) {
     const Runtime::Resources shipped(ROVANTO_RESOURCES_DIR);
     auto tuning = std::make_shared<TuningData>(TuningData::Load(shipped, Velmora::TypeRegistry::Global()));
     ASSERT_TRUE(tuning->usable);
-    std::vector<std::pair<std::string, std::string>> templates;
-    const std::filesystem::path root(ROVANTO_RESOURCES_DIR);
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "Prefabs"))
-        if (entry.is_regular_file() && entry.path().extension() == ".json")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        templates.emplace_back(std::filesystem::relative(file, root).replace_extension().generic_string(), text.str());
-    }
     GameFixture game(GameContent{std::shared_ptr<const PlayerConfig>(tuning, &tuning->playerConfig),
                                  std::shared_ptr<const LevelsConfig>(tuning, &tuning->levelsConfig),
                                  std::shared_ptr<const MissionsConfig>(tuning, &tuning->missionsConfig)},
-                     templates);
+                     GameTesting::ShippedTemplates());
     ASSERT_TRUE(game.Start());
     GameController& controller = *game.Controller();
     UI::UIController& ui = *controller.uiController;

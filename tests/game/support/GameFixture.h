@@ -34,11 +34,13 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 namespace GameTesting {
@@ -115,6 +117,24 @@ inline Game::GameContent SmallContent() {
         levels->worlds.push_back(data);
     }
     return {player, levels, nullptr};
+}
+
+// Every shipped template (resources/Prefabs) by its resource path, for a fixture on the shipped game.
+inline std::vector<std::pair<std::string, std::string>> ShippedTemplates() {
+    const std::filesystem::path root(ROVANTO_RESOURCES_DIR);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "Prefabs"))
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::pair<std::string, std::string>> templates;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        templates.emplace_back(std::filesystem::relative(file, root).replace_extension().generic_string(), text.str());
+    }
+    return templates;
 }
 
 // A headless game of its own: framework, stored data in a temporary folder, the game scenes and
