@@ -52,8 +52,9 @@ Gunner::Gunner(const Gunner& other)
 void Gunner::Awake() { ResolveReferences(); }
 
 void Gunner::ResolveReferences() {
+    // "." names the gunner's own node.
     const auto node = [this](const std::string& path) -> Runtime::Transform* {
-        return path.empty() ? nullptr : transform().Find(path);
+        return path.empty() ? nullptr : path == "." ? &transform() : transform().Find(path);
     };
     const auto object = [&](const std::string& path) -> Runtime::GameObject* {
         Runtime::Transform* found = node(path);

@@ -32,8 +32,8 @@ class Projectile;
 // pellets (trails and holes from the scene's pool) or launches projectiles, and reports each shot
 // and an empty magazine. The virtual operations keep their order.
 //
-// Templates name nodes by path below the gunner ("Body/Barrel") and the animation set by name;
-// references set in code win over paths.
+// Templates name nodes by path below the gunner ("Body/Barrel", "." for its own node) and the
+// animation set by name; references set in code win over paths.
 class Gunner : public Runtime::Cloneable<Gunner> {
 public:
     // Animator parameters.
