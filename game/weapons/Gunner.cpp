@@ -139,6 +139,25 @@ void Gunner::PlaySound(const std::string& key) const {
     }
 }
 
+void Gunner::StartWeaponSound(Velmora::Audio::CoreAudioSourcePtr& running, const std::string& triggerKey,
+                              const std::string& loopKey) const {
+    if (running && running->IsPlaying())
+        return;
+    if (auto* audio = Velmora::Core::Audio()) {
+        Runtime::Ref<Runtime::GameObject> at(gunnerTransform ? gunnerTransform->gameObject() : gameObject());
+        (void)audio->Play(triggerKey, at);
+        running = audio->FadeIn(loopKey, 0.5f, at);
+    }
+}
+
+void Gunner::StopWeaponSound(Velmora::Audio::CoreAudioSourcePtr& running, const std::string& tailKey) const {
+    if (running && running->IsPlaying()) {
+        running->Stop();
+        PlaySound(tailKey);
+    }
+    running.reset();
+}
+
 Projectile* Gunner::ProjectileTemplate() {
     if (!projectileTemplate && !projectileTemplatePath.empty())
         if (auto* loaded = Velmora::Engine::SceneObjectTemplates::Load(projectileTemplatePath))
