@@ -8,6 +8,7 @@
 #include "game/actors/EnemyController.h"
 #include "game/actors/PlayerController.h"
 #include "game/actors/VehicleController.h"
+#include "game/GameLayers.h"
 #include "game/actors/DestroyablePart.h"
 #include "game/vehicles/Shadow.h"
 #include "runtime/camera/CameraImpulseSource.h"
@@ -120,6 +121,38 @@ TEST_F(TemplateLoaderTest, ShippedCarsCarryABodyGunnerLayoutsADriverAndEffects) 
         EXPECT_FALSE(driver->gameObject().GetComponent<DestroyablePart>()->destroyable) << "the player's driver never dies";
         EXPECT_NE(vehicle->gameObject().GetComponent<Shadow>(), nullptr);
     }
+    EXPECT_FALSE(log.Contains("has no node"));
+    EXPECT_EQ(loader.errors(), std::vector<std::string>{});
+}
+
+// Enemy vehicles are bodies on the enemy layer; their drivers and the base's explosives are parts.
+TEST_F(TemplateLoaderTest, ShippedEnemiesCarryABodyPartsAndEffects) {
+    loader.RegisterFolder();
+    for (const char* name : {"Sedan", "Pickup", "BossTruck", "Quad", "Drone", "Base"}) {
+        SCOPED_TRACE(name);
+        const Runtime::GameObject* source = SceneObjectTemplates::Load(std::string("Prefabs/Enemies/") + name);
+        ASSERT_NE(source, nullptr);
+        Runtime::GameObject& enemy = host.world().Instantiate(*source);
+        enemy.SetActive(true);
+        auto* vehicle = enemy.GetComponentInChildren<VehicleController>();
+        ASSERT_NE(vehicle, nullptr);
+        EXPECT_EQ(vehicle->gameObject().layer(), Layers::EnemyVehicle);
+        ASSERT_NE(vehicle->gameObject().GetComponent<Runtime::Rigidbody>(), nullptr);
+        EXPECT_TRUE(vehicle->gameObject().GetComponent<Runtime::Rigidbody>()->isKinematic());
+        EXPECT_TRUE(vehicle->explosionParticles);
+        EXPECT_EQ(vehicle->hpStatusParticles.size(), 3u);
+        for (const auto& layout : vehicle->gunnerPositions)
+            for (const auto& position : layout.positions)
+                EXPECT_TRUE(position);
+        EXPECT_NE(vehicle->GetShootingTarget(), &vehicle->transform());
+        for (const DestroyablePart* part : enemy.GetComponentsInChildren<DestroyablePart>(true))
+            EXPECT_EQ(part->gameObject().layer(), Layers::EnemyVehicleParts);
+    }
+    const auto* base = SceneObjectTemplates::Load("Prefabs/Enemies/Base");
+    const auto* explosives = base->transform().Find("Vehicle/Explosives");
+    ASSERT_NE(explosives, nullptr);
+    ASSERT_NE(explosives->gameObject().GetComponent<DestroyablePart>(), nullptr);
+    EXPECT_GE(explosives->gameObject().GetComponent<DestroyablePart>()->damageModifier, 100.0f);
     EXPECT_FALSE(log.Contains("has no node"));
     EXPECT_EQ(loader.errors(), std::vector<std::string>{});
 }
