@@ -73,11 +73,15 @@ Runtime::GameObject& WindowPanel(Runtime::GameObject& parent, const std::string&
 Velmora::Localization::Label& KeyLabel(Runtime::GameObject& parent, const std::string& name, const std::string& key,
                                        float fontSize, glm::vec4 colour) {
     Text& text = Label(parent, name, "", fontSize, colour);
-    auto& label = text.gameObject().AddComponent<Velmora::Localization::Label>();
+    // The label starts when enabled, so it gets its face and key while its object is off.
+    Runtime::GameObject& object = text.gameObject();
+    object.SetActive(false);
+    auto& label = object.AddComponent<Velmora::Localization::Label>();
     if (const auto& font = DefaultFont())
         label.font(font);
     label.DefaultFontSize(static_cast<int>(fontSize));
     label.SetText(key);
+    object.SetActive(true);
     return label;
 }
 

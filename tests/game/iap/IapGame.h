@@ -45,7 +45,9 @@ public:
         return content;
     }
 
-    explicit IapGame(std::string storeMethods = {}, bool automatic = false) : game(Content()) {
+    explicit IapGame(std::string storeMethods = {}, bool automatic = false,
+                     std::optional<std::filesystem::path> dataFolder = std::nullopt)
+        : game(Content(), {}, std::move(dataFolder)) {
         static const bool registered = [] {
             Velmora::InAppPurchases::RegisterPurchasesTypes(Velmora::TypeRegistry::Global());
             return true;

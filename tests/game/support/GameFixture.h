@@ -120,9 +120,12 @@ inline Game::GameContent SmallContent() {
 // scene; `Restart` is a new process on the same stored data.
 class GameFixture {
 public:
+    // `dataFolder`: stored data in a folder another process shares (the fixture's own otherwise).
     explicit GameFixture(Game::GameContent gameContent = SmallContent(),
-                         std::vector<std::pair<std::string, std::string>> extraTemplates = {})
-        : content(std::move(gameContent)), previous_(Runtime::CurrentResources()) {
+                         std::vector<std::pair<std::string, std::string>> extraTemplates = {},
+                         std::optional<std::filesystem::path> dataFolder = std::nullopt)
+        : content(std::move(gameContent)), previous_(Runtime::CurrentResources()),
+          dataRoot_(dataFolder.value_or(data_.Path())) {
         RegisterTypesOnce();
         Velmora::Utility::ThreadUtility::SetMainThreadId();
         std::filesystem::create_directories(resources_ / "Core");
@@ -131,9 +134,9 @@ public:
         WriteSilence(resources_ / "Sounds" / "loop.wav");
         Runtime::SetCurrentResources(Runtime::Resources(resources_.Path()));
         Runtime::Folders folders;
-        folders.data = data_ / "data";
+        folders.data = dataRoot_ / "data";
         folders.persistent = folders.data;
-        folders.cache = data_ / "cache";
+        folders.cache = dataRoot_ / "cache";
         std::filesystem::create_directories(folders.data);
         Runtime::SetCurrentFolders(folders);
         Velmora::Engine::Application::CacheRuntimeValues();
@@ -213,13 +216,13 @@ private:
     void NewProcess() {
         Velmora::Core::Reset();
         Runtime::PreferencesStore::ResetInstance();
-        (void)Runtime::PreferencesStore::Instance().Open(data_ / "data");
+        (void)Runtime::PreferencesStore::Instance().Open(dataRoot_ / "data");
         host = std::make_unique<Runtime::TestHost>();
         output_ = std::make_unique<Runtime::AudioOutput>(std::make_unique<Runtime::NullAudioSink>());
         output_->Attach(host->app());
         Game::AddGameScenes(host->scenes(), [this] { return content; });
         notifications = std::make_shared<Velmora::Plugins::Notifications::SimulatedLocalNotifications>(
-            data_ / "data" / "notifications.json");
+            dataRoot_ / "data" / "notifications.json");
         Game::Notifications::SetBridge(notifications);
     }
     static void WriteSilence(const std::filesystem::path& path) {
@@ -234,6 +237,7 @@ private:
     Testing::TempDir resources_;
     Testing::TempDir data_;
     Runtime::Resources previous_;
+    std::filesystem::path dataRoot_;
     std::unique_ptr<Runtime::AudioOutput> output_;
 };
 

@@ -2,7 +2,12 @@
 
 #include "core/diagnostics/Redaction.h"
 #include "plugins/support/NativeObject.h"
+#include "core/Core.h"
+#include "core/host/BehaviourHostService.h"
+#include "purchases/SubscriptionInfo.h"
 #include "purchases/google/GooglePurchases.h"
+#include "runtime/time/Clock.h"
+#include "runtime/time/Time.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +79,7 @@ TEST(GoogleStore, TheInventoryAsksOneTimeProductsAndSubscriptionsApartAndTrimsTh
                                                                          "queryInventory");
     ASSERT_EQ(calls.size(), 1U);
     EXPECT_EQ(calls[0].values[0].text, "[store.no_ads, store.coins, store.ghost]");
-    EXPECT_EQ(calls[0].values[1].text, "[store.vip]");
+    EXPECT_EQ(calls[0].values[1].text, "[store.vip, store.vip_plus]");
     const auto coins = store.service->GetProduct("coins");
     ASSERT_NE(coins, nullptr);
     EXPECT_EQ(coins->Price(), "1 234,99 zł");
@@ -298,6 +303,80 @@ TEST(GoogleStore, AnAutomaticRestoreFollowsTheFirstDescriptionOnly) {
     store.service->InitializeProducts();
     store.Pump();
     EXPECT_EQ(store.Take(), Strings{"ProductsReady"});
+}
+
+TEST(GoogleStore, ABuyInASubscriptionGroupReplacesItsLatestActiveMember) {
+    GoogleStore store({.automatic = false, .groups = R"([{"productIds": ["vip", "vip_plus"]}])"});
+    store.Start();
+    const auto now = Runtime::CurrentClock().UtcNow();
+    constexpr std::int64_t hour = 3600LL * 10'000'000;
+    const auto cache = [&](const char* token, std::int64_t time, bool active) {
+        NativePlugins::NativeObject report("com.example.Purchase");
+        report.Set("state", std::int32_t{1}).Set("purchaseToken", std::string(token)).Set("restored", false);
+        report.Set("originalJson", std::string()).Set("signature", std::string()).Set("orderId", std::string());
+        report.Set("productId", std::string("store.vip")).Set("purchaseTime", time);
+        auto purchase = store.service->CreateAndroidPurchase(report);
+        purchase->SetSubscriptionInfo(std::make_shared<Iap::SubscriptionInfo>(Velmora::DateTime{now + (active ? hour : -hour)}));
+        store.service->PurchaseCache().Add(token, purchase);
+    };
+    const auto lastPurchase = [] {
+        const auto calls = NativePlugins::PluginSimulation::Current().CallLog(
+            NativePlugins::IInAppPurchasesPlugin::ClassName, "purchase");
+        std::string text;
+        for (const auto& value : calls.back().values)
+            text += (text.empty() ? "" : " ") + value.text;
+        return text;
+    };
+    cache("expired", 3000, false);
+    store.service->Purchase("vip_plus");
+    EXPECT_EQ(lastPurchase(), "store.vip_plus");
+    cache("older", 1000, true);
+    cache("latest", 2000, true);
+    store.service->Purchase("vip_plus");
+    EXPECT_EQ(lastPurchase(), "store.vip_plus store.vip latest");
+    // A second buy of the active one replaces it too.
+    store.service->Purchase("vip");
+    EXPECT_EQ(lastPurchase(), "store.vip store.vip latest");
+}
+
+// An Android store that keeps no state of its own for non-consumables: they are finalized here,
+// one frame later.
+class LocalStore final : public Iap::Android::AndroidInAppPurchasesService<GooglePurchase, Iap::Android::GooglePlayStore::GoogleFailedPurchase, GoogleProduct> {
+public:
+    std::shared_ptr<Iap::Android::Configuration::AndroidInAppPurchasesConfigNode> node =
+        std::make_shared<Iap::Android::GooglePlayStore::Configuration::GooglePlayStoreConfigNode>();
+    [[nodiscard]] bool TestMode() const override { return false; }
+    [[nodiscard]] std::shared_ptr<Iap::Android::Configuration::AndroidInAppPurchasesConfigNode>
+    AndroidConfigNode() const override { return node; }
+    [[nodiscard]] std::string ClassName() const override { return "LocalStore"; }
+
+protected:
+    [[nodiscard]] Iap::Android::AndroidInAppPurchasesNativeProxy* NativeProxy() const override { return nullptr; }
+};
+
+TEST(AndroidStore, ANonConsumableIsFinalizedOnTheNextFrame) {
+    Velmora::Utility::ThreadUtility::SetMainThreadId();
+    Runtime::TestHost host;
+    auto behaviourHost = std::make_shared<Velmora::Engine::BehaviourHostService>();
+    behaviourHost->Initialize();
+    Velmora::Core::BehaviourHost(behaviourHost);
+    LocalStore store;
+    store.node->products = {{"no_ads", "store.no_ads", Iap::ProductType::NonConsumable}};
+    store.node->shouldFinalizePurchasesAutomatically = false;
+    store.InitializeProducts();
+    auto purchase = store.CreatePurchase(Iap::Purchase::Args{"no_ads", "token-1"});
+    store.PurchaseCache().Add("token-1", purchase);
+    std::vector<std::uint64_t> finalizedAt;
+    auto connection = store.PurchaseFinalizationSucceeded().Add(
+        [&](const std::shared_ptr<Iap::IPurchase>&) { finalizedAt.push_back(Runtime::Time::frameCount()); });
+    const auto asked = Runtime::Time::frameCount();
+    store.Finalize(purchase);
+    EXPECT_FALSE(purchase->Finalized());
+    host.RunFrames(1);
+    EXPECT_TRUE(purchase->Finalized());
+    EXPECT_EQ(finalizedAt, std::vector<std::uint64_t>{static_cast<std::uint64_t>(asked + 1)});
+    Velmora::Core::BehaviourHost(nullptr);
+    behaviourHost->Deinitialize();
 }
 
 } // namespace

@@ -33,7 +33,7 @@ inline std::string PurchaseFixture(const char* name) {
 }
 
 // The Google Play store service over the simulated store plug-in, with a catalogue of a
-// non-consumable "no_ads", a consumable "coins", a subscription "vip" and "ghost", which is
+// non-consumable "no_ads", a consumable "coins", subscriptions "vip" and "vip_plus" and "ghost", which is
 // configured but not in the store. The store's answers are scripted by `storeMethods` (members of
 // the plug-in class in a scenario). Every event of the service is written to `events`.
 struct GoogleStore {
@@ -76,7 +76,8 @@ struct GoogleStore {
         std::string methods = R"("queryInventory": {"values": {"products": [
             {"productId": "store.no_ads", "type": "IAP", "title": "No ads", "price": "US$2.99", "priceAmount": 2.99, "currencyCode": "USD"},
             {"productId": "store.coins", "type": "IAP", "title": "Coins", "price": "1 234,99 zł", "priceAmount": 1234.99, "currencyCode": "PLN"},
-            {"productId": "store.vip", "type": "SUBSCRIPTION", "title": "VIP", "price": "€5", "priceAmount": 5, "currencyCode": "EUR"}]}})";
+            {"productId": "store.vip", "type": "SUBSCRIPTION", "title": "VIP", "price": "€5", "priceAmount": 5, "currencyCode": "EUR"},
+            {"productId": "store.vip_plus", "type": "SUBSCRIPTION", "title": "VIP+", "price": "€9", "priceAmount": 9, "currencyCode": "EUR"}]}})";
         if (!options.storeMethods.empty())
             methods += ", " + options.storeMethods;
         auto parsed = NativePlugins::PluginScenario::Parse(
@@ -95,6 +96,7 @@ struct GoogleStore {
                 {"productId": "no_ads", "storeProductId": "store.no_ads", "productType": 2},
                 {"productId": "coins", "storeProductId": "store.coins", "productType": 1},
                 {"productId": "vip", "storeProductId": "store.vip", "productType": 3},
+                {"productId": "vip_plus", "storeProductId": "store.vip_plus", "productType": 3},
                 {"productId": "ghost", "storeProductId": "store.ghost", "productType": 2}],
               "subscriptionGroups": )") + options.groups +
             R"(, "enableLocalSubscriptionStorage": false, "shouldFinalizePurchasesAutomatically": )" +

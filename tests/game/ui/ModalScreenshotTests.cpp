@@ -1,0 +1,143 @@
+#include "game/GameController.h"
+#include "game/ui/Modals.h"
+#include "game/ui/UIController.h"
+#include "runtime/image/Image.h"
+#include "runtime/render/RendererFactory.h"
+#include "runtime/render/SceneRenderer.h"
+#include "runtime/time/Time.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/UiDrawList.h"
+#include "runtime/ui/EventSystem.h"
+#include "runtime/ui/UiDriver.h"
+#include "tests/game/support/GameFixture.h"
+#include "tests/support/PixelProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace Game::UI {
+namespace {
+
+using Testing::PixelAt;
+using Testing::Rgba;
+
+// The game's frame (scene and interface) drawn headless at a quarter of the phone's size and read
+// back. Set ROVANTO_SHOTS to a folder to keep the frames as PNG files.
+class ModalScreenshotTest : public ::testing::Test {
+protected:
+    static constexpr glm::ivec2 kSize{270, 480};
+
+    static void SetUpTestSuite() {
+        std::string error;
+        renderer_ = Runtime::CreateHeadlessRenderer(kSize, &error).release();
+        if (renderer_ == nullptr)
+            GTEST_SKIP() << "no headless renderer: " << error;
+    }
+    static void TearDownTestSuite() {
+        delete renderer_;
+        renderer_ = nullptr;
+    }
+    void SetUp() override {
+        if (renderer_ == nullptr)
+            GTEST_SKIP();
+        ASSERT_TRUE(game.Start());
+        ui = game.Controller()->uiController;
+    }
+
+    Runtime::Image Frame(const std::string& name) {
+        Runtime::UI::UiDrawList list;
+        Runtime::UI::Canvas::DrawAll(game.host->world(), glm::vec2(kSize), list);
+        Runtime::SceneRenderer scene(*renderer_);
+        scene.Render(game.host->world(), &list);
+        auto pixels = renderer_->ReadPixels();
+        EXPECT_TRUE(pixels.has_value());
+        if (const char* folder = std::getenv("ROVANTO_SHOTS"); folder != nullptr && pixels)
+            (void)Runtime::WritePng(*pixels, std::filesystem::path(folder) / (name + ".png"));
+        return pixels ? *pixels : Runtime::Image{};
+    }
+    // A point of the window's panel, as a fraction of the panel from its bottom-left corner.
+    glm::vec2 PanelPoint(UIWindow& window, glm::vec2 fraction) {
+        auto* panel = window.gameObject().transform().children()[0];
+        const auto bounds = Runtime::UI::RectOf(panel->gameObject()).WorldBounds();
+        return bounds.min + (bounds.max - bounds.min) * fraction;
+    }
+    static Rgba PanelColour(UIWindow& window) {
+        auto* panel = window.gameObject().transform().children()[0];
+        return Testing::ToRgba(panel->gameObject().GetComponent<Runtime::UI::Image>()->colour);
+    }
+
+    static Runtime::IRenderer* renderer_;
+    GameTesting::GameFixture game;
+    UIController* ui = nullptr;
+};
+Runtime::IRenderer* ModalScreenshotTest::renderer_ = nullptr;
+
+TEST_F(ModalScreenshotTest, EveryModalIsDrawnInItsColoursOverTheDimmedGame) {
+    const auto menu = Frame("menu");
+    const glm::vec2 corner{4.0f, 40.0f};
+    const struct {
+        std::string name;
+        std::function<UIWindow&(UIController&)> show;
+    } modals[] = {
+        {"offline", [](UIController& c) -> UIWindow& { c.offlineEarningsModal->TryShow(1234); return *c.offlineEarningsModal; }},
+        {"fblogin", [](UIController& c) -> UIWindow& { c.fbLoginModal->Show(1, "menu_enter", false); return *c.fbLoginModal; }},
+        {"noads", [](UIController& c) -> UIWindow& { c.noAdsModal->Show(); return *c.noAdsModal; }},
+        {"fakeinterstitial", [](UIController& c) -> UIWindow& { c.fakeInterstitialModal->Show(std::function<void()>{}); return *c.fakeInterstitialModal; }},
+        {"rateus", [](UIController& c) -> UIWindow& { c.rateUsModal->Show(); return *c.rateUsModal; }},
+        {"freevideo", [](UIController& c) -> UIWindow& { c.freeRewardedVideoModal->Show(); return *c.freeRewardedVideoModal; }},
+        {"message", [](UIController& c) -> UIWindow& { c.messageModal->Show("videoAdIsCurrentlyUnavailable", "NoInternetPopupText"); return *c.messageModal; }},
+        {"idfa", [](UIController& c) -> UIWindow& { c.idfaModal->Show(); return *c.idfaModal; }},
+    };
+    std::vector<Rgba> colours;
+    for (const auto& modal : modals) {
+        UIWindow& window = modal.show(*ui);
+        ASSERT_TRUE(window.isVisible) << modal.name;
+        const auto frame = Frame(modal.name);
+        const Rgba panel = PanelColour(window);
+        EXPECT_TRUE(Testing::Near(PixelAt(frame, PanelPoint(window, {0.02f, 0.5f})), panel, 4))
+            << modal.name << " " << PixelAt(frame, PanelPoint(window, {0.02f, 0.5f})) << " vs " << panel;
+        if (modal.name != "fakeinterstitial") {
+            // Outside the panel the game shows through, darker.
+            const Rgba before = PixelAt(menu, corner);
+            const Rgba dimmed = PixelAt(frame, corner);
+            EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, before.r + before.g + before.b) << modal.name;
+            EXPECT_GT(dimmed.r + dimmed.g + dimmed.b, 0) << modal.name;
+        }
+        colours.push_back(panel);
+        window.Hide();
+    }
+    // Each modal in its own colours.
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        for (std::size_t j = i + 1; j < colours.size(); ++j)
+            EXPECT_FALSE(colours[i] == colours[j]) << modals[i].name << " and " << modals[j].name;
+}
+
+TEST_F(ModalScreenshotTest, ThePauseModalIsDrawnOverTheFrozenScene) {
+    game.Controller()->currentGameState = GameState::Playing;
+    const auto playing = Frame("playing");
+    ui->Pause();
+    game.host->RunFrames(10);
+    EXPECT_EQ(Runtime::Time::timeScale(), 0.0f);
+    const auto paused = Frame("pause");
+    auto& modal = *ui->pauseModal;
+    EXPECT_TRUE(Testing::Near(PixelAt(paused, PanelPoint(modal, {0.02f, 0.5f})), PanelColour(modal), 4));
+    // The resume button is green, the switches show their state.
+    Runtime::UI::UiDriver driver(*game.host->world().FindObjectOfType<Runtime::UI::EventSystem>(true));
+    auto* button = driver.Find("Canvas/PauseModal/Panel/Resume");
+    ASSERT_NE(button, nullptr);
+    const auto resume = Runtime::UI::RectOf(*button).WorldBounds();
+    EXPECT_TRUE(Testing::Near(PixelAt(paused, {resume.min.x + 2.0f, resume.Center().y}), Testing::ToRgba({0.2f, 0.75f, 0.3f, 1.0f}), 4));
+    const glm::vec2 corner{4.0f, 40.0f};
+    const Rgba before = PixelAt(playing, corner);
+    const Rgba dimmed = PixelAt(paused, corner);
+    EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, before.r + before.g + before.b);
+    EXPECT_GT(dimmed.r + dimmed.g + dimmed.b, 0);
+}
+
+} // namespace
+} // namespace Game::UI
