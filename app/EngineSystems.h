@@ -2,6 +2,7 @@
 
 #include "runtime/base/Event.h"
 #include "runtime/physics/Physics.h"
+#include "runtime/tween/TweenEngine.h"
 
 namespace Runtime {
 class App;
@@ -20,6 +21,8 @@ public:
 
 private:
     Runtime::Physics physics_;
+    // The run's tweens (the interface's animations), advanced by the kept tween runner.
+    Runtime::TweenEngine tweens_;
     Runtime::ScopedConnection physicsSteps_;
 };
 

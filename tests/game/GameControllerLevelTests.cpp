@@ -2,6 +2,7 @@
 // enemies destroyed, stops at the shop and the steal, the level end with its events and record,
 // continues, checkpoints and the return to the menu.
 #include "game/IGameplayHud.h"
+#include "game/content/TuningData.h"
 #include "game/TimeScaleArbiter.h"
 #include "game/actors/EnemyController.h"
 #include "game/actors/PlayerController.h"
@@ -19,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace Game {
 namespace {
@@ -615,6 +619,58 @@ TEST_F(GameControllerLevelTest, DebugLevelChangeNeedsTheDeveloperSetting) {
     EXPECT_EQ(save().currentWorld, 0);
     EXPECT_EQ(save().currentLevel, 5);
     EXPECT_EQ(save().currentLevelOverall, 5);
+}
+
+// The shipped content, templates and heads-up display: the first level plays to its result.
+TEST(ShippedLevelTest, TheFirstLevelOfTheShippedGamePlaysToItsResult) {
+    GameTesting::RegisterTypesOnce();
+    const Runtime::Resources shipped(ROVANTO_RESOURCES_DIR);
+    auto tuning = std::make_shared<TuningData>(TuningData::Load(shipped, Velmora::TypeRegistry::Global()));
+    ASSERT_TRUE(tuning->usable);
+    std::vector<std::pair<std::string, std::string>> templates;
+    const std::filesystem::path root(ROVANTO_RESOURCES_DIR);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "Prefabs"))
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        templates.emplace_back(std::filesystem::relative(file, root).replace_extension().generic_string(), text.str());
+    }
+    GameFixture game(GameContent{std::shared_ptr<const PlayerConfig>(tuning, &tuning->playerConfig),
+                                 std::shared_ptr<const LevelsConfig>(tuning, &tuning->levelsConfig),
+                                 std::shared_ptr<const MissionsConfig>(tuning, &tuning->missionsConfig)},
+                     templates);
+    ASSERT_TRUE(game.Start());
+    GameController& controller = *game.Controller();
+    UI::UIController& ui = *controller.uiController;
+    controller.StartLevel(true, -1);
+    for (int encounter = 0; encounter < 10 && !ui.resultWindow->isVisible; ++encounter) {
+        ASSERT_TRUE(game.host->RunUntil([&] {
+            return controller.currentGameState == GameState::Playing || ui.resultWindow->isVisible;
+        }, 1200)) << encounter << " state " << static_cast<int>(controller.currentGameState) << "\n"
+                   << ::testing::PrintToString(game.log.Texts());
+        if (ui.resultWindow->isVisible)
+            break;
+        const auto enemies = controller.EncounterEnemies(controller.currentEncounter);
+        ASSERT_FALSE(enemies.empty());
+        for (EnemyController* enemy : enemies) {
+            EXPECT_TRUE(enemy->gameObject().activeInHierarchy());
+            for (VehicleController* vehicle : enemy->Vehicles()) {
+                vehicle->currentHp = 0;
+                enemy->OnVehicleDestroyed(*vehicle);
+            }
+        }
+        game.host->RunFrames(1);
+    }
+    ASSERT_TRUE(game.host->RunUntil([&] { return ui.resultWindow->isVisible; }, 1200));
+    EXPECT_TRUE(controller.lastResult().completed);
+    EXPECT_EQ(game.Save().currentLevelOverall, 1);
+    ui.resultWindow->OnNext();
+    EXPECT_TRUE(ui.menuHud->isVisible);
 }
 
 } // namespace

@@ -29,6 +29,8 @@
 #include "runtime/prefs/PreferencesStore.h"
 #include "runtime/testing/TestHost.h"
 #include "runtime/time/Time.h"
+#include "runtime/tween/TweenEngine.h"
+#include "runtime/tween/TweenRunner.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -220,6 +222,8 @@ private:
         host = std::make_unique<Runtime::TestHost>();
         output_ = std::make_unique<Runtime::AudioOutput>(std::make_unique<Runtime::NullAudioSink>());
         output_->Attach(host->app());
+        // As the game's engine systems do: tweens run from the frame clock.
+        (void)Runtime::CreateTweenRunner(host->world());
         Game::AddGameScenes(host->scenes(), [this] { return content; });
         notifications = std::make_shared<Velmora::Plugins::Notifications::SimulatedLocalNotifications>(
             dataRoot_ / "data" / "notifications.json");
@@ -239,6 +243,7 @@ private:
     Runtime::Resources previous_;
     std::filesystem::path dataRoot_;
     std::unique_ptr<Runtime::AudioOutput> output_;
+    Runtime::TweenEngine tweens_;
 };
 
 } // namespace GameTesting
