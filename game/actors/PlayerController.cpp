@@ -335,10 +335,11 @@ std::size_t PlayerController::NearestHit(std::span<const Runtime::PhysicsHit> hi
 }
 
 void PlayerController::Aim() {
-    if (cachedCamera == nullptr || cachedGameInput == nullptr)
+    const Runtime::Camera* camera = cachedCamera.Get();
+    if (camera == nullptr || cachedGameInput == nullptr)
         return;
     const glm::vec3 screen = cachedGameInput->GetCurrentPoint();
-    const Runtime::Ray ray = cachedCamera->ScreenPointToRay({screen.x, screen.y});
+    const Runtime::Ray ray = camera->ScreenPointToRay({screen.x, screen.y});
     const Runtime::Physics* physics = Runtime::Physics::TryCurrent();
     const std::size_t count =
         physics != nullptr ? physics->SphereCast(ray.origin, kAimRadius, ray.direction, raycastHits_, kAimDistance,
@@ -419,9 +420,10 @@ void PlayerController::OnEnemyCarChargeStateChanged(ChargeState state) {
 
 void PlayerController::CachedGameInputOnPointerDown(glm::vec3 screenPoint) {
     const Runtime::Physics* physics = Runtime::Physics::TryCurrent();
-    if (cachedCamera == nullptr || physics == nullptr)
+    const Runtime::Camera* camera = cachedCamera.Get();
+    if (camera == nullptr || physics == nullptr)
         return;
-    const Runtime::Ray ray = cachedCamera->ScreenPointToRay({screenPoint.x, screenPoint.y});
+    const Runtime::Ray ray = camera->ScreenPointToRay({screenPoint.x, screenPoint.y});
     Runtime::PhysicsHit hit;
     if (!physics->Raycast(ray.origin, ray.direction, hit, kAimDistance, clickableLayerMask) || hit.collider == nullptr)
         return;

@@ -55,7 +55,7 @@ public:
     Runtime::Ref<Runtime::ParticleSystem> earningsUpgradeParticles;
     Runtime::Ref<PlayerDrone> playerDrone;
     IGameInput* cachedGameInput = nullptr;
-    Runtime::Camera* cachedCamera = nullptr;
+    Runtime::Ref<Runtime::Camera> cachedCamera;
     // The last aim hit (the grenade tap writes its hit here too).
     Runtime::PhysicsHit raycastHit;
     std::uint32_t clickableLayerMask = 0;

@@ -129,6 +129,10 @@ void GameplayHud::LinkTo(UIController& ui) {
             if (game() && game()->Player())
                 game()->Player()->SwitchWeapon(id);
         };
+    if (!links.enemyHeadForTutorial)
+        links.enemyHeadForTutorial = [game] {
+            return game() ? game()->GetEnemyHeadForTutorial() : std::vector<DestroyablePart*>{};
+        };
     if (!links.pause)
         links.pause = [controller] { controller->Pause(); };
     if (!links.itemIcon)

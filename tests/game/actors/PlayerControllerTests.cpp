@@ -650,3 +650,39 @@ TEST_F(PlayerControllerTest, AStolenVehicleLosesItsAnimatedGunnersAndItsDrivers)
 
 } // namespace
 } // namespace Game
+
+namespace Game {
+namespace {
+
+TEST_F(PlayerControllerTest, TheCarDodgesAwayFromTheSideCamerasView) {
+    struct Case {
+        CameraType camera;
+        float direction;
+    };
+    const Case cases[] = {{CameraType::Left, 1.0f}, {CameraType::Right, -1.0f}, {CameraType::Back, -1.0f},
+                          {CameraType::Front, -1.0f}};
+    game.save.wasDodgeHint = true;
+    Start();
+    for (const auto& [camera, direction] : cases) {
+        ResetCar();
+        game.cameraType = camera;
+        player->OnEnemyCarChargeStateChanged(ChargeState::Positioned);
+        input.dragging = true;
+        Step();
+        input.dragging = false;
+        Step();
+        EXPECT_TRUE(car->isCharging) << static_cast<int>(camera);
+        EXPECT_FLOAT_EQ(car->chargeDirection, direction) << static_cast<int>(camera);
+        // A second release during the dodge starts none.
+        car->chargeDirection = 0.0f;
+        input.dragging = true;
+        Step();
+        input.dragging = false;
+        Step();
+        EXPECT_FLOAT_EQ(car->chargeDirection, 0.0f) << static_cast<int>(camera);
+        player->OnEnemyCarChargeStateChanged(ChargeState::Finished);
+    }
+}
+
+} // namespace
+} // namespace Game
