@@ -6,6 +6,7 @@
 #include "game/IGameplayHud.h"
 #include "game/ui/GameplayHud.h"
 #include "game/ui/LevelWindows.h"
+#include "game/ui/EmbeddedSquareAdPlayer.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/Modals.h"
 #include "game/ui/ResultWindow.h"
@@ -20,6 +21,7 @@
 #include "runtime/ui/Text.h"
 
 #include <algorithm>
+#include <set>
 
 namespace Game::UI {
 namespace {
@@ -106,10 +108,17 @@ void BuildLevelWindows(Runtime::GameObject& root, UIController& controller) {
     result.next->onClick.Add([&result] { result.OnNext(); });
 }
 
-const Runtime::UI::Sprite* FindSprite(const std::vector<Runtime::UI::Sprite>& sprites, const std::string& name) {
+// A name no list holds leaves the caller's image empty; each such name is logged once a run.
+const Runtime::UI::Sprite* FindSprite(const std::vector<Runtime::UI::Sprite>& sprites, const std::string& name,
+                                      const char* kind) {
     const auto found = std::find_if(sprites.begin(), sprites.end(),
                                     [&name](const Runtime::UI::Sprite& sprite) { return sprite.name == name; });
-    return found != sprites.end() ? &*found : nullptr;
+    if (found != sprites.end())
+        return &*found;
+    static std::set<std::string> logged;
+    if (logged.insert(std::string(kind) + "/" + name).second)
+        Velmora::Log::Warning("There is no " + std::string(kind) + " icon named '" + name + "'; the image stays empty.");
+    return nullptr;
 }
 
 } // namespace
@@ -136,6 +145,8 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
     menu.tapToPlay = &Build::CaptionButton(menu.gameObject(), "TapToPlay", "TAP TO PLAY", {0.2f, 0.1f},
                                            {0.8f, 0.4f}, kGreen);
     controller.menuHud = &menu;
+    Build::Panel(menu.gameObject(), "EmbeddedSquare", {0.7f, 0.45f}, {0.95f, 0.7f}, kShade)
+        .AddComponent<EmbeddedSquareAdPlayer>();
 
     controller.resultWindow = &Window<ResultWindow>(root, "ResultWindow", {0.0f, 0.0f}, {1.0f, 1.0f},
                                                     {0.1f, 0.12f, 0.2f, 0.95f});
@@ -281,13 +292,13 @@ void UIController::TryShowWindowFromQueue() {
 }
 
 const Runtime::UI::Sprite* UIController::GetVehicleIcon(const std::string& spriteName) const {
-    return FindSprite(vehicleIcons, spriteName);
+    return FindSprite(vehicleIcons, spriteName, "vehicle");
 }
 const Runtime::UI::Sprite* UIController::GeWorldIcon(const std::string& spriteName) const {
-    return FindSprite(worldIcons, spriteName);
+    return FindSprite(worldIcons, spriteName, "world");
 }
 const Runtime::UI::Sprite* UIController::GeItemIcon(const std::string& spriteName) const {
-    return FindSprite(itemIcons, spriteName);
+    return FindSprite(itemIcons, spriteName, "item");
 }
 
 } // namespace Game::UI

@@ -1,6 +1,8 @@
 #include "game/ui/UIController.h"
 
 #include "game/TimeScaleArbiter.h"
+#include "game/ui/EmbeddedSquareAdPlayer.h"
+#include "game/ui/MenuWindows.h"
 #include "game/ui/Modals.h"
 #include "game/ui/ResultWindow.h"
 #include "game/ui/UIWindow.h"
@@ -8,6 +10,7 @@
 #include "runtime/testing/TestHost.h"
 #include "runtime/time/Time.h"
 #include "runtime/ui/RectTransform.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -257,7 +260,17 @@ TEST_F(UIControllerTest, IconsAreFoundByTheirExactName) {
     EXPECT_EQ(ui.GetVehicleIcon("Jeep"), nullptr);
     EXPECT_EQ(ui.GeWorldIcon("desert")->texture, 3u);
     EXPECT_EQ(ui.GeItemIcon("armor")->texture, 5u);
-    EXPECT_EQ(ui.GeItemIcon(""), nullptr);
+    Testing::LogCapture log;
+    EXPECT_EQ(ui.GeItemIcon("no_such_icon"), nullptr);
+    EXPECT_EQ(ui.GeItemIcon("no_such_icon"), nullptr);
+    EXPECT_EQ(log.Count("no item icon named 'no_such_icon'"), 1);
+}
+
+TEST_F(UIControllerTest, TheMenuSquarePlaceStaysHidden) {
+    auto* square = ui.menuHud->gameObject().GetComponentInChildren<EmbeddedSquareAdPlayer>(true);
+    ASSERT_NE(square, nullptr);
+    EXPECT_FALSE(square->gameObject().activeSelf());
+    EXPECT_FALSE(square->isShowingAd);
 }
 
 TEST_F(UIControllerTest, TheFadeWindowCoversTheScreenWhileAnAdvertRuns) {

@@ -1,0 +1,13 @@
+#include "game/ui/EmbeddedSquareAdPlayer.h"
+
+#include "runtime/objects/GameObject.h"
+
+namespace Game::UI {
+
+void EmbeddedSquareAdPlayer::Awake() {
+    if (frame != nullptr)
+        frame->SetActive(false);
+    gameObject().SetActive(false);
+}
+
+} // namespace Game::UI
