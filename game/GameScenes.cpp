@@ -58,6 +58,7 @@ void AddGameScenes(Runtime::SceneManager& scenes, std::function<GameContent()> c
         controller.cameraController = &camera;
         controller.chunksController = &road;
         controller.uiController = &ui;
+        controller.developerTools = DeveloperMode();
         controller.glassMaterial = TemplateLoader::SharedMaterial("Glass");
     });
 }

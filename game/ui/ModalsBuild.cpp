@@ -201,12 +201,17 @@ void BuildDeveloperObjects(Runtime::GameObject& canvas, UIController& controller
         if (auto* label = button.gameObject().GetComponentInChildren<Velmora::Localization::Label>(true))
             label->SetTextDirectly(text);
     };
-    // Changing levels belongs to the level flow; until it is there the buttons say so.
     caption(Button(root, "NextLevel", "", {0.0f, 0.68f}, {1.0f, 0.98f}, kRed,
-                   [] { Velmora::Log::Warning("Developer: the level change needs the level flow."); }),
+                   [ui] {
+                       if (auto* game = ui->cachedGameController)
+                           game->DebugLevelChange(false);
+                   }),
             "LEVEL +");
     caption(Button(root, "PrevLevel", "", {0.0f, 0.35f}, {1.0f, 0.65f}, kRed,
-                   [] { Velmora::Log::Warning("Developer: the level change needs the level flow."); }),
+                   [ui] {
+                       if (auto* game = ui->cachedGameController)
+                           game->DebugLevelChange(true);
+                   }),
             "LEVEL -");
     caption(Button(root, "AddCoins", "", {0.0f, 0.02f}, {1.0f, 0.32f}, kRed,
                    [ui] {

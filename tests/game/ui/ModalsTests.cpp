@@ -473,6 +473,11 @@ TEST(DeveloperObjectsTest, OnlyTheDeveloperSettingMakesThemAndAddCoinsAdds10000)
             const auto result = driver.Click("Canvas/Developer/AddCoins");
             EXPECT_TRUE(result) << result.message;
             EXPECT_EQ(game.Save().currencyCount, before + 10000);
+            const int level = game.Save().currentLevelOverall;
+            EXPECT_TRUE(driver.Click("Canvas/Developer/NextLevel"));
+            EXPECT_EQ(game.Save().currentLevelOverall, level + 1);
+            EXPECT_TRUE(driver.Click("Canvas/Developer/PrevLevel"));
+            EXPECT_EQ(game.Save().currentLevelOverall, level);
         }
     }
     SetDeveloperMode(false);
