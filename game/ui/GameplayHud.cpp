@@ -67,13 +67,6 @@ void SetVisible(const Runtime::Ref<Runtime::GameObject>& object, bool visible) {
         shown->SetActive(visible);
 }
 
-std::shared_ptr<Runtime::Tweener<glm::vec2>> TweenRectScale(RectTransform& rect, glm::vec2 end, float duration) {
-    auto tween = TweenEngine::Current().To<glm::vec2>(
-        [&rect] { return rect.scale; }, [&rect](const glm::vec2& value) { rect.scale = value; }, end, duration);
-    tween->SetTarget(rect);
-    return tween;
-}
-
 void Kill(std::shared_ptr<Runtime::Tween>& tween) {
     if (tween)
         tween->Kill();

@@ -19,17 +19,6 @@
 #include <cmath>
 
 namespace Game::UI {
-namespace {
-
-std::shared_ptr<Runtime::Tweener<glm::vec2>> TweenRectScale(Runtime::UI::RectTransform& rect, glm::vec2 end,
-                                                            float duration) {
-    auto tween = Runtime::TweenEngine::Current().To<glm::vec2>(
-        [&rect] { return rect.scale; }, [&rect](const glm::vec2& value) { rect.scale = value; }, end, duration);
-    tween->SetTarget(rect);
-    return tween;
-}
-
-} // namespace
 
 Runtime::UI::RectTransform* UIMarker::Root() const {
     if (auto* root = mainTransform.Get())
@@ -78,6 +67,18 @@ void UIMarker::Begin(Runtime::Transform& target, Runtime::UI::Canvas* uiCamera, 
     gameObject().SetActive(true);
 }
 
+Runtime::UI::RectTransform* UIMarker::BeginAtFullSize(Runtime::Transform& target, Runtime::UI::Canvas* uiCamera,
+                                                      Runtime::Camera* gameCamera) {
+    Begin(target, uiCamera, gameCamera);
+    auto* root = Root();
+    if (root == nullptr)
+        return nullptr;
+    root->scale = glm::vec2(1.0f);
+    currentTargetPosition = GetTargetPosition();
+    PlaceAt(currentTargetPosition);
+    return root;
+}
+
 bool UIMarker::TargetLost() const {
     const auto* target = currentTarget.Get();
     return target == nullptr || !target->gameObject().activeInHierarchy();
@@ -102,17 +103,13 @@ void UIMarker::Update() {
         return;
     const glm::vec3 current(Game::UI::ScreenPointOf(*root), 0.0f);
     PlaceAt(Runtime::SmoothDamp(current, currentTargetPosition, currentVelocity, kSmoothTime,
-                       Runtime::Time::unscaledDeltaTime()));
+                                Runtime::Time::unscaledDeltaTime()));
 }
 
 void UITarget::Show(Runtime::Transform& target, Runtime::UI::Canvas* uiCamera, Runtime::Camera* gameCamera) {
-    Begin(target, uiCamera, gameCamera);
-    auto* root = Root();
+    auto* root = BeginAtFullSize(target, uiCamera, gameCamera);
     if (root == nullptr)
         return;
-    root->scale = glm::vec2(1.0f);
-    currentTargetPosition = GetTargetPosition();
-    PlaceAt(currentTargetPosition);
     if (!animate)
         return;
     auto pulse = TweenRectScale(*root, glm::vec2(0.8f), 1.0f);
@@ -153,13 +150,9 @@ bool UITarget::TargetLost() const {
 }
 
 void UIBossTarget::Show(Runtime::Transform& target, Runtime::UI::Canvas* uiCamera, Runtime::Camera* gameCamera) {
-    Begin(target, uiCamera, gameCamera);
-    auto* root = Root();
+    auto* root = BeginAtFullSize(target, uiCamera, gameCamera);
     if (root == nullptr)
         return;
-    root->scale = glm::vec2(1.0f);
-    currentTargetPosition = GetTargetPosition();
-    PlaceAt(currentTargetPosition);
     auto shrink = TweenRectScale(*root, glm::vec2(0.5f), 2.5f);
     shrink->SetEase(Runtime::Ease::Linear);
     Keep(shrink);

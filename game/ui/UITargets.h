@@ -61,6 +61,9 @@ protected:
 
     // Stores the target and cameras and shows the marker (after forgetting an earlier target).
     void Begin(Runtime::Transform& target, Runtime::UI::Canvas* uiCamera, Runtime::Camera* gameCamera);
+    // `Begin`, then the root at scale 1 on the target's point; null without a root.
+    Runtime::UI::RectTransform* BeginAtFullSize(Runtime::Transform& target, Runtime::UI::Canvas* uiCamera,
+                                                Runtime::Camera* gameCamera);
     // Whether the marker goes idle this frame because of its target.
     [[nodiscard]] virtual bool TargetLost() const;
     [[nodiscard]] Runtime::UI::RectTransform* Root() const;

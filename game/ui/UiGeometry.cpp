@@ -1,5 +1,6 @@
 #include "game/ui/UiGeometry.h"
 
+#include "runtime/tween/TweenEngine.h"
 #include "runtime/ui/RectTransform.h"
 
 #include <glm/glm.hpp>
@@ -30,6 +31,14 @@ void PlaceAtScreenPoint(Runtime::UI::RectTransform& rect, glm::vec2 screenPoint)
     if (parent == nullptr || !parent->ScreenToLocal(screenPoint, local))
         return;
     rect.layout.anchoredPosition = local - AnchorReference(*parent, rect.layout);
+}
+
+std::shared_ptr<Runtime::Tweener<glm::vec2>> TweenRectScale(Runtime::UI::RectTransform& rect, glm::vec2 end,
+                                                            float duration) {
+    auto tween = Runtime::TweenEngine::Current().To<glm::vec2>(
+        [&rect] { return rect.scale; }, [&rect](const glm::vec2& value) { rect.scale = value; }, end, duration);
+    tween->SetTarget(rect);
+    return tween;
 }
 
 } // namespace Game::UI

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "runtime/tween/Tween.h"
+
 #include <glm/vec2.hpp>
+
+#include <memory>
 
 namespace Runtime::UI {
 class RectTransform;
@@ -13,6 +17,9 @@ namespace Game::UI {
 [[nodiscard]] glm::vec2 ScreenPointOf(const Runtime::UI::RectTransform& rect);
 // Moves the object (its anchored position) so that its pivot lies on the screen point.
 void PlaceAtScreenPoint(Runtime::UI::RectTransform& rect, glm::vec2 screenPoint);
+// Tweens the rectangle's own scale, tied to it (it dies with the rectangle).
+std::shared_ptr<Runtime::Tweener<glm::vec2>> TweenRectScale(Runtime::UI::RectTransform& rect, glm::vec2 end,
+                                                            float duration);
 
 } // namespace Game::UI
 
