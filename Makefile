@@ -23,7 +23,9 @@ test: deps build/debug/build.ninja
 
 test-asan: deps build/asan/build.ninja
 	cmake --build build/asan -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	# Software GL draws on one thread here: the leak check stops every thread at exit, and its
+	# tracer has crashed on the rasterizer's pool under load.
+	LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build/asan --output-on-failure -j $(JOBS) --timeout 900
 
 bench: deps build/release/build.ninja

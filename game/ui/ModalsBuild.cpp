@@ -196,6 +196,8 @@ void BuildModals(Runtime::GameObject& canvas, UIController& controller) {
 
 void BuildDeveloperObjects(Runtime::GameObject& canvas, UIController& controller) {
     Runtime::GameObject& root = Build::Panel(canvas, "Developer", {0.0f, 0.35f}, {0.22f, 0.6f}, kClear);
+    // Only the buttons take touches; the space between them is the game's.
+    root.GetComponent<Runtime::UI::Image>()->raycastTarget = false;
     auto* ui = &controller;
     auto caption = [](CustomButton& button, const std::string& text) {
         if (auto* label = button.gameObject().GetComponentInChildren<Velmora::Localization::Label>(true))
@@ -225,6 +227,7 @@ void BuildDeveloperObjects(Runtime::GameObject& canvas, UIController& controller
                    }),
             "+10000");
     Runtime::GameObject& hud = Build::Panel(canvas, "DebugHud", {0.0f, 0.88f}, {0.3f, 0.93f}, {0.0f, 0.0f, 0.0f, 0.5f});
+    hud.GetComponent<Runtime::UI::Image>()->raycastTarget = false;
     auto& debugHud = hud.AddComponent<DebugHud>();
     debugHud.fpsText = &Build::Label(hud, "Label", "", 22.0f, kGreen);
 }

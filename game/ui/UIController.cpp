@@ -6,6 +6,7 @@
 #include "game/IGameplayHud.h"
 #include "game/ui/GameplayHud.h"
 #include "game/ui/LevelWindows.h"
+#include "game/ui/Elements.h"
 #include "game/ui/EmbeddedSquareAdPlayer.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/Modals.h"
@@ -134,6 +135,9 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
     canvas.scaleMode = Runtime::UI::ScaleMode::ScaleWithScreenSize;
     canvas.referenceResolution = {1080.0f, 1920.0f};
     canvas.matchWidthOrHeight = 0.5f;
+    auto& scaler = root.AddComponent<GameCanvasScaler>();
+    scaler.canvasScaler = &canvas;
+    scaler.referenceResolution = canvas.referenceResolution;
     auto& controller = root.AddComponent<UIController>();
     controller.gameplayHud = GameplayHud::Create(root);
 
