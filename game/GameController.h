@@ -246,8 +246,8 @@ private:
     // Level flow helpers.
     using TemplateCache = std::map<std::string, const Runtime::GameObject*>;
     [[nodiscard]] const LevelData* PickLevel(int bonusLevelId);
-    void PrepareEncounter(int index, TemplateCache& enemyTemplates, TemplateCache& gunnerTemplates, bool dodgeAllowed,
-                          float hpModifier, float dmgModifier);
+    void PrepareEncounter(int index, TemplateCache& enemyTemplates, GunnerTemplates& gunnerTemplates,
+                          bool dodgeAllowed, float hpModifier, float dmgModifier);
     void PrepareDummyBoss(float hpModifier, float dmgModifier);
     [[nodiscard]] int PlayerHitPointsFor(const PlayerVehicleData& vehicle) const;
     void ApplyPlayerStats(int hitPoints);
@@ -259,9 +259,6 @@ private:
     void TrackBossEvent(bool defeated);
 
     std::unique_ptr<LevelData> temporaryLevel_;
-    // The level-data record of each prepared enemy, beside `enemies`.
-    std::vector<std::vector<const EncounterEnemyData*>> enemyRecords_;
-    EncounterEnemyData dummyBossRecord_;
     int bonusLevelOffered_ = -1;
     LevelResult lastResult_;
     TimeScaleArbiter::Hold midLevelHold_;

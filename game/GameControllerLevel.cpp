@@ -10,6 +10,7 @@
 #include "game/actors/DestroyablePart.h"
 #include "game/drone/PlayerDrone.h"
 #include "game/enemies/CarController.h"
+#include "game/weapons/Grenadier.h"
 #include "game/weapons/Gunner.h"
 #include "game/actors/EnemyController.h"
 #include "game/actors/PlayerController.h"
@@ -53,38 +54,17 @@ const char* GameStateName(GameState state) {
 }
 
 // The shipped templates live below "Prefabs/"; level data names them either way.
-const Runtime::GameObject* LoadTemplate(const std::string& path) {
+Runtime::GameObject* LoadTemplate(const std::string& path) {
     if (path.empty())
         return nullptr;
-    if (const auto* found = Velmora::Engine::SceneObjectTemplates::Load(path))
+    if (auto* found = Velmora::Engine::SceneObjectTemplates::Load(path))
         return found;
     return path.starts_with("Prefabs/") ? nullptr : Velmora::Engine::SceneObjectTemplates::Load("Prefabs/" + path);
 }
 
-// --- What the flow asks of an enemy ---
-// Enemies keep their record from the level data: it places them beside the player when their
-// encounter comes.
-
-void SetUpEnemy(EnemyController& enemy, const EncounterEnemyData& record, float hpModifier) {
-    enemy.currencyReward = record.currencyReward;
-    for (VehicleController* vehicle : enemy.Vehicles()) {
-        vehicle->hp = static_cast<std::int32_t>(std::nearbyint(static_cast<float>(vehicle->hp) * record.hpModifier * hpModifier));
-        vehicle->currentHp = vehicle->hp;
-    }
-}
-
-void ActivateEnemy(EnemyController& enemy, const EncounterEnemyData* record, glm::vec3 playerPosition, float velocity) {
-    enemy.gameObject().SetActive(true);
-    if (record != nullptr)
-        enemy.transform().SetPosition(playerPosition + record->spawnOffsetFromPlayer);
-    for (VehicleController* vehicle : enemy.Vehicles())
-        vehicle->SetVelocity(velocity);
-}
-
 bool HasGrenadier(const EnemyController& enemy) {
     return std::any_of(enemy.gunners.begin(), enemy.gunners.end(), [](const Runtime::Ref<Gunner>& gunner) {
-        const Gunner* alive = gunner.Get();
-        return alive != nullptr && alive->weaponData.weaponId.find("Grenade") != std::string::npos;
+        return dynamic_cast<const Grenadier*>(gunner.Get()) != nullptr;
     });
 }
 
@@ -254,9 +234,8 @@ Runtime::Routine GameController::ProcessStartLevel(bool resetEncounters, int bon
     // Every enemy of the level is made now and kept hidden until its encounter: one encounter per
     // frame, each template loaded once through the two caches of this start.
     enemies.resize(static_cast<std::size_t>(encounterCount));
-    enemyRecords_.resize(enemies.size());
     TemplateCache enemyTemplates;
-    TemplateCache gunnerTemplates;
+    GunnerTemplates gunnerTemplates;
     for (int index = currentEncounter; index < encounterCount; ++index) {
         PrepareEncounter(index, enemyTemplates, gunnerTemplates, dodgeAllowed, hpModifier, dmgModifier);
         co_await Runtime::NextFrame{};
@@ -279,8 +258,8 @@ Runtime::Routine GameController::ProcessStartLevel(bool resetEncounters, int bon
         QvSdkWrapper::TrackEvent(LevelRules::LevelEventName(overall, "start"));
 }
 
-void GameController::PrepareEncounter(int index, TemplateCache& enemyTemplates, TemplateCache& gunnerTemplates,
-                                      bool dodgeAllowed, float hpModifier, float /*dmgModifier*/) {
+void GameController::PrepareEncounter(int index, TemplateCache& enemyTemplates, GunnerTemplates& gunnerTemplates,
+                                      bool dodgeAllowed, float hpModifier, float dmgModifier) {
     const EncounterData& encounter = currentLevel->encounters[static_cast<std::size_t>(index)];
     auto& list = enemies[static_cast<std::size_t>(index)];
     Runtime::World& world = gameObject().world();
@@ -324,15 +303,17 @@ void GameController::PrepareEncounter(int index, TemplateCache& enemyTemplates, 
         }
         for (const EncounterEnemyGunnerData& gunner : record.gunners)
             if (!gunner.gunnerTemplate.empty() && !gunnerTemplates.contains(gunner.gunnerTemplate))
-                gunnerTemplates.emplace(gunner.gunnerTemplate, LoadTemplate(gunner.gunnerTemplate));
+                if (auto* found = LoadTemplate(gunner.gunnerTemplate))
+                    gunnerTemplates.emplace(gunner.gunnerTemplate, Runtime::Ref<Runtime::GameObject>(found));
         const bool explosive =
             LevelRules::RollExplosive(encounter.encounterType == EncounterType::Base, explosiveGiven, Runtime::Random::Global());
         explosiveGiven = explosiveGiven || explosive;
         Runtime::GameObject& object = world.Instantiate(*cached->second);
         auto* enemy = object.GetComponent<EnemyController>();
         enemy->SetQuality(saveData->qualitySetting, ReflectionCube());
+        enemy->SetEnemyData(record, gunnerTemplates, encounter, dmgModifier, hpModifier);
         enemy->Initialize(this, explosive);
-        SetUpEnemy(*enemy, record, hpModifier);
+        enemy->SetTarget(Player()->GetShootingTarget());
         for (VehicleController* vehicle : enemy->Vehicles()) {
             levelConnections_.emplace_back(vehicle->DamageReceived.Add(
                 [this](float hp, float armor, float damage, glm::vec3 point, bool areaDamage, bool damageInRagdoll) {
@@ -343,11 +324,10 @@ void GameController::PrepareEncounter(int index, TemplateCache& enemyTemplates, 
         }
         object.SetActive(false);
         list.emplace_back(enemy);
-        enemyRecords_[static_cast<std::size_t>(index)].push_back(&record);
     }
 }
 
-void GameController::PrepareDummyBoss(float hpModifier, float /*dmgModifier*/) {
+void GameController::PrepareDummyBoss(float hpModifier, float dmgModifier) {
     if (dummyBossController || currentLevel == nullptr || (!currentLevel->bossIntro && !currentLevel->bossOutro))
         return;
     const auto placement =
@@ -363,15 +343,18 @@ void GameController::PrepareDummyBoss(float hpModifier, float /*dmgModifier*/) {
     Runtime::GameObject& object = gameObject().world().Instantiate(*found);
     auto* boss = object.GetComponent<EnemyController>();
     boss->SetQuality(saveData->qualitySetting, ReflectionCube());
-    dummyBossRecord_ = EncounterEnemyData{};
-    dummyBossRecord_.targetDistance = 100.0f;
-    dummyBossRecord_.enemyGetCloserSpeedModifier = 2.0f;
-    dummyBossRecord_.spawnOffsetFromPlayer = placement->spawnOffset;
-    dummyBossRecord_.moveSpeed = placement->moveSpeed;
+    EncounterEnemyData record;
+    record.targetDistance = 100.0f;
+    record.enemyGetCloserSpeedModifier = 2.0f;
+    record.spawnOffsetFromPlayer = placement->spawnOffset;
+    record.moveSpeed = placement->moveSpeed;
+    record.gunners.clear();
     if (placement->moveSpeed == 0.0f)
-        dummyBossRecord_.randomCenterOffset = glm::vec3(0.0f);
+        record.randomCenterOffset = glm::vec3(0.0f);
+    const EncounterData* encounter = CurrentEncounterData();
+    boss->SetEnemyData(record, {}, encounter != nullptr ? *encounter : EncounterData{}, dmgModifier, hpModifier);
     boss->Initialize(this, false);
-    SetUpEnemy(*boss, dummyBossRecord_, hpModifier);
+    boss->SetTarget(Player()->GetShootingTarget());
     object.SetActive(false);
     dummyBossController = boss;
 }
@@ -460,8 +443,8 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
 
     EnemyController* boss = dummyBossController.Get();
     if (boss != nullptr && level->bossIntro) {
-        ActivateEnemy(*boss, &dummyBossRecord_, player->transform().position(),
-                      player->targetVelocity * dummyBossRecord_.enemyGetCloserSpeedModifier);
+        boss->Activate(player->transform().position(),
+                       player->targetVelocity * boss->enemyData.enemyGetCloserSpeedModifier, 0.2f);
         co_await WaitForSeconds{1.5f};
         if (left())
             co_return;
@@ -469,13 +452,10 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
 
     const std::vector<EnemyController*> encounterEnemies = EncounterEnemies(index);
     encounterContainsGrenadiers = false;
-    const auto& records = enemyRecords_[static_cast<std::size_t>(index)];
-    for (std::size_t i = 0; i < encounterEnemies.size(); ++i) {
-        EnemyController* enemy = encounterEnemies[i];
+    for (EnemyController* enemy : encounterEnemies) {
         if (!encounterContainsGrenadiers)
             encounterContainsGrenadiers = HasGrenadier(*enemy);
-        ActivateEnemy(*enemy, i < records.size() ? records[i] : nullptr, player->transform().position(),
-                      player->targetVelocity);
+        enemy->Activate(player->transform().position(), player->targetVelocity, 1.0f);
         for (VehicleController* vehicle : enemy->Vehicles())
             if (auto* car = vehicle->gameObject().GetComponent<CarController>())
                 levelConnections_.emplace_back(
@@ -505,7 +485,17 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
         if (vehicle != nullptr)
             vehicle->SetVelocity(player->targetVelocity * 0.125f);
     } else if (type == EncounterType::Normal) {
-        // The enemies were placed beside the player: the approach is over at once.
+        for (;;) {
+            int chasing = 0;
+            for (EnemyController* enemy : EncounterEnemies(index))
+                if (!enemy->isDestroyed)
+                    chasing += enemy->UpdateChasing(player->targetVelocity, player->transform().position());
+            if (chasing <= 0)
+                break;
+            co_await NextFrame{};
+            if (left())
+                co_return;
+        }
         if (vehicle != nullptr)
             vehicle->SetVelocity(player->targetVelocity);
     }
@@ -541,9 +531,14 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
         }
     } else {
         std::vector<VehicleController*> vehicles;
-        for (EnemyController* enemy : encounterEnemies)
+        Runtime::Transform* playerTransform = vehicle != nullptr ? &vehicle->transform() : nullptr;
+        for (EnemyController* enemy : encounterEnemies) {
+            enemy->OnPositioned(staticEncounter ? 0.0f : player->targetVelocity, playerTransform);
+            if (encounterEnemies.size() == 1)
+                enemy->SetIsLastEnemy(nextCamera);
             for (VehicleController* part : enemy->Vehicles())
                 vehicles.push_back(part);
+        }
         if (auto* drone = player->playerDrone.Get())
             drone->SetEnemyVehiclesList(vehicles);
 
@@ -634,6 +629,13 @@ void GameController::BackFromSteal(bool wasSteal) {
         if (hud != nullptr)
             if (auto* input = hud->Input())
                 input->ChangeMarkerSprite(0);
+        // Every enemy, the dummy boss too, aims at the new vehicle.
+        Runtime::Transform* target = player->GetShootingTarget();
+        for (std::size_t i = 0; i < enemies.size(); ++i)
+            for (EnemyController* enemy : EncounterEnemies(static_cast<int>(i)))
+                enemy->SetTarget(target);
+        if (auto* boss = dummyBossController.Get())
+            boss->SetTarget(target);
     } else if (wasSteal) {
         Velmora::Log::Error("The stolen vehicle could not be spawned; the player keeps the current one.");
     }
@@ -675,6 +677,11 @@ void GameController::ActorVehicleDestroyed(ActorController& actor, VehicleContro
     const std::vector<EnemyController*> encounterEnemies = EncounterEnemies(currentEncounter);
     const auto alive = std::count_if(encounterEnemies.begin(), encounterEnemies.end(),
                                      [](const EnemyController* enemy) { return !enemy->isDestroyed; });
+    if (alive == 1) {
+        const CameraType camera = cameraController != nullptr ? cameraController->currentType() : CameraType::Front;
+        for (EnemyController* enemy : encounterEnemies)
+            enemy->SetIsLastEnemy(camera);
+    }
     const bool playerDestroyed = player == nullptr || player->isDestroyed;
     if (isPlayer || (alive == 0 && !playerDestroyed)) {
         SetGameState(isPlayer ? GameState::LevelEnd : GameState::EncounterEnd);
@@ -743,8 +750,10 @@ Runtime::Routine GameController::ProcessEndEncounter() {
         co_await WaitForSeconds{0.5f};
         if (left() || !dummyBossController)
             co_return;
-        ActivateEnemy(*boss, &dummyBossRecord_, player->transform().position(),
-                      player->targetVelocity * dummyBossRecord_.enemyGetCloserSpeedModifier);
+        const float velocity = player->targetVelocity * boss->enemyData.enemyGetCloserSpeedModifier;
+        boss->Activate(player->transform().position(), velocity, 0.2f);
+        if (saveData->currentLevel > 0)
+            boss->OnPositioned(velocity, nullptr);
         co_await WaitForSeconds{0.2f};
         if (hud != nullptr && dummyBossController)
             if (auto* first = boss->FirstVehicle())

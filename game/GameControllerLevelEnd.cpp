@@ -265,8 +265,6 @@ void GameController::ClearEnemies(int from) {
             if (auto* alive = enemy.Get())
                 Runtime::Destroy(&alive->gameObject());
         enemies[i].clear();
-        if (i < enemyRecords_.size())
-            enemyRecords_[i].clear();
     }
     if (auto* boss = dummyBossController.Get())
         Runtime::Destroy(&boss->gameObject());

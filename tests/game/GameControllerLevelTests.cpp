@@ -7,6 +7,7 @@
 #include "game/actors/EnemyController.h"
 #include "game/actors/PlayerController.h"
 #include "game/actors/VehicleController.h"
+#include "game/enemies/CarController.h"
 #include "game/missions/MissionsController.h"
 #include "game/ui/LevelWindows.h"
 #include "game/ui/ResultWindow.h"
@@ -34,6 +35,11 @@ constexpr const char* kEnemy = R"({"root": {"name": "Enemy",
   "components": [{"type": "Game.EnemyController"}],
   "children": [{"name": "Vehicle", "components": [{"type": "Game.VehicleController",
       "fields": {"maxHp": 50, "currentHp": 50}}],
+    "children": [{"name": "Body", "primitive": "Cube"}]}]}})";
+constexpr const char* kRammer = R"({"root": {"name": "Rammer",
+  "components": [{"type": "Game.EnemyController"}],
+  "children": [{"name": "Vehicle", "components": [{"type": "Game.CarController",
+      "fields": {"hp": 50, "currentHp": 50, "canCharge": true}}],
     "children": [{"name": "Body", "primitive": "Cube"}]}]}})";
 constexpr const char* kShop = R"({"root": {"name": "Shop", "children": [{"name": "Building", "primitive": "Cube"}]}})";
 
@@ -133,6 +139,7 @@ class GameControllerLevelTest : public ::testing::Test {
 protected:
     GameControllerLevelTest()
         : game(FlowContent(), {{"Prefabs/Test/Enemy", kEnemy},
+                               {"Prefabs/Test/Rammer", kRammer},
                                {"Prefabs/Test/Shop", kShop},
                                {"Enemies/Dummy_EnemyAircraft_GunShip", kEnemy},
                                {"Enemies/Dummy_EnemyYaht_Luxury", kEnemy}}) {}
@@ -596,6 +603,26 @@ TEST_F(GameControllerLevelTest, TheBonusLevelIsOfferedAfterItsLevelAndPlayedWith
     // A bonus level never advances progress.
     EXPECT_EQ(save().currentLevelOverall, overall);
     EXPECT_TRUE(controller().lastResult().bonus);
+}
+
+TEST_F(GameControllerLevelTest, EnemyCarsRamOnlyFromTheRemoteLevel) {
+    auto levels = std::const_pointer_cast<LevelsConfig>(controller().levelsConfig);
+    for (auto& enemy : levels->worlds[0].levels[0].encounters[0].enemies)
+        enemy.templatePath = "Prefabs/Test/Rammer";
+    const auto canCharge = [&] {
+        std::vector<bool> flags;
+        for (const auto& enemy : controller().enemies[0])
+            flags.push_back(enemy->FirstVehicle()->gameObject().GetComponent<CarController>()->canCharge);
+        return flags;
+    };
+    // The default "99999": no car may ram.
+    ASSERT_TRUE(StartAndPlay());
+    EXPECT_EQ(canCharge(), (std::vector<bool>{false, false}));
+    controller().BackToMenu(false);
+    // From level 1 on: every car keeps its own setting.
+    QvSdkWrapper::SetRemoteValues({{"dodge_mechaic_from_level", "1"}});
+    ASSERT_TRUE(StartAndPlay());
+    EXPECT_EQ(canCharge(), (std::vector<bool>{true, true}));
 }
 
 TEST_F(GameControllerLevelTest, UnplayableLevelDataIsLoggedAndSkipped) {
