@@ -28,6 +28,14 @@ namespace Game {
 // A node may carry a "collider" ({"shape": "Box" | "Sphere" | "Capsule", "center": [x, y, z],
 // "size": [x, y, z], "radius": r, "height": h, "trigger": false}; a unit box by default) and a
 // "rigidbody" ({"kinematic": false, "gravity": true, "mass": 1, "drag": 0}).
+// Interface nodes (below a canvas) take a rectangle and interface parts:
+//   "rect": { "anchorMin": [0, 0], "anchorMax": [1, 1] (or "anchor": [x, y] for both), "pivot": [0.5, 0.5],
+//             "position": [x, y], "size": [w, h], "scale": [x, y], "rotation": z },
+//   "image": { "color": [r, g, b, a], "raycast": true, "fill": "Radial360", "fillAmount": 1 },
+//   "text": { "text": "...", "size": 30, "color": [...], "align": "MiddleCenter" }, or a translated
+//   "label": { "key": "...", "size": 30, "color": [...] }, "group": { "alpha": 1, "interactable": true,
+//   "blocksRaycasts": true }, "button": { "interactable": true },
+//   "slider": { "min": 0, "max": 1, "value": 1, "fill": "Fill" } (the child that shows the value).
 // Rotations are Euler angles in degrees (x, then y, then z applied last-to-first as yaw, pitch,
 // roll). Components are created by registered type name and their registered fields filled from
 // "fields". A bad value keeps its default and a bad reference is dropped, each with an error line

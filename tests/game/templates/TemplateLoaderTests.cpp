@@ -27,7 +27,11 @@
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/platform/Resources.h"
 #include "runtime/render/ParticleSystem.h"
+#include "localization/label/Label.h"
 #include "runtime/render/MeshRenderer.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/Selectable.h"
 #include "runtime/testing/TestHost.h"
 #include "tests/support/LogCapture.h"
 
@@ -323,6 +327,56 @@ TEST_F(TemplateLoaderTest, ShippedEnemiesCarryTheirControllersAndThePlayersCarsT
     }
     EXPECT_FALSE(log.Contains("has no node"));
     EXPECT_EQ(loader.errors(), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace Game
+
+namespace Game {
+namespace {
+
+// Interface nodes: a rectangle, an image, a translated label and a slider wired to its fill; bad
+// interface values keep their defaults, each named by its path.
+TEST_F(TemplateLoaderTest, InterfaceNodesBuildTheirRectanglesAndParts) {
+    ASSERT_TRUE(loader.RegisterText("Prefabs/Test/Bar", R"({"root": {"name": "Bar",
+      "rect": {"anchor": [0, 1], "pivot": [0, 1], "position": [40, -300], "size": [400, 40], "rotation": 5},
+      "image": {"color": [0, 0, 0, 0.5], "raycast": false, "fill": "Spiral"},
+      "slider": {"max": 50, "value": 20, "fill": "Fill"},
+      "children": [
+        {"name": "Fill", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0]}, "image": {"fill": "Radial360", "fillAmount": 0.25}},
+        {"name": "Label", "label": {"key": "boss", "size": 30, "align": "Sideways"}}]}})"));
+    Runtime::GameObject* built = SceneObjectTemplates::Load("Prefabs/Test/Bar");
+    ASSERT_NE(built, nullptr);
+    const auto* rect = built->GetComponent<Runtime::UI::RectTransform>();
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->layout.anchorMin, glm::vec2(0, 1));
+    EXPECT_EQ(rect->layout.anchorMax, glm::vec2(0, 1));
+    EXPECT_EQ(rect->layout.anchoredPosition, glm::vec2(40, -300));
+    EXPECT_EQ(rect->layout.sizeDelta, glm::vec2(400, 40));
+    EXPECT_FLOAT_EQ(rect->rotationZ, 5.0f);
+    const auto* image = built->GetComponent<Runtime::UI::Image>();
+    EXPECT_EQ(image->colour, glm::vec4(0, 0, 0, 0.5f));
+    EXPECT_FALSE(image->raycastTarget);
+    EXPECT_EQ(image->type, Runtime::UI::ImageType::Simple);
+    const auto* slider = built->GetComponent<Runtime::UI::Slider>();
+    EXPECT_FLOAT_EQ(slider->maxValue, 50.0f);
+    EXPECT_FLOAT_EQ(slider->Value(), 20.0f);
+    EXPECT_FALSE(slider->interactable);
+    Runtime::Transform* fill = built->transform().Find("Fill");
+    EXPECT_EQ(slider->fillRect.Get(), fill->gameObject().GetComponent<Runtime::UI::RectTransform>());
+    const auto* fillImage = fill->gameObject().GetComponent<Runtime::UI::Image>();
+    EXPECT_EQ(fillImage->type, Runtime::UI::ImageType::Filled);
+    EXPECT_FLOAT_EQ(fillImage->FillAmount(), 0.25f);
+    const auto* label = built->transform().Find("Label")->gameObject().GetComponent<Velmora::Localization::Label>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->LocalizedStringKey(), "boss");
+    EXPECT_EQ(label->DefaultFontSize(), 30);
+    const std::vector<std::string> expected = {
+        "Prefabs/Test/Bar.json: /root/image/fill: unknown fill 'Spiral'; the image is not filled",
+        "Prefabs/Test/Bar.json: /root/children/0/rect/size: not two numbers; reads the default",
+        "Prefabs/Test/Bar.json: /root/children/1/label/align: unknown alignment 'Sideways'; reads MiddleCenter",
+    };
+    EXPECT_EQ(loader.errors(), expected);
 }
 
 } // namespace
