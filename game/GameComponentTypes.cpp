@@ -146,7 +146,11 @@ void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
         .Field("messageAfterDestroy", &DestroyablePart::messageAfterDestroy)
         .Field("countAsHumanForMission", &DestroyablePart::countAsHumanForMission)
         .Field("countAsBarrelForMission", &DestroyablePart::countAsBarrelForMission)
-        .Field("countAsWindowForMission", &DestroyablePart::countAsWindowForMission);
+        .Field("countAsWindowForMission", &DestroyablePart::countAsWindowForMission)
+        .Field("deathVariants", &DestroyablePart::deathVariants)
+        .Field("disableAnimator", &DestroyablePart::disableAnimator)
+        .Field("burnEffectParticles", &DestroyablePart::burnEffectParticlesPath)
+        .Field("electricEffect", &DestroyablePart::electricEffectPath);
     RegisterEnemyTypes(types);
     types.Record<EmergencyLights>("Game.EmergencyLights", kModule)
         .Field("flares", &EmergencyLights::flarePaths)
