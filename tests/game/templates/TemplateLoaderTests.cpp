@@ -16,6 +16,7 @@
 #include "runtime/physics/WheelCollider.h"
 #include "game/actors/PlayerController.h"
 #include "game/actors/VehicleController.h"
+#include "game/GameLayers.h"
 #include "game/actors/DestroyablePart.h"
 #include "game/vehicles/Shadow.h"
 #include "runtime/camera/CameraImpulseSource.h"
@@ -128,6 +129,38 @@ TEST_F(TemplateLoaderTest, ShippedCarsCarryABodyGunnerLayoutsADriverAndEffects) 
         EXPECT_FALSE(driver->gameObject().GetComponent<DestroyablePart>()->destroyable) << "the player's driver never dies";
         EXPECT_NE(vehicle->gameObject().GetComponent<Shadow>(), nullptr);
     }
+    EXPECT_FALSE(log.Contains("has no node"));
+    EXPECT_EQ(loader.errors(), std::vector<std::string>{});
+}
+
+// Enemy vehicles are bodies on the enemy layer; their drivers and the base's explosives are parts.
+TEST_F(TemplateLoaderTest, ShippedEnemiesCarryABodyPartsAndEffects) {
+    loader.RegisterFolder();
+    for (const char* name : {"Sedan", "Pickup", "BossTruck", "Quad", "Drone", "Base"}) {
+        SCOPED_TRACE(name);
+        const Runtime::GameObject* source = SceneObjectTemplates::Load(std::string("Prefabs/Enemies/") + name);
+        ASSERT_NE(source, nullptr);
+        Runtime::GameObject& enemy = host.world().Instantiate(*source);
+        enemy.SetActive(true);
+        auto* vehicle = enemy.GetComponentInChildren<VehicleController>();
+        ASSERT_NE(vehicle, nullptr);
+        EXPECT_EQ(vehicle->gameObject().layer(), Layers::EnemyVehicle);
+        ASSERT_NE(vehicle->gameObject().GetComponent<Runtime::Rigidbody>(), nullptr);
+        EXPECT_TRUE(vehicle->gameObject().GetComponent<Runtime::Rigidbody>()->isKinematic());
+        EXPECT_TRUE(vehicle->explosionParticles);
+        EXPECT_EQ(vehicle->hpStatusParticles.size(), 3u);
+        for (const auto& layout : vehicle->gunnerPositions)
+            for (const auto& position : layout.positions)
+                EXPECT_TRUE(position);
+        EXPECT_NE(vehicle->GetShootingTarget(), &vehicle->transform());
+        for (const DestroyablePart* part : enemy.GetComponentsInChildren<DestroyablePart>(true))
+            EXPECT_EQ(part->gameObject().layer(), Layers::EnemyVehicleParts);
+    }
+    const auto* base = SceneObjectTemplates::Load("Prefabs/Enemies/Base");
+    const auto* explosives = base->transform().Find("Vehicle/Explosives");
+    ASSERT_NE(explosives, nullptr);
+    ASSERT_NE(explosives->gameObject().GetComponent<DestroyablePart>(), nullptr);
+    EXPECT_GE(explosives->gameObject().GetComponent<DestroyablePart>()->damageModifier, 100.0f);
     EXPECT_FALSE(log.Contains("has no node"));
     EXPECT_EQ(loader.errors(), std::vector<std::string>{});
 }
@@ -251,7 +284,7 @@ TEST_F(TemplateLoaderTest, ShippedEnemiesCarryTheirControllersAndThePlayersCarsT
         bool charges;
         std::size_t layouts;
     };
-    for (const Kind& kind : {Kind{"Sedan", false, true, 2}, Kind{"Pickup", false, true, 2}, Kind{"Quad", false, false, 1},
+    for (const Kind& kind : {Kind{"Sedan", false, true, 2}, Kind{"Pickup", false, true, 3}, Kind{"Quad", false, false, 1},
                              Kind{"BossTruck", true, false, 3}}) {
         SCOPED_TRACE(kind.name);
         Runtime::GameObject& enemy = copy(std::string("Prefabs/Enemies/") + kind.name);
@@ -299,10 +332,10 @@ TEST_F(TemplateLoaderTest, ShippedEnemiesCarryTheirControllersAndThePlayersCarsT
     Runtime::GameObject& base = copy("Prefabs/Enemies/Base");
     auto* bunker = base.GetComponent<EnemyBaseController>();
     ASSERT_NE(bunker, nullptr);
-    ASSERT_EQ(bunker->gunnerPositions.size(), 3u);
+    ASSERT_EQ(bunker->gunnerPositions.size(), 2u);
     for (const auto& mount : bunker->gunnerPositions)
         EXPECT_TRUE(mount);
-    EXPECT_EQ(bunker->overrideGunnersShotTime.size(), 3u);
+    EXPECT_EQ(bunker->overrideGunnersShotTime.size(), 2u);
 
     Runtime::GameObject& boat = copy("Prefabs/Enemies/Boat");
     auto* ship = boat.GetComponentInChildren<ShipController>();
