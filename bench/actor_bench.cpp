@@ -1,8 +1,9 @@
 // The player's physics-step work with the finger down: the aim sweep through a scene of 30
 // colliders (enemy bodies along and beside the aim, road pieces, a drone-side body) and the turn
-// and shot request of two gunners, whose start delay holds their fire so that only the aim is
-// measured. Heap allocations are counted per step; the sweep reuses one buffer made at
-// construction, so the count must be 0.
+// and shot request of two gunners. With firing/0 their start delay holds their fire, so only the
+// aim is measured; firing/1 adds a hit-scan shot of each every step. Heap allocations are counted
+// per step; the aim reuses one buffer made at construction, so its count must be 0.
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -108,6 +109,9 @@ struct Scene {
 
         player->Initialize(&game, false);
         player->SetReferences(&input, camera);
+        // The start delay holds every gunner's fire.
+        for (const auto& gunner : player->gunners)
+            gunner->ResetDelayTime();
         input.currentPoint = camera->WorldToScreenPoint({0, 0.5f, 14});
         input.dragging = true;
         host.RunFrames(3);
@@ -116,6 +120,15 @@ struct Scene {
 
 void BM_PlayerPhysicsStepAimAmong30Colliders(benchmark::State& state) {
     Scene scene;
+    if (state.range(0) != 0) {
+        // Firing too: hit-scan shots every physics step (no trail pool, no vibration).
+        scene.game.save.vibrations = false;
+        for (const auto& gunner : scene.player->gunners) {
+            gunner->startFireDelay = 0.0f;
+            gunner->ResetDelayTime();
+            gunner->weaponData.rateOfFire = 0.0f;
+        }
+    }
     scene.player->PhysicsStep(); // the first sweep sizes the physics' own scratch space
     long long steps = 0;
     const long long before = allocations.load();
@@ -128,7 +141,30 @@ void BM_PlayerPhysicsStepAimAmong30Colliders(benchmark::State& state) {
     state.counters["allocs/step"] = steps > 0 ? static_cast<double>(allocated) / static_cast<double>(steps) : 0.0;
     state.counters["aim_z"] = scene.player->aimPoint().z;
 }
-BENCHMARK(BM_PlayerPhysicsStepAimAmong30Colliders);
+BENCHMARK(BM_PlayerPhysicsStepAimAmong30Colliders)->ArgName("firing")->Arg(0)->Arg(1);
+
+// The sweep alone, as the step casts it, for comparison.
+void BM_AimSweepAmong30Colliders(benchmark::State& state) {
+    Scene scene;
+    std::array<Runtime::PhysicsHit, PlayerController::kAimHits> hits{};
+    const glm::vec3 screen = scene.input.GetCurrentPoint();
+    const Runtime::Ray ray = scene.camera->ScreenPointToRay({screen.x, screen.y});
+    (void)scene.physics.SphereCast(ray.origin, PlayerController::kAimRadius, ray.direction, hits,
+                                   PlayerController::kAimDistance, scene.player->hitLayerMask,
+                                   Runtime::QueryTriggerInteraction::Ignore);
+    long long steps = 0;
+    const long long before = allocations.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scene.physics.SphereCast(ray.origin, PlayerController::kAimRadius, ray.direction,
+                                                          hits, PlayerController::kAimDistance,
+                                                          scene.player->hitLayerMask,
+                                                          Runtime::QueryTriggerInteraction::Ignore));
+        ++steps;
+    }
+    const long long allocated = allocations.load() - before;
+    state.counters["allocs/step"] = steps > 0 ? static_cast<double>(allocated) / static_cast<double>(steps) : 0.0;
+}
+BENCHMARK(BM_AimSweepAmong30Colliders);
 
 } // namespace
 

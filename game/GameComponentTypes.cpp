@@ -76,6 +76,7 @@ void RegisterEnemyTypes(Velmora::TypeRegistry& types) {
         .Field("cameraType", &DronePositionOffset::cameraType)
         .Field("cameraVariantOffsets", &DronePositionOffset::cameraVariantOffsets);
     types.Record<PlayerDrone>("Game.PlayerDrone", kModule)
+        .Field("hitLayerMask", static_cast<std::uint32_t PlayerDrone::*>(&PlayerDrone::hitLayerMask))
         .Field("cameraVariantsOffsets", &PlayerDrone::cameraVariantsOffsets);
 }
 
@@ -145,7 +146,11 @@ void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
         .Field("messageAfterDestroy", &DestroyablePart::messageAfterDestroy)
         .Field("countAsHumanForMission", &DestroyablePart::countAsHumanForMission)
         .Field("countAsBarrelForMission", &DestroyablePart::countAsBarrelForMission)
-        .Field("countAsWindowForMission", &DestroyablePart::countAsWindowForMission);
+        .Field("countAsWindowForMission", &DestroyablePart::countAsWindowForMission)
+        .Field("deathVariants", &DestroyablePart::deathVariants)
+        .Field("disableAnimator", &DestroyablePart::disableAnimator)
+        .Field("burnEffectParticles", &DestroyablePart::burnEffectParticlesPath)
+        .Field("electricEffect", &DestroyablePart::electricEffectPath);
     RegisterEnemyTypes(types);
     types.Record<EmergencyLights>("Game.EmergencyLights", kModule)
         .Field("flares", &EmergencyLights::flarePaths)
@@ -184,6 +189,8 @@ void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
         .Field("useAllGunners", &PlayerController::useAllGunners)
         .Field("targetVelocity", &PlayerController::targetVelocity);
     types.Record<EnemyController>("Game.EnemyController", kModule)
+        .Field("hitLayerMask", static_cast<std::uint32_t EnemyController::*>(&EnemyController::hitLayerMask))
+        .Field("drivers", static_cast<std::vector<std::string> EnemyController::*>(&EnemyController::driverPaths))
         .Field("baseHp", &EnemyController::baseHp)
         .Field("randomColors", &EnemyController::randomColors)
         .Field("hintAllGrenades", &EnemyController::hintAllGrenades)

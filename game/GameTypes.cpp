@@ -2,6 +2,7 @@
 
 #include "core/reflection/TypeRegistry.h"
 #include "data/properties/SmartPropertyTypes.h"
+#include "game/iap/IAPConfig.h"
 #include "game/missions/MissionsConfig.h"
 #include "game/records/LevelsConfig.h"
 #include "game/records/PlayerConfig.h"
@@ -280,12 +281,30 @@ void RegisterMissionRecords(Velmora::TypeRegistry& types) {
 
 } // namespace
 
+namespace {
+
+// The editor's purchase asset; its product kinds are the purchase module's enumeration.
+void RegisterIapRecords(Velmora::TypeRegistry& types) {
+    const std::string module(Module);
+    types.Record<IAP::IAPDefinition>("Game.IAP.IAPDefinition", module)
+        .Field("name", &IAP::IAPDefinition::name)
+        .Field("productType", &IAP::IAPDefinition::productType)
+        .Field("iOSKey", &IAP::IAPDefinition::iOSKey)
+        .Field("androidKey", &IAP::IAPDefinition::androidKey);
+    types.Record<IAP::IAPConfig>("Game.IAP.IAPConfig", module)
+        .Field("noAdsIap", &IAP::IAPConfig::noAdsIap)
+        .Field("iapDefinitions", &IAP::IAPConfig::iapDefinitions);
+}
+
+} // namespace
+
 void RegisterGameTypes(Velmora::TypeRegistry& types) {
     RegisterEnumerations(types);
     RegisterVectors(types);
     RegisterSaveRecords(types);
     RegisterLevelRecords(types);
     RegisterPlayerRecords(types);
+    RegisterIapRecords(types);
     RegisterMissionRecords(types);
 }
 

@@ -3,6 +3,7 @@
 #include "core/diagnostics/Redaction.h"
 #include "core/logging/Log.h"
 #include "core/text/Format.h"
+#include "core/utility/CryptographyUtility.h"
 #include "purchases/Product.h"
 #include "purchases/SubscriptionInfo.h"
 #include "purchases/configuration/InAppPurchasesConfigNode.h"
@@ -48,15 +49,8 @@ std::string StorageKey(const std::string& storeId) {
 } // namespace
 
 std::string InAppPurchasesServiceCore::Sha1Sum(std::string_view text) {
-    const auto digest = Runtime::Sha1({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(digest.size() * 2);
-    for (const auto byte : digest) {
-        hex.push_back(digits[byte >> 4]);
-        hex.push_back(digits[byte & 0xF]);
-    }
-    return hex;
+    return CryptographyUtility::ToHex(Runtime::Sha1({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}),
+                                      true);
 }
 
 void InAppPurchasesServiceCore::LogOperation(std::string_view operation) const {

@@ -8,20 +8,25 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace Runtime {
+class Animator;
 class Collider;
 class GameObject;
+class Outline;
 class ParticleSystem;
 class Rigidbody;
 class Transform;
+class Tween;
 } // namespace Runtime
 
 namespace Game {
 
+class ElectricShockEffect;
 class RagdollPart;
 class VehicleController;
 
@@ -29,11 +34,27 @@ class VehicleController;
 // barrel. It has its own hit points; the vehicle turns a hit on it into body and part damage and,
 // when the part dies, destroys it (switched off, ejected as debris or a ragdoll). A part whose
 // `damageModifier` is 100 or more is an explosive.
+//
+// Enemy parts flash an outline when hit; a part with an animator plays "Hit" (by "HitVariant")
+// and dies by "Died" (by "DeathVariant"), or, with `disableAnimator`, falls as a ragdoll. "Burn"
+// and "Electric" hits start the part's effects. However it dies, `destroyed` is raised once.
 class DestroyablePart : public Runtime::Cloneable<DestroyablePart>, public ITargetable {
 public:
+    // Animator parameters.
+    static const int Died;
+    static const int DeathVariant;
+    static const int Hit;
+    static const int HitVariant;
+
     std::int32_t hp = 1;
     // Hits lower `hp`.
     bool destroyable = true;
+    // Its own when not set.
+    Runtime::Ref<Runtime::Animator> animator;
+    // Death animations to pick from.
+    std::int32_t deathVariants = 1;
+    // The bones below the part, when not listed.
+    std::vector<Runtime::Ref<RagdollPart>> ragdollParts;
     Runtime::Ref<Runtime::Transform> transformForUiTarget;
     // Switched off when the part dies outside its vehicle's explosion.
     std::vector<Runtime::Ref<Runtime::GameObject>> disableObjectsOnDestroy;
@@ -43,6 +64,8 @@ public:
     bool ejectOnGlobalDestroy = true;
     // Thrown off as debris when it dies (a part without a rigid body never is).
     bool ejectable = true;
+    // A dying animated part becomes a ragdoll instead of playing its death.
+    bool disableAnimator = true;
     Runtime::Ref<Runtime::ParticleSystem> destroyParticles;
     float damageModifier = 1.0f;
     bool showDamage = true;
@@ -53,6 +76,8 @@ public:
     bool countAsHumanForMission = false;
     bool countAsBarrelForMission = false;
     bool countAsWindowForMission = false;
+    Runtime::Ref<Runtime::ParticleSystem> burnEffectParticles;
+    Runtime::Ref<ElectricShockEffect> electricEffect;
     Runtime::Ref<Runtime::Rigidbody> partRigidbody;
     // Died on its own hit, not in its vehicle's explosion.
     bool wasSelfDestroyed = false;
@@ -62,11 +87,17 @@ public:
     // Raised once when the part dies, however it dies.
     Runtime::Event<DestroyablePart&> destroyed;
     Runtime::Ref<VehicleController> cachedVehicleController;
+    // Enemy parts' outline highlight; none on the player's.
+    Runtime::Ref<Runtime::Outline> outline;
+    // The running outline colour tween.
+    std::shared_ptr<Runtime::Tween> tween;
     // Every collider under the part, found at `Initialize`.
     std::vector<Runtime::Ref<Runtime::Collider>> colliders;
     // Template paths of the destroy particles and of the objects switched off on death.
     std::string destroyParticlesPath;
     std::vector<std::string> disableObjectsOnDestroyPaths;
+    std::string burnEffectParticlesPath;
+    std::string electricEffectPath;
 
     DestroyablePart() = default;
     // A copy keeps the settings, not the listeners or the vehicle.
@@ -90,9 +121,14 @@ public:
     [[nodiscard]] bool HasAnimator() const;
     // `messageAfterDestroy` when the part died from a head hit, else nothing.
     [[nodiscard]] std::optional<std::string> GetMessage() const;
+    void PlayHitAnimation();
 
 protected:
     void Awake() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void FlashOutline();
+    void KillOutlineTween();
     void PlaySound(const std::string& key) const;
 
     bool displayMessageAfterDestroy_ = false;

@@ -5,14 +5,14 @@
 #include "core/facade/IDataService.h"
 #include "core/logging/Log.h"
 #include "core/text/Format.h"
+#include "core/utility/CryptographyUtility.h"
 #include "game/GameController.h"
 #include "game/iap/IPurchaseViews.h"
-#include "game/ui/Modals.h"
-#include "game/ui/UIController.h"
 #include "game/records/PlayerConfig.h"
 #include "game/records/SaveData.h"
+#include "game/ui/Modals.h"
+#include "game/ui/UIController.h"
 #include "game/wrappers/QvSdkWrapper.h"
-#include "runtime/crypto/Sha256.h"
 
 #include <algorithm>
 
@@ -28,7 +28,9 @@ constexpr const char* GooglePlayAlert = "googlePlayAlert";
 constexpr const char* ItemPurchaseFailed = "itemPurchaseFailed";
 constexpr const char* PurchasePending = "purchasePending";
 
-const char* Flag(bool value) { return value ? "True" : "False"; }
+const char* Flag(bool value) {
+    return value ? "True" : "False";
+}
 
 std::vector<std::string> SplitLedger(const std::string& text) {
     std::vector<std::string> hashes;
@@ -57,7 +59,8 @@ public:
             ui->noAdsModal->Hide();
     }
     void HideFakeInterstitialModal() override {
-        if (auto* ui = Ui(); ui != nullptr && ui->fakeInterstitialModal != nullptr && ui->fakeInterstitialModal->isVisible)
+        if (auto* ui = Ui();
+            ui != nullptr && ui->fakeInterstitialModal != nullptr && ui->fakeInterstitialModal->isVisible)
             ui->fakeInterstitialModal->Hide();
     }
     // The menu shows no no-ads offer of its own yet; the modals ask the record before they offer.
@@ -66,7 +69,8 @@ public:
         if (game_ == nullptr)
             return;
         game_->SetPlayerVehicle(vehicleId);
-        if (auto* ui = Ui(); ui != nullptr && ui->changeCarWindow != nullptr && ui->changeCarWindow->isVisible)
+        if (auto* ui = Ui();
+            ui != nullptr && ui->changeCarWindow != nullptr && ui->changeCarWindow->isVisible)
             ui->changeCarWindow->Hide();
     }
 
@@ -78,7 +82,9 @@ private:
 
 } // namespace
 
-IAPController::IAPController() { inAppService = Velmora::Core::GetService<Iap::IInAppPurchasesService>(); }
+IAPController::IAPController() {
+    inAppService = Velmora::Core::GetService<Iap::IInAppPurchasesService>();
+}
 
 // A copy is a new controller of the same service; it subscribes when it starts.
 IAPController::IAPController(const IAPController& other)
@@ -87,21 +93,14 @@ IAPController::IAPController(const IAPController& other)
 IAPController::~IAPController() = default;
 
 std::string IAPController::TokenHash(std::string_view purchaseToken) {
-    const auto digest =
-        Runtime::Sha256({reinterpret_cast<const std::uint8_t*>(purchaseToken.data()), purchaseToken.size()});
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const auto byte : digest) {
-        hex.push_back(digits[byte >> 4]);
-        hex.push_back(digits[byte & 0xF]);
-    }
-    return hex;
+    return Velmora::CryptographyUtility::SHA256(purchaseToken);
 }
 
 void IAPController::Start() {
     Log::Info("IAPController Start");
     cachedGameController = gameObject().GetComponent<GameController>();
-    Log::InfoFormat("DEBUG Cached game controller is {0}", cachedGameController == nullptr ? "NULL" : "not null");
+    Log::InfoFormat("DEBUG Cached game controller is {0}",
+                    cachedGameController == nullptr ? "NULL" : "not null");
     if (inAppService == nullptr) {
         Log::Warning("IAPController: there is no purchase service; nothing can be bought.");
         return;
@@ -113,8 +112,8 @@ void IAPController::Start() {
         service.InitializationFailed().Add([] { Log::Info("DEBUG In App Initialization Failed"); }));
     serviceConnections_.emplace_back(service.ProductsInitializationSucceeded().Add(
         [] { Log::Info("DEBUG Products Initialization Succeeded"); }));
-    serviceConnections_.emplace_back(
-        service.ProductsInitializationFailed().Add([] { Log::Info("DEBUG Products Initialization Failed"); }));
+    serviceConnections_.emplace_back(service.ProductsInitializationFailed().Add(
+        [] { Log::Info("DEBUG Products Initialization Failed"); }));
     serviceConnections_.emplace_back(service.PurchaseUpdated().Add(
         [this](const std::shared_ptr<Iap::IPurchase>& purchase) { ProcessPurchase(purchase); }));
     // Once: each restore asked for gets one message.
@@ -123,7 +122,9 @@ void IAPController::Start() {
     Initialize();
 }
 
-void IAPController::OnDestroy() { Deinitialize(); }
+void IAPController::OnDestroy() {
+    Deinitialize();
+}
 
 void IAPController::Deinitialize() {
     serviceConnections_.clear();
@@ -153,7 +154,8 @@ void IAPController::Initialize() {
 }
 
 void IAPController::BuyProductId(const std::string& id) {
-    const bool ready = inAppService != nullptr && inAppService->IsInitialized() && inAppService->ProductsInitialized();
+    const bool ready =
+        inAppService != nullptr && inAppService->IsInitialized() && inAppService->ProductsInitialized();
     Log::InfoFormat("DEBUG Buy Product ID, In App Initialized: {0}, Products Initialized: {1}",
                     Flag(inAppService != nullptr && inAppService->IsInitialized()),
                     Flag(inAppService != nullptr && inAppService->ProductsInitialized()));
@@ -244,12 +246,14 @@ void IAPController::ProcessPurchase(const std::shared_ptr<Iap::IPurchase>& purch
         return;
     }
     if (IsInLedger(token)) {
-        Log::InfoFormat("IAPController: {0} was granted before; nothing more is granted.", Redaction::Redact(token));
+        Log::InfoFormat("IAPController: {0} was granted before; nothing more is granted.",
+                        Redaction::Redact(token));
         FinalizeIfNeeded(purchase);
         return;
     }
     if (!Grant(product->Id(), purchase->Restored())) {
-        Log::WarningFormat("IAPController: nothing in the game is sold as {0}; nothing is granted.", product->Id());
+        Log::WarningFormat("IAPController: nothing in the game is sold as {0}; nothing is granted.",
+                           product->Id());
         return;
     }
     Commit(purchase, hash);
@@ -267,8 +271,8 @@ bool IAPController::Grant(const std::string& productId, bool restored) {
     const auto vehicle = std::find_if(config.playerVehicles.begin(), config.playerVehicles.end(),
                                       [&](const auto& record) { return record.iapKey == productId; });
     if (vehicle == config.playerVehicles.end() ||
-        std::find(config.iapUnlockableVehicles.begin(), config.iapUnlockableVehicles.end(), vehicle->vehicleId) ==
-            config.iapUnlockableVehicles.end())
+        std::find(config.iapUnlockableVehicles.begin(), config.iapUnlockableVehicles.end(),
+                  vehicle->vehicleId) == config.iapUnlockableVehicles.end())
         return false;
     auto& unlocked = game->saveData->unlockedVehicles;
     if (std::find(unlocked.begin(), unlocked.end(), vehicle->vehicleId) == unlocked.end())
@@ -310,8 +314,9 @@ void IAPController::Commit(const std::shared_ptr<Iap::IPurchase>& purchase, cons
             auto kept = Ledger();
             std::erase(kept, hash);
             WriteLedger(kept);
-            Log::ErrorFormat("IAPController: the grant of {0} could not be saved; the purchase stays with the store.",
-                             Redaction::Redact(purchase->Token()));
+            Log::ErrorFormat(
+                "IAPController: the grant of {0} could not be saved; the purchase stays with the store.",
+                Redaction::Redact(purchase->Token()));
             return;
         }
         Log::InfoFormat("IAPController: the grant of {0} is saved.", Redaction::Redact(purchase->Token()));
@@ -336,14 +341,17 @@ void IAPController::FinalizeIfNeeded(const std::shared_ptr<Iap::IPurchase>& purc
 
 std::shared_ptr<Velmora::SmartProperty<std::string>> IAPController::LedgerProperty() const {
     if (auto* data = Velmora::Core::Data())
-        if (auto property = data->GetProperty<std::string>(GrantLedgerKey, std::string(), data->DefaultCloudContainerKey()))
+        if (auto property = data->GetProperty<std::string>(GrantLedgerKey, std::string(),
+                                                           data->DefaultCloudContainerKey()))
             return property;
     if (!memoryLedger_)
         memoryLedger_ = std::make_shared<Velmora::SmartProperty<std::string>>(std::string());
     return memoryLedger_;
 }
 
-std::vector<std::string> IAPController::Ledger() const { return SplitLedger(LedgerProperty()->Value()); }
+std::vector<std::string> IAPController::Ledger() const {
+    return SplitLedger(LedgerProperty()->Value());
+}
 
 bool IAPController::IsInLedger(std::string_view purchaseToken) const {
     const auto hashes = Ledger();

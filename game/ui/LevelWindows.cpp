@@ -20,15 +20,7 @@ GameController* Controller(UIController* ui) { return ui != nullptr ? ui->cached
 
 void ShopWindow::Show(const PlayerConfig& /*playerConfig*/) { UIWindow::Show(); }
 
-void StealCarWindow::Show(const PlayerVehicleData& vehicle, bool isFree) {
-    vehicleId = vehicle.vehicleId;
-    free = isFree;
-    if (nameLabel != nullptr)
-        nameLabel->text = vehicle.vehicleName;
-    UIWindow::Show();
-}
-
-void BonusLevelWindow::Show(const PlayerVehicleData& vehicle, bool isFree) {
+void VehicleOfferWindow::Show(const PlayerVehicleData& vehicle, bool isFree) {
     vehicleId = vehicle.vehicleId;
     free = isFree;
     if (nameLabel != nullptr)

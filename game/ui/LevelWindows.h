@@ -27,8 +27,8 @@ public:
     Runtime::UI::Button* leave = nullptr;
 };
 
-// A vehicle to take over mid-level: "Take" or "No thanks".
-class StealCarWindow final : public Runtime::Cloneable<StealCarWindow, UIWindow> {
+// A vehicle offered with a yes and a no: what the steal and bonus-level stops share.
+class VehicleOfferWindow : public Runtime::Cloneable<VehicleOfferWindow, UIWindow> {
 public:
     void Show(const PlayerVehicleData& vehicle, bool free);
     std::string vehicleId;
@@ -38,15 +38,10 @@ public:
     Runtime::UI::Button* decline = nullptr;
 };
 
+// A vehicle to take over mid-level: "Take" or "No thanks".
+class StealCarWindow final : public Runtime::Cloneable<StealCarWindow, VehicleOfferWindow> {};
+
 // A bonus level with a vehicle of its own: "Play" or "No thanks".
-class BonusLevelWindow final : public Runtime::Cloneable<BonusLevelWindow, UIWindow> {
-public:
-    void Show(const PlayerVehicleData& vehicle, bool free);
-    std::string vehicleId;
-    bool free = false;
-    Runtime::UI::Text* nameLabel = nullptr;
-    Runtime::UI::Button* accept = nullptr;
-    Runtime::UI::Button* decline = nullptr;
-};
+class BonusLevelWindow final : public Runtime::Cloneable<BonusLevelWindow, VehicleOfferWindow> {};
 
 } // namespace Game::UI

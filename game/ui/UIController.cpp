@@ -23,6 +23,7 @@
 #include "runtime/ui/Text.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace Game::UI {
@@ -51,6 +52,29 @@ constexpr glm::vec4 kRed{0.8f, 0.25f, 0.2f, 1.0f};
 
 GameController* FlowOf(const UIController& ui) { return ui.cachedGameController; }
 
+// A vehicle offer: its title, the vehicle's name, a yes and a no, each answering once per showing.
+template <typename W>
+W& OfferWindow(Runtime::GameObject& root, const std::string& name, const std::string& title,
+               const std::string& acceptCaption, std::function<void(bool)> answer) {
+    auto& window = Window<W>(root, name, {0.1f, 0.3f}, {0.9f, 0.7f}, kShade);
+    Build::Label(Build::Panel(window.gameObject(), "Title", {0.0f, 0.75f}, {1.0f, 1.0f}, kClear), "Label", title,
+                 56.0f, kGold);
+    window.nameLabel = &Build::Label(Build::Panel(window.gameObject(), "Name", {0.0f, 0.5f}, {1.0f, 0.75f}, kClear),
+                                     "Label", "", 44.0f);
+    window.accept = &Build::CaptionButton(window.gameObject(), "Accept", acceptCaption, {0.05f, 0.1f}, {0.48f, 0.4f},
+                                          kGreen);
+    window.decline =
+        &Build::CaptionButton(window.gameObject(), "Decline", "NO THANKS", {0.52f, 0.1f}, {0.95f, 0.4f}, kRed);
+    for (auto [button, yes] : {std::pair{window.accept, true}, std::pair{window.decline, false}})
+        button->onClick.Add([&window, answer, yes = yes] {
+            if (!window.isVisible)
+                return;
+            window.Hide();
+            answer(yes);
+        });
+    return window;
+}
+
 // The stops of a level and its result, each handing the player's answer to the game controller.
 void BuildLevelWindows(Runtime::GameObject& root, UIController& controller) {
     auto& shop = Window<ShopWindow>(root, "ShopWindow", {0.1f, 0.3f}, {0.9f, 0.7f}, {0.2f, 0.12f, 0.08f, 0.95f});
@@ -66,39 +90,16 @@ void BuildLevelWindows(Runtime::GameObject& root, UIController& controller) {
     });
     controller.shopWindow = &shop;
 
-    auto& steal = Window<StealCarWindow>(root, "StealCarWindow", {0.1f, 0.3f}, {0.9f, 0.7f}, kShade);
-    Build::Label(Build::Panel(steal.gameObject(), "Title", {0.0f, 0.75f}, {1.0f, 1.0f}, kClear), "Label",
-                 "TAKE THIS CAR?", 56.0f, kGold);
-    steal.nameLabel = &Build::Label(Build::Panel(steal.gameObject(), "Name", {0.0f, 0.5f}, {1.0f, 0.75f}, kClear),
-                                    "Label", "", 44.0f);
-    steal.accept = &Build::CaptionButton(steal.gameObject(), "Accept", "TAKE", {0.05f, 0.1f}, {0.48f, 0.4f}, kGreen);
-    steal.decline = &Build::CaptionButton(steal.gameObject(), "Decline", "NO THANKS", {0.52f, 0.1f}, {0.95f, 0.4f}, kRed);
-    for (auto [button, take] : {std::pair{steal.accept, true}, std::pair{steal.decline, false}})
-        button->onClick.Add([&steal, &controller, take] {
-            if (!steal.isVisible)
-                return;
-            steal.Hide();
+    controller.stealCarWindow = &OfferWindow<StealCarWindow>(
+        root, "StealCarWindow", "TAKE THIS CAR?", "TAKE", [&controller](bool take) {
             if (auto* game = FlowOf(controller))
                 game->BackFromSteal(take);
         });
-    controller.stealCarWindow = &steal;
-
-    auto& bonus = Window<BonusLevelWindow>(root, "BonusLevelWindow", {0.1f, 0.3f}, {0.9f, 0.7f}, kShade);
-    Build::Label(Build::Panel(bonus.gameObject(), "Title", {0.0f, 0.75f}, {1.0f, 1.0f}, kClear), "Label",
-                 "BONUS LEVEL", 56.0f, kGold);
-    bonus.nameLabel = &Build::Label(Build::Panel(bonus.gameObject(), "Name", {0.0f, 0.5f}, {1.0f, 0.75f}, kClear),
-                                    "Label", "", 44.0f);
-    bonus.accept = &Build::CaptionButton(bonus.gameObject(), "Accept", "PLAY", {0.05f, 0.1f}, {0.48f, 0.4f}, kGreen);
-    bonus.decline = &Build::CaptionButton(bonus.gameObject(), "Decline", "NO THANKS", {0.52f, 0.1f}, {0.95f, 0.4f}, kRed);
-    for (auto [button, play] : {std::pair{bonus.accept, true}, std::pair{bonus.decline, false}})
-        button->onClick.Add([&bonus, &controller, play] {
-            if (!bonus.isVisible)
-                return;
-            bonus.Hide();
+    controller.bonusLevelWindow = &OfferWindow<BonusLevelWindow>(
+        root, "BonusLevelWindow", "BONUS LEVEL", "PLAY", [&controller](bool play) {
             if (auto* game = FlowOf(controller))
                 game->RespondToBonusLevel(play);
         });
-    controller.bonusLevelWindow = &bonus;
 
     ResultWindow& result = *controller.resultWindow;
     result.rewardLabel = &Build::Label(

@@ -1,6 +1,5 @@
 #include "game/weapons/FlamethrowerGunner.h"
 
-#include "core/Core.h"
 #include "game/weapons/Projectile.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/Transform.h"
@@ -29,23 +28,13 @@ void FlamethrowerGunner::OnInputChanged(bool input) {
     }
     if (auto* flame = flameParticles.Get())
         flame->Play();
-    if (weaponAudioSource && weaponAudioSource->IsPlaying())
-        return;
-    if (auto* audio = Velmora::Core::Audio()) {
-        Runtime::Ref<Runtime::GameObject> at(gunnerTransform ? gunnerTransform->gameObject() : gameObject());
-        (void)audio->Play("flamethrower_trigger", at);
-        weaponAudioSource = audio->FadeIn("flamethrower_loop", 0.5f, at);
-    }
+    StartWeaponSound(weaponAudioSource, "flamethrower_trigger", "flamethrower_loop");
 }
 
 void FlamethrowerGunner::StopFlame() {
     if (auto* flame = flameParticles.Get())
         flame->Stop();
-    if (weaponAudioSource && weaponAudioSource->IsPlaying()) {
-        weaponAudioSource->Stop();
-        PlaySound("flamethrower_tail");
-    }
-    weaponAudioSource.reset();
+    StopWeaponSound(weaponAudioSource, "flamethrower_tail");
 }
 
 void FlamethrowerGunner::RotateBodyToTarget(glm::vec3 target) {

@@ -75,23 +75,7 @@ Grenade::Grenade(const Grenade& other)
       fallbackThrowSpeed(other.fallbackThrowSpeed), waterLayer(other.waterLayer) {}
 
 void Grenade::Awake() {
-    // Templates give only the look: the body and its ball are made here.
-    if (!grenadeRigidbody) {
-        grenadeRigidbody = gameObject().GetComponent<Runtime::Rigidbody>();
-        if (!grenadeRigidbody)
-            grenadeRigidbody = &gameObject().AddComponent<Runtime::Rigidbody>();
-    }
-    if (gameObject().GetComponent<Runtime::Collider>() == nullptr)
-        gameObject().AddComponent<Runtime::SphereCollider>().SetRadius(colliderRadius);
-    if (!grenade)
-        if (auto* model = transform().Find("Model"))
-            grenade = &model->gameObject();
-    if (!explosionParticles)
-        explosionParticles = Child<Runtime::ParticleSystem>("Explosion");
-    if (!explosionOnWaterParticles)
-        explosionOnWaterParticles = Child<Runtime::ParticleSystem>("WaterExplosion");
-    if (!transformForUiTarget)
-        transformForUiTarget = transform().Find("UiTarget");
+    PrepareExplosive(grenadeRigidbody, colliderRadius, grenade, explosionParticles, explosionOnWaterParticles);
 }
 
 glm::vec3 Grenade::GetThrowVelocity(glm::vec3 from, glm::vec3 to) const {

@@ -52,8 +52,9 @@ Gunner::Gunner(const Gunner& other)
 void Gunner::Awake() { ResolveReferences(); }
 
 void Gunner::ResolveReferences() {
+    // "." names the gunner's own node.
     const auto node = [this](const std::string& path) -> Runtime::Transform* {
-        return path.empty() ? nullptr : transform().Find(path);
+        return path.empty() ? nullptr : path == "." ? &transform() : transform().Find(path);
     };
     const auto object = [&](const std::string& path) -> Runtime::GameObject* {
         Runtime::Transform* found = node(path);
@@ -136,6 +137,25 @@ void Gunner::PlaySound(const std::string& key) const {
         Runtime::GameObject& at = gunnerTransform ? gunnerTransform->gameObject() : gameObject();
         (void)audio->Play(key, Runtime::Ref<Runtime::GameObject>(at));
     }
+}
+
+void Gunner::StartWeaponSound(Velmora::Audio::CoreAudioSourcePtr& running, const std::string& triggerKey,
+                              const std::string& loopKey) const {
+    if (running && running->IsPlaying())
+        return;
+    if (auto* audio = Velmora::Core::Audio()) {
+        Runtime::Ref<Runtime::GameObject> at(gunnerTransform ? gunnerTransform->gameObject() : gameObject());
+        (void)audio->Play(triggerKey, at);
+        running = audio->FadeIn(loopKey, 0.5f, at);
+    }
+}
+
+void Gunner::StopWeaponSound(Velmora::Audio::CoreAudioSourcePtr& running, const std::string& tailKey) const {
+    if (running && running->IsPlaying()) {
+        running->Stop();
+        PlaySound(tailKey);
+    }
+    running.reset();
 }
 
 Projectile* Gunner::ProjectileTemplate() {

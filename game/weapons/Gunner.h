@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/facade/IAudioService.h"
 #include "game/records/GameEnums.h"
 #include "game/records/PlayerConfig.h"
 #include "runtime/base/Event.h"
@@ -32,8 +33,8 @@ class Projectile;
 // pellets (trails and holes from the scene's pool) or launches projectiles, and reports each shot
 // and an empty magazine. The virtual operations keep their order.
 //
-// Templates name nodes by path below the gunner ("Body/Barrel") and the animation set by name;
-// references set in code win over paths.
+// Templates name nodes by path below the gunner ("Body/Barrel", "." for its own node) and the
+// animation set by name; references set in code win over paths.
 class Gunner : public Runtime::Cloneable<Gunner> {
 public:
     // Animator parameters.
@@ -153,6 +154,11 @@ protected:
     // zero direction keeps the rotation.
     void TurnToward(Runtime::Transform& node, glm::vec3 direction) const;
     void PlaySound(const std::string& key) const;
+    // A held weapon's sound: unless `running` plays, `triggerKey` plays once and `loopKey` fades in
+    // over 0.5 s into `running`. Stopping ends a running loop and plays `tailKey` (when given).
+    void StartWeaponSound(Velmora::Audio::CoreAudioSourcePtr& running, const std::string& triggerKey,
+                          const std::string& loopKey) const;
+    void StopWeaponSound(Velmora::Audio::CoreAudioSourcePtr& running, const std::string& tailKey) const;
     // `applyEffect`, or nothing on `Low` quality.
     [[nodiscard]] std::optional<std::string> Effect() const;
 

@@ -27,21 +27,7 @@ Missile::Missile(const Missile& other)
 }
 
 void Missile::Awake() {
-    // Templates give only the look: the body and its ball are made here.
-    if (!missileRigidbody) {
-        missileRigidbody = gameObject().GetComponent<Runtime::Rigidbody>();
-        if (!missileRigidbody)
-            missileRigidbody = &gameObject().AddComponent<Runtime::Rigidbody>();
-    }
-    if (gameObject().GetComponent<Runtime::Collider>() == nullptr)
-        gameObject().AddComponent<Runtime::SphereCollider>().SetRadius(colliderRadius);
-    if (!missile)
-        if (auto* model = transform().Find("Model"))
-            missile = &model->gameObject();
-    if (!explosionParticles)
-        explosionParticles = Child<Runtime::ParticleSystem>("Explosion");
-    if (!explosionOnWaterParticles)
-        explosionOnWaterParticles = Child<Runtime::ParticleSystem>("WaterExplosion");
+    PrepareExplosive(missileRigidbody, colliderRadius, missile, explosionParticles, explosionOnWaterParticles);
 }
 
 void Missile::SetData(float damage, glm::vec3 target, CameraType /*cameraType*/, EncounterType encounterType) {

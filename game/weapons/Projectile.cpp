@@ -2,6 +2,7 @@
 
 #include "core/Core.h"
 #include "runtime/objects/World.h"
+#include "runtime/physics/Collider.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/render/ParticleSystem.h"
 #include "runtime/time/Time.h"
@@ -30,6 +31,28 @@ void Projectile::Update() {
         destroyTime_ = -1.0;
         Runtime::Destroy(&gameObject());
     }
+}
+
+void Projectile::PrepareExplosive(Runtime::Ref<Runtime::Rigidbody>& body, float radius,
+                                  Runtime::Ref<Runtime::GameObject>& model,
+                                  Runtime::Ref<Runtime::ParticleSystem>& normalEffect,
+                                  Runtime::Ref<Runtime::ParticleSystem>& waterEffect) {
+    if (!body) {
+        body = gameObject().GetComponent<Runtime::Rigidbody>();
+        if (!body)
+            body = &gameObject().AddComponent<Runtime::Rigidbody>();
+    }
+    if (gameObject().GetComponent<Runtime::Collider>() == nullptr)
+        gameObject().AddComponent<Runtime::SphereCollider>().SetRadius(radius);
+    if (!model)
+        if (auto* found = transform().Find("Model"))
+            model = &found->gameObject();
+    if (!normalEffect)
+        normalEffect = Child<Runtime::ParticleSystem>("Explosion");
+    if (!waterEffect)
+        waterEffect = Child<Runtime::ParticleSystem>("WaterExplosion");
+    if (!transformForUiTarget)
+        transformForUiTarget = transform().Find("UiTarget");
 }
 
 void Projectile::PlayExplosion(Runtime::Rigidbody* body, Runtime::GameObject* model,

@@ -46,6 +46,13 @@ protected:
     void PlayExplosion(Runtime::Rigidbody* body, Runtime::GameObject* model, Runtime::ParticleSystem* normalEffect,
                        Runtime::ParticleSystem* waterEffect, const std::string& soundKey, bool normal, bool water);
 
+    // What a template leaves unset: the body (its own, else a new one) with a ball of `radius`
+    // when there is no collider, the model (child "Model"), the normal and the water explosion
+    // (children "Explosion" and "WaterExplosion") and the marked node (child "UiTarget").
+    void PrepareExplosive(Runtime::Ref<Runtime::Rigidbody>& body, float radius, Runtime::Ref<Runtime::GameObject>& model,
+                          Runtime::Ref<Runtime::ParticleSystem>& normalEffect,
+                          Runtime::Ref<Runtime::ParticleSystem>& waterEffect);
+
     // Unset references of templates: the component on the child at `path`.
     template <typename T> [[nodiscard]] T* Child(std::string_view path) const {
         Runtime::Transform* node = transform().Find(path);

@@ -1,6 +1,5 @@
 #include "game/weapons/TeslaGunner.h"
 
-#include "core/Core.h"
 #include "game/weapons/Projectile.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/Transform.h"
@@ -101,23 +100,10 @@ void TeslaGunner::OnInputChanged(bool input) {
             particles->Stop(true);
         return;
     }
-    if (weaponAudioSource && weaponAudioSource->IsPlaying())
-        return;
-    if (auto* audio = Velmora::Core::Audio()) {
-        Runtime::Ref<Runtime::GameObject> at(gunnerTransform ? gunnerTransform->gameObject() : gameObject());
-        (void)audio->Play("tesla_trigger", at);
-        weaponAudioSource = audio->FadeIn("tesla_loop", 0.5f, at);
-    }
+    StartWeaponSound(weaponAudioSource, "tesla_trigger", "tesla_loop");
 }
 
-void TeslaGunner::StopSound(bool tail) {
-    if (weaponAudioSource && weaponAudioSource->IsPlaying()) {
-        weaponAudioSource->Stop();
-        if (tail)
-            PlaySound("tesla_tail");
-    }
-    weaponAudioSource.reset();
-}
+void TeslaGunner::StopSound(bool tail) { StopWeaponSound(weaponAudioSource, tail ? "tesla_tail" : ""); }
 
 void TeslaGunner::DisableGunner() {
     Gunner::DisableGunner();

@@ -1,7 +1,9 @@
 #include "game/weapons/WeaponComponentTypes.h"
 
 #include "core/reflection/TypeRegistry.h"
+#include "game/actors/ElectricShockEffect.h"
 #include "game/actors/RagdollPart.h"
+#include "game/shop/ShopBuilding.h"
 #include "game/templates/TemplateLoader.h"
 #include "game/weapons/CannonGunner.h"
 #include "game/weapons/FlamethrowerGunner.h"
@@ -90,6 +92,15 @@ void RegisterWeaponComponentTypes(Velmora::TypeRegistry& types) {
         .Field("damageModifier", &RagdollPart::damageModifier)
         .Field("head", &RagdollPart::head);
 
+    types.Record<ElectricShockEffect>("Game.ElectricShockEffect", kModule)
+        .Field("mainMesh", &ElectricShockEffect::mainMeshPath)
+        .Field("skeletonMesh", &ElectricShockEffect::skeletonMeshPath)
+        .Field("shockParticles", &ElectricShockEffect::shockParticlesPath);
+    types.Record<ShopBuilding>("Game.ShopBuilding", kModule)
+        .Field("gate", &ShopBuilding::gatePath)
+        .Field("gateOpenPosition", &ShopBuilding::gateOpenPosition)
+        .Field("gateClosePosition", &ShopBuilding::gateClosePosition);
+
     types.Record<Runtime::LineRenderer>("Runtime.LineRenderer", kModule)
         .Field("useWorldSpace", &Runtime::LineRenderer::useWorldSpace)
         .Field("startWidth", &Runtime::LineRenderer::startWidth)
@@ -112,6 +123,8 @@ void RegisterWeaponTemplateComponents(TemplateLoader& loader) {
     loader.RegisterComponent<Hole>("Game.Hole");
     loader.RegisterComponent<TrailPool>("Game.TrailPool");
     loader.RegisterComponent<RagdollPart>("Game.RagdollPart");
+    loader.RegisterComponent<ElectricShockEffect>("Game.ElectricShockEffect");
+    loader.RegisterComponent<ShopBuilding>("Game.ShopBuilding");
     loader.RegisterComponent<Runtime::LineRenderer>("Runtime.LineRenderer");
     loader.RegisterComponent<Runtime::Animator>("Runtime.Animator");
 }

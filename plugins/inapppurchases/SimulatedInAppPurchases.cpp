@@ -3,6 +3,8 @@
 #include "core/json/JsonParser.h"
 #include "core/json/JsonText.h"
 #include "core/serialization/Base64.h"
+#include "core/utility/CryptographyUtility.h"
+#include "plugins/support/OverlayUi.h"
 #include "plugins/support/PluginCatalogue.h"
 #include "plugins/support/PluginSimulation.h"
 #include "runtime/crypto/RsaSignature.h"
@@ -49,19 +51,32 @@ constexpr int ItemNotOwned = 8;
 
 std::string ResponseName(int code) {
     switch (code) {
-    case -2: return "FEATURE_NOT_SUPPORTED";
-    case -1: return "SERVICE_DISCONNECTED";
-    case 0: return "OK";
-    case 1: return "USER_CANCELED";
-    case 2: return "SERVICE_UNAVAILABLE";
-    case 3: return "BILLING_UNAVAILABLE";
-    case 4: return "ITEM_UNAVAILABLE";
-    case 5: return "DEVELOPER_ERROR";
-    case 6: return "ERROR";
-    case 7: return "ITEM_ALREADY_OWNED";
-    case 8: return "ITEM_NOT_OWNED";
-    case 12: return "NETWORK_ERROR";
-    default: return "UNKNOWN";
+    case -2:
+        return "FEATURE_NOT_SUPPORTED";
+    case -1:
+        return "SERVICE_DISCONNECTED";
+    case 0:
+        return "OK";
+    case 1:
+        return "USER_CANCELED";
+    case 2:
+        return "SERVICE_UNAVAILABLE";
+    case 3:
+        return "BILLING_UNAVAILABLE";
+    case 4:
+        return "ITEM_UNAVAILABLE";
+    case 5:
+        return "DEVELOPER_ERROR";
+    case 6:
+        return "ERROR";
+    case 7:
+        return "ITEM_ALREADY_OWNED";
+    case 8:
+        return "ITEM_NOT_OWNED";
+    case 12:
+        return "NETWORK_ERROR";
+    default:
+        return "UNKNOWN";
     }
 }
 
@@ -69,7 +84,9 @@ std::string ErrorText(int code, std::string_view what) {
     return std::string(what) + " (" + ResponseName(code) + ", " + std::to_string(code) + ")";
 }
 
-PluginSimulation& Simulation() { return PluginSimulation::Current(); }
+PluginSimulation& Simulation() {
+    return PluginSimulation::Current();
+}
 
 PluginAnswer AnswerOf(const char* method) {
     if (auto answer = Simulation().NextAnswer(Plugin, method))
@@ -79,7 +96,8 @@ PluginAnswer AnswerOf(const char* method) {
 
 std::string TextOf(const PropertyTree& tree, std::string_view key) {
     const auto cell = tree.GetProperty(key);
-    return cell != nullptr && JsonParser::KindOf(*cell) == JsonObjectType::String ? cell->Value() : std::string();
+    return cell != nullptr && JsonParser::KindOf(*cell) == JsonObjectType::String ? cell->Value()
+                                                                                  : std::string();
 }
 
 // The store's ids and tokens are printable ASCII; anything else in the file is damage.
@@ -102,16 +120,6 @@ std::optional<std::int64_t> Integer(const PropertyTree& tree, std::string_view k
 bool Flag(const PropertyTree& tree, std::string_view key) {
     const auto cell = tree.GetProperty(key);
     return cell != nullptr && JsonParser::KindOf(*cell) == JsonObjectType::Boolean && cell->Value() == "true";
-}
-
-std::string Hex(std::span<const std::uint8_t> bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    for (const auto byte : bytes) {
-        text.push_back(digits[byte >> 4]);
-        text.push_back(digits[byte & 0xF]);
-    }
-    return text;
 }
 
 std::string ReadFile(const std::filesystem::path& file) {
@@ -147,7 +155,8 @@ std::optional<SimulatedStoreFile> SimulatedStoreFile::Parse(std::string_view tex
     SimulatedStoreFile file;
     const auto* list = root->PropertyTrees().Find("purchases");
     if (list == nullptr)
-        return root->GetProperty("purchases") == nullptr ? std::optional(file) : fail("'purchases' is not a list");
+        return root->GetProperty("purchases") == nullptr ? std::optional(file)
+                                                         : fail("'purchases' is not a list");
     if (!(*list)->HasSequentialLayout() || !(*list)->Properties().Empty())
         return fail("'purchases' is not a list of objects");
     for (const auto& [index, item] : (*list)->PropertyTrees()) {
@@ -182,8 +191,8 @@ std::string SimulatedStoreFile::ToJson() const {
                 Escape(entry.productId) + "\", \"orderId\": \"" + Escape(entry.orderId) +
                 "\", \"purchaseTime\": " + std::to_string(entry.purchaseTime) + ", \"state\": \"" +
                 Escape(entry.state) + "\", \"acknowledged\": " + (entry.acknowledged ? "true" : "false") +
-                ", \"then\": \"" + Escape(entry.then) + "\", \"undelivered\": " +
-                (entry.undelivered ? "true" : "false") + " }";
+                ", \"then\": \"" + Escape(entry.then) +
+                "\", \"undelivered\": " + (entry.undelivered ? "true" : "false") + " }";
     }
     text += purchases.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return text;
@@ -192,12 +201,29 @@ std::string SimulatedStoreFile::ToJson() const {
 // --- The plug-in ---------------------------------------------------------------------------------
 
 void SimulatedInAppPurchases::Register(PluginCatalogue& catalogue) {
-    catalogue.Register(Plugin, {"getInstance", "setEngineProxyListener", "initialize", "destroy", "queryInventory",
-                                "queryPurchases", "purchase", "consume", "acknowledge", "getInventory",
-                                "getPurchases", "InitializeSucceeded", "InitializeFailed",
-                                "QueryInventorySucceeded", "QueryInventoryFailed", "QueryPurchasesStarted",
-                                "QueryPurchasesSucceeded", "QueryPurchasesFailed", "PurchaseUpdated",
-                                "ConsumeSucceeded", "ConsumeFailed", "AcknowledgeSucceeded", "AcknowledgeFailed"});
+    catalogue.Register(Plugin, {"getInstance",
+                                "setEngineProxyListener",
+                                "initialize",
+                                "destroy",
+                                "queryInventory",
+                                "queryPurchases",
+                                "purchase",
+                                "consume",
+                                "acknowledge",
+                                "getInventory",
+                                "getPurchases",
+                                "InitializeSucceeded",
+                                "InitializeFailed",
+                                "QueryInventorySucceeded",
+                                "QueryInventoryFailed",
+                                "QueryPurchasesStarted",
+                                "QueryPurchasesSucceeded",
+                                "QueryPurchasesFailed",
+                                "PurchaseUpdated",
+                                "ConsumeSucceeded",
+                                "ConsumeFailed",
+                                "AcknowledgeSucceeded",
+                                "AcknowledgeFailed"});
 }
 
 SimulatedInAppPurchases::SimulatedInAppPurchases() = default;
@@ -230,8 +256,10 @@ IInAppPurchasesPlugin& SimulatedInAppPurchases::getInstance() {
     return *this;
 }
 
-void SimulatedInAppPurchases::setEngineProxyListener(std::shared_ptr<IInAppPurchasesEngineProxyListener> listener) {
-    Simulation().RecordCall(Plugin, "setEngineProxyListener", {Plain(std::string(listener ? "listener" : "null"))});
+void SimulatedInAppPurchases::setEngineProxyListener(
+    std::shared_ptr<IInAppPurchasesEngineProxyListener> listener) {
+    Simulation().RecordCall(Plugin, "setEngineProxyListener",
+                            {Plain(std::string(listener ? "listener" : "null"))});
     listener_ = std::move(listener);
 }
 
@@ -285,12 +313,14 @@ void SimulatedInAppPurchases::Send(const std::string& listenerMethod, const std:
     Simulation().DeliverAfter(0.0, AnswerThread::Worker,
                               [listener = listener_, listenerMethod, outcome, values = std::move(values),
                                call = std::move(call)]() mutable {
-                                  Simulation().RecordAnswer(Plugin, listenerMethod, outcome, std::move(values));
+                                  Simulation().RecordAnswer(Plugin, listenerMethod, outcome,
+                                                            std::move(values));
                                   call(*listener);
                               });
 }
 
-void SimulatedInAppPurchases::SendPurchase(std::shared_ptr<const NativeObject> purchase, const std::string& outcome) {
+void SimulatedInAppPurchases::SendPurchase(std::shared_ptr<const NativeObject> purchase,
+                                           const std::string& outcome) {
     std::vector<PluginValue> values{Plain(static_cast<std::int64_t>(purchase->GetInt("state"))),
                                     Plain(purchase->GetString("productId"))};
     if (purchase->Has("purchaseToken"))
@@ -307,7 +337,8 @@ void SimulatedInAppPurchases::initialize() {
     const auto answer = AnswerOf("initialize");
     Simulation().Deliver(answer, AnswerThread::Main, [this, answer] {
         if (answer.outcome == "failure") {
-            const auto error = ErrorText(ServiceUnavailable, answer.Text("error", "Billing service unavailable"));
+            const auto error =
+                ErrorText(ServiceUnavailable, answer.Text("error", "Billing service unavailable"));
             Send("InitializeFailed", answer.outcome, {Plain(error)},
                  [error](IInAppPurchasesEngineProxyListener& listener) { listener.InitializeFailed(error); });
             return;
@@ -359,7 +390,8 @@ std::vector<SimulatedInAppPurchases::CatalogueEntry> SimulatedInAppPurchases::Ca
             entry.price = TextOf(*item, "price");
             entry.currencyCode = TextOf(*item, "currencyCode");
             if (const auto cell = item->GetProperty("priceAmount"))
-                std::from_chars(cell->Value().data(), cell->Value().data() + cell->Value().size(), entry.priceAmount);
+                std::from_chars(cell->Value().data(), cell->Value().data() + cell->Value().size(),
+                                entry.priceAmount);
             if (!entry.productId.empty())
                 catalogue.push_back(std::move(entry));
         }
@@ -369,7 +401,8 @@ std::vector<SimulatedInAppPurchases::CatalogueEntry> SimulatedInAppPurchases::Ca
 }
 
 const SimulatedInAppPurchases::CatalogueEntry*
-SimulatedInAppPurchases::FindProduct(const std::vector<CatalogueEntry>& catalogue, std::string_view productId) const {
+SimulatedInAppPurchases::FindProduct(const std::vector<CatalogueEntry>& catalogue,
+                                     std::string_view productId) const {
     for (const auto& entry : catalogue)
         if (entry.productId == productId)
             return &entry;
@@ -397,40 +430,47 @@ void SimulatedInAppPurchases::queryInventory(const std::vector<std::string>& one
         oneTime += (oneTime.empty() ? "" : ", ") + id;
     for (const auto& id : subscriptionProductIds)
         subscriptions += (subscriptions.empty() ? "" : ", ") + id;
-    Simulation().RecordCall(Plugin, "queryInventory", {Plain("[" + oneTime + "]"), Plain("[" + subscriptions + "]")});
+    Simulation().RecordCall(Plugin, "queryInventory",
+                            {Plain("[" + oneTime + "]"), Plain("[" + subscriptions + "]")});
     const auto answer = AnswerOf("queryInventory");
-    Simulation().Deliver(answer, AnswerThread::Main, [this, answer, oneTimeProductIds, subscriptionProductIds] {
-        if (!connected_ || answer.outcome == "failure") {
-            const auto error = connected_ ? ErrorText(Error, answer.Text("error", "Inventory query failed"))
-                                          : ErrorText(ServiceDisconnected, "Not connected");
-            Send("QueryInventoryFailed", connected_ ? answer.outcome : "disconnected", {Plain(error)},
-                 [error](IInAppPurchasesEngineProxyListener& listener) { listener.QueryInventoryFailed(error); });
-            return;
-        }
-        inventory_.clear();
-        for (const auto& product : Catalogue()) {
-            const bool subscription = product.type == "SUBSCRIPTION";
-            const auto& asked = subscription ? subscriptionProductIds : oneTimeProductIds;
-            if (std::find(asked.begin(), asked.end(), product.productId) == asked.end())
-                continue;
-            const auto micros = static_cast<std::int64_t>(product.priceAmount * 1'000'000.0 + 0.5);
-            const std::string originalJson =
-                "{\"productId\":\"" + Escape(product.productId) + "\",\"type\":\"" +
-                (subscription ? "subs" : "inapp") + "\",\"title\":\"" + Escape(product.title) + "\",\"price\":\"" +
-                Escape(product.price) + "\",\"price_amount_micros\":" + std::to_string(micros) +
-                ",\"price_currency_code\":\"" + Escape(product.currencyCode) + "\"}";
-            auto object = std::make_shared<NativeObject>(ProductClass);
-            object->Set("productId", product.productId)
-                .Set("price", product.price)
-                .Set("priceAmount", product.priceAmount)
-                .Set("currencyCode", product.currencyCode)
-                .Set("originalJson", originalJson)
-                .Set("type", product.type);
-            inventory_.push_back(std::move(object));
-        }
-        Send("QueryInventorySucceeded", answer.outcome, {Plain(static_cast<std::int64_t>(inventory_.size()))},
-             [](IInAppPurchasesEngineProxyListener& listener) { listener.QueryInventorySucceeded(); });
-    });
+    Simulation().Deliver(
+        answer, AnswerThread::Main, [this, answer, oneTimeProductIds, subscriptionProductIds] {
+            if (!connected_ || answer.outcome == "failure") {
+                const auto error = connected_
+                                       ? ErrorText(Error, answer.Text("error", "Inventory query failed"))
+                                       : ErrorText(ServiceDisconnected, "Not connected");
+                Send("QueryInventoryFailed", connected_ ? answer.outcome : "disconnected", {Plain(error)},
+                     [error](IInAppPurchasesEngineProxyListener& listener) {
+                         listener.QueryInventoryFailed(error);
+                     });
+                return;
+            }
+            inventory_.clear();
+            for (const auto& product : Catalogue()) {
+                const bool subscription = product.type == "SUBSCRIPTION";
+                const auto& asked = subscription ? subscriptionProductIds : oneTimeProductIds;
+                if (std::find(asked.begin(), asked.end(), product.productId) == asked.end())
+                    continue;
+                const auto micros = static_cast<std::int64_t>(product.priceAmount * 1'000'000.0 + 0.5);
+                const std::string originalJson =
+                    "{\"productId\":\"" + Escape(product.productId) + "\",\"type\":\"" +
+                    (subscription ? "subs" : "inapp") + "\",\"title\":\"" + Escape(product.title) +
+                    "\",\"price\":\"" + Escape(product.price) +
+                    "\",\"price_amount_micros\":" + std::to_string(micros) + ",\"price_currency_code\":\"" +
+                    Escape(product.currencyCode) + "\"}";
+                auto object = std::make_shared<NativeObject>(ProductClass);
+                object->Set("productId", product.productId)
+                    .Set("price", product.price)
+                    .Set("priceAmount", product.priceAmount)
+                    .Set("currencyCode", product.currencyCode)
+                    .Set("originalJson", originalJson)
+                    .Set("type", product.type);
+                inventory_.push_back(std::move(object));
+            }
+            Send("QueryInventorySucceeded", answer.outcome,
+                 {Plain(static_cast<std::int64_t>(inventory_.size()))},
+                 [](IInAppPurchasesEngineProxyListener& listener) { listener.QueryInventorySucceeded(); });
+        });
 }
 
 void SimulatedInAppPurchases::queryPurchases() {
@@ -440,7 +480,9 @@ void SimulatedInAppPurchases::queryPurchases() {
         if (!connected_) {
             const auto error = ErrorText(ServiceDisconnected, "Not connected");
             Send("QueryPurchasesFailed", "disconnected", {Plain(error)},
-                 [error](IInAppPurchasesEngineProxyListener& listener) { listener.QueryPurchasesFailed(error); });
+                 [error](IInAppPurchasesEngineProxyListener& listener) {
+                     listener.QueryPurchasesFailed(error);
+                 });
             return;
         }
         Send("QueryPurchasesStarted", answer.outcome, {},
@@ -448,7 +490,9 @@ void SimulatedInAppPurchases::queryPurchases() {
         if (answer.outcome == "failure") {
             const auto error = ErrorText(ServiceUnavailable, answer.Text("error", "Purchase listing failed"));
             Send("QueryPurchasesFailed", answer.outcome, {Plain(error)},
-                 [error](IInAppPurchasesEngineProxyListener& listener) { listener.QueryPurchasesFailed(error); });
+                 [error](IInAppPurchasesEngineProxyListener& listener) {
+                     listener.QueryPurchasesFailed(error);
+                 });
             return;
         }
         purchases_.clear();
@@ -471,19 +515,20 @@ NativeObjectList SimulatedInAppPurchases::getPurchases() {
 }
 
 std::string SimulatedInAppPurchases::NewToken(const std::string& productId, std::int64_t time) const {
-    const std::string seed = productId + "|" + std::to_string(store_.purchases.size()) + "|" + std::to_string(time);
+    const std::string seed =
+        productId + "|" + std::to_string(store_.purchases.size()) + "|" + std::to_string(time);
     const auto digest = Runtime::Sha256({reinterpret_cast<const std::uint8_t*>(seed.data()), seed.size()});
-    return Hex(digest) + "." + Hex(std::span(digest).first(8));
+    return Velmora::CryptographyUtility::ToHex(digest) + "." +
+           Velmora::CryptographyUtility::ToHex(std::span(digest).first(8));
 }
 
 std::shared_ptr<const NativeObject> SimulatedInAppPurchases::PurchaseObject(const SimulatedStoreEntry& entry,
                                                                             int state, bool restored,
                                                                             bool forged) const {
-    const std::string originalJson = "{\"orderId\":\"" + Escape(entry.orderId) + "\",\"productId\":\"" +
-                                     Escape(entry.productId) + "\",\"purchaseTime\":" +
-                                     std::to_string(entry.purchaseTime) + ",\"purchaseToken\":\"" +
-                                     Escape(entry.purchaseToken) + "\",\"acknowledged\":" +
-                                     (entry.acknowledged ? "true" : "false") + "}";
+    const std::string originalJson =
+        "{\"orderId\":\"" + Escape(entry.orderId) + "\",\"productId\":\"" + Escape(entry.productId) +
+        "\",\"purchaseTime\":" + std::to_string(entry.purchaseTime) + ",\"purchaseToken\":\"" +
+        Escape(entry.purchaseToken) + "\",\"acknowledged\":" + (entry.acknowledged ? "true" : "false") + "}";
     std::string signature;
     if (!SigningKey().empty()) {
         const std::string signedText = forged ? originalJson + " " : originalJson;
@@ -528,7 +573,9 @@ void SimulatedInAppPurchases::purchase(const std::string& newProductId, const st
 
 void SimulatedInAppPurchases::StartSale(const std::string& productId) {
     auto answer = std::make_shared<const PluginAnswer>(AnswerOf("purchase"));
-    const auto refuse = [this, &productId](int code) { SendPurchase(FailedObject(productId, code), "refused"); };
+    const auto refuse = [this, &productId](int code) {
+        SendPurchase(FailedObject(productId, code), "refused");
+    };
     if (!connected_)
         return refuse(ServiceDisconnected);
     const auto catalogue = Catalogue();
@@ -605,7 +652,8 @@ void SimulatedInAppPurchases::ResolvePending(const std::string& purchaseToken) {
         return;
     if (entry->then == "failure") {
         const auto productId = entry->productId;
-        std::erase_if(store_.purchases, [&](const auto& item) { return item.purchaseToken == purchaseToken; });
+        std::erase_if(store_.purchases,
+                      [&](const auto& item) { return item.purchaseToken == purchaseToken; });
         Save();
         return SendPurchase(FailedObject(productId, Error), "pendingFailed");
     }
@@ -681,62 +729,40 @@ namespace {
 
 using namespace Runtime::UI;
 
-Text& AddLabel(Runtime::GameObject& parent, std::string name, const std::string& text, RectLayout layout,
-               float fontSize, glm::vec4 colour) {
-    auto& object = CreateUiObject(parent, std::move(name));
-    RectOf(object).layout = layout;
-    auto& label = object.AddComponent<Text>();
-    label.text = text;
-    label.settings.fontSize = fontSize;
-    label.settings.alignment = TextAnchor::MiddleCenter;
-    label.settings.richText = false;
-    label.colour = colour;
-    return label;
-}
-
 void AddButton(Runtime::GameObject& parent, std::string name, const std::string& label, RectLayout layout,
                glm::vec4 colour, glm::vec4 ink, std::function<void()> click) {
     auto& object = CreateUiObject(parent, std::move(name));
     RectOf(object).layout = layout;
     object.AddComponent<Image>().colour = colour;
     (void)object.AddComponent<Button>().onClick.Add(std::move(click));
-    AddLabel(object, "Label", label, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, 30, ink);
+    AddOverlayLabel(object, "Label", label, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, 30, ink);
 }
 
 } // namespace
 
-bool SimulatedInAppPurchases::IsSheetOpen() const { return static_cast<bool>(sheet_); }
+bool SimulatedInAppPurchases::IsSheetOpen() const {
+    return static_cast<bool>(sheet_);
+}
 
 void SimulatedInAppPurchases::OpenSheet(const CatalogueEntry& product) {
     auto* world = Runtime::World::TryCurrent();
     if (world == nullptr)
         return;
     CloseSheet();
-    auto& root = CreateUiObject(*world, SheetObjectName);
-    world->DontDestroyOnLoad(root);
+    auto& root = CreateOverlay(*world, SheetObjectName, SortingOrder, 0.55f);
     sheet_ = Runtime::Ref<Runtime::GameObject>(&root);
-    auto& canvas = root.AddComponent<Canvas>();
-    canvas.sortingOrder = SortingOrder;
-    canvas.scaleMode = ScaleMode::ScaleWithScreenSize;
-    canvas.referenceResolution = {720.0f, 1280.0f};
-    canvas.matchWidthOrHeight = 0.5f;
-
-    // The dimmed screen takes every touch meant for the game below, as the store's sheet does.
-    auto& shade = CreateUiObject(root, "Shade");
-    RectOf(shade).layout = {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
-    shade.AddComponent<Image>().colour = {0.0f, 0.0f, 0.0f, 0.55f};
 
     // A sheet from the bottom edge: product, price, and the two buttons.
     auto& panel = CreateUiObject(root, "Panel");
     RectOf(panel).layout = {{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 460}};
     panel.AddComponent<Image>().colour = {0.98f, 0.98f, 0.98f, 1.0f};
     const glm::vec4 ink{0.12f, 0.12f, 0.14f, 1.0f};
-    AddLabel(panel, "Store", "Simulated store", {{0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {-60, 40}}, 22,
-             {0.35f, 0.35f, 0.4f, 1.0f});
-    AddLabel(panel, "Product", product.title.empty() ? product.productId : product.title,
-             {{0, 1}, {1, 1}, {0.5f, 1}, {0, -100}, {-60, 60}}, 34, ink);
-    AddLabel(panel, "Price", product.price, {{0, 1}, {1, 1}, {0.5f, 1}, {0, -170}, {-60, 60}}, 40,
-             {0.05f, 0.45f, 0.25f, 1.0f});
+    AddOverlayLabel(panel, "Store", "Simulated store", {{0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {-60, 40}}, 22,
+                    {0.35f, 0.35f, 0.4f, 1.0f});
+    AddOverlayLabel(panel, "Product", product.title.empty() ? product.productId : product.title,
+                    {{0, 1}, {1, 1}, {0.5f, 1}, {0, -100}, {-60, 60}}, 34, ink);
+    AddOverlayLabel(panel, "Price", product.price, {{0, 1}, {1, 1}, {0.5f, 1}, {0, -170}, {-60, 60}}, 40,
+                    {0.05f, 0.45f, 0.25f, 1.0f});
     AddButton(panel, "Buy", "Buy", {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 150}, {560, 100}},
               {0.0f, 0.53f, 0.33f, 1.0f}, {1, 1, 1, 1}, [this] { Buy(); });
     AddButton(panel, "Cancel", "Cancel", {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 40}, {560, 80}},

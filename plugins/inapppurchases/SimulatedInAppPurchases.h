@@ -43,7 +43,8 @@ struct SimulatedStoreFile {
     std::vector<SimulatedStoreEntry> purchases;
 
     // None, with the reason, for a text that is not such an object; unknown members are ignored.
-    [[nodiscard]] static std::optional<SimulatedStoreFile> Parse(std::string_view text, std::string* error = nullptr);
+    [[nodiscard]] static std::optional<SimulatedStoreFile> Parse(std::string_view text,
+                                                                 std::string* error = nullptr);
     [[nodiscard]] std::string ToJson() const;
 };
 
@@ -122,10 +123,12 @@ private:
     [[nodiscard]] SimulatedStoreEntry* FindOwned(std::string_view productId);
     void Load();
     void Save();
-    [[nodiscard]] std::shared_ptr<const NativeObject> PurchaseObject(const SimulatedStoreEntry& entry, int state,
-                                                                     bool restored, bool forged) const;
-    [[nodiscard]] std::shared_ptr<const NativeObject> FailedObject(const std::string& productId, int code) const;
-    void Send(const std::string& listenerMethod, const std::string& outcome, std::vector<struct PluginValue> values,
+    [[nodiscard]] std::shared_ptr<const NativeObject>
+    PurchaseObject(const SimulatedStoreEntry& entry, int state, bool restored, bool forged) const;
+    [[nodiscard]] std::shared_ptr<const NativeObject> FailedObject(const std::string& productId,
+                                                                   int code) const;
+    void Send(const std::string& listenerMethod, const std::string& outcome,
+              std::vector<struct PluginValue> values,
               std::function<void(IInAppPurchasesEngineProxyListener&)> call);
     void SendPurchase(std::shared_ptr<const NativeObject> purchase, const std::string& outcome);
     void StartSale(const std::string& productId);

@@ -2,6 +2,7 @@
 
 #include "plugins/support/EnginePause.h"
 #include "plugins/support/NativeMessages.h"
+#include "plugins/support/OverlayUi.h"
 #include "plugins/support/PluginSimulation.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/World.h"
@@ -15,23 +16,6 @@ namespace NativePlugins {
 
 using namespace Runtime::UI;
 
-namespace {
-
-Text& AddLabel(Runtime::GameObject& parent, std::string name, const std::string& text, RectLayout layout,
-               float fontSize, glm::vec4 colour, TextAnchor alignment) {
-    auto& object = CreateUiObject(parent, std::move(name));
-    RectOf(object).layout = layout;
-    auto& label = object.AddComponent<Text>();
-    label.text = text;
-    label.settings.fontSize = fontSize;
-    label.settings.alignment = alignment;
-    label.settings.richText = false;
-    label.colour = colour;
-    return label;
-}
-
-} // namespace
-
 // The canvas belongs to the world, which destroys it at its own end.
 SimulatedPrivacyPopup::~SimulatedPrivacyPopup() = default;
 
@@ -40,11 +24,10 @@ void SimulatedPrivacyPopup::ConfigureTosAndPrivacyPolicyPopup(bool pauseEngine) 
     pauseEngine_ = pauseEngine;
 }
 
-void SimulatedPrivacyPopup::ShowTosAndPrivacyPolicyPopup(const std::string& title, const std::string& description,
-                                                         const std::string& tosButton, const std::string& ppButton,
-                                                         const std::string& acknowledgeButton,
-                                                         const std::string& tosUrl, const std::string& ppUrl,
-                                                         const std::string& cancelMessage) {
+void SimulatedPrivacyPopup::ShowTosAndPrivacyPolicyPopup(
+    const std::string& title, const std::string& description, const std::string& tosButton,
+    const std::string& ppButton, const std::string& acknowledgeButton, const std::string& tosUrl,
+    const std::string& ppUrl, const std::string& cancelMessage) {
     auto& simulation = PluginSimulation::Current();
     simulation.RecordCall(ClassName, ShowMethod,
                           {Plain(title), Plain(description), Plain(tosButton), Plain(ppButton),
@@ -58,7 +41,9 @@ void SimulatedPrivacyPopup::ShowTosAndPrivacyPolicyPopup(const std::string& titl
         });
 }
 
-bool SimulatedPrivacyPopup::IsOpen() const { return static_cast<bool>(canvas_); }
+bool SimulatedPrivacyPopup::IsOpen() const {
+    return static_cast<bool>(canvas_);
+}
 
 void SimulatedPrivacyPopup::Accept() {
     if (IsOpen())
@@ -73,43 +58,32 @@ void SimulatedPrivacyPopup::Build(const std::string& title, const std::string& d
         return;
     if (auto* old = canvas_.Get())
         world->Destroy(*old);
-    auto& root = CreateUiObject(*world, CanvasObjectName);
-    world->DontDestroyOnLoad(root);
+    auto& root = CreateOverlay(*world, CanvasObjectName, SortingOrder, 0.6f);
     canvas_ = Runtime::Ref<Runtime::GameObject>(&root);
-    auto& canvas = root.AddComponent<Canvas>();
-    canvas.sortingOrder = SortingOrder;
-    canvas.scaleMode = ScaleMode::ScaleWithScreenSize;
-    canvas.referenceResolution = {720.0f, 1280.0f};
-    canvas.matchWidthOrHeight = 0.5f;
     if (pauseEngine_)
         root.AddComponent<EnginePauseHolder>().token = EnginePause::Pause(CanvasObjectName);
-
-    // The dimmed screen also takes every touch meant for the game below.
-    auto& shade = CreateUiObject(root, "Shade");
-    RectOf(shade).layout = {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
-    shade.AddComponent<Image>().colour = {0.0f, 0.0f, 0.0f, 0.6f};
 
     auto& panel = CreateUiObject(root, "Panel");
     RectOf(panel).layout = {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 520}};
     panel.AddComponent<Image>().colour = {0.96f, 0.96f, 0.94f, 1.0f};
     const glm::vec4 ink{0.1f, 0.1f, 0.12f, 1.0f};
     const glm::vec4 link{0.1f, 0.35f, 0.8f, 1.0f};
-    AddLabel(panel, "Title", title, {{0, 1}, {1, 1}, {0.5f, 1}, {0, -30}, {-60, 60}}, 34, ink,
-             TextAnchor::MiddleCenter);
-    AddLabel(panel, "Description", description, {{0, 1}, {1, 1}, {0.5f, 1}, {0, -110}, {-80, 160}}, 24, ink,
-             TextAnchor::UpperCenter);
-    AddLabel(panel, "PrivacyPolicy", ppButton, {{0, 0}, {0.5f, 0}, {0.5f, 0}, {0, 170}, {-20, 50}}, 24, link,
-             TextAnchor::MiddleCenter);
-    AddLabel(panel, "TermsOfService", tosButton, {{0.5f, 0}, {1, 0}, {0.5f, 0}, {0, 170}, {-20, 50}}, 24, link,
-             TextAnchor::MiddleCenter);
+    AddOverlayLabel(panel, "Title", title, {{0, 1}, {1, 1}, {0.5f, 1}, {0, -30}, {-60, 60}}, 34, ink,
+                    TextAnchor::MiddleCenter);
+    AddOverlayLabel(panel, "Description", description, {{0, 1}, {1, 1}, {0.5f, 1}, {0, -110}, {-80, 160}}, 24,
+                    ink, TextAnchor::UpperCenter);
+    AddOverlayLabel(panel, "PrivacyPolicy", ppButton, {{0, 0}, {0.5f, 0}, {0.5f, 0}, {0, 170}, {-20, 50}}, 24,
+                    link, TextAnchor::MiddleCenter);
+    AddOverlayLabel(panel, "TermsOfService", tosButton, {{0.5f, 0}, {1, 0}, {0.5f, 0}, {0, 170}, {-20, 50}},
+                    24, link, TextAnchor::MiddleCenter);
 
     auto& accept = CreateUiObject(panel, "Accept");
     RectOf(accept).layout = {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 40}, {400, 90}};
     accept.AddComponent<Image>().colour = {0.18f, 0.62f, 0.32f, 1.0f};
     auto& button = accept.AddComponent<Button>();
     (void)button.onClick.Add([this] { Accept(); });
-    AddLabel(accept, "Label", acknowledgeButton, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, 30,
-             {1, 1, 1, 1}, TextAnchor::MiddleCenter);
+    AddOverlayLabel(accept, "Label", acknowledgeButton, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, 30,
+                    {1, 1, 1, 1}, TextAnchor::MiddleCenter);
 }
 
 void SimulatedPrivacyPopup::Close(const char* how) {

@@ -18,15 +18,26 @@ template <typename T> T NativeObject::Get(std::string_view field, const char* ja
     }
     if (const auto* value = std::get_if<T>(&found->second))
         return *value;
-    Runtime::WriteLog(Runtime::LogLevel::Warning, "The field '" + std::string(field) + "' of the plug-in object " +
-                                                      className_ + " is not of type " + javaType + ".");
+    Runtime::WriteLog(Runtime::LogLevel::Warning, "The field '" + std::string(field) +
+                                                      "' of the plug-in object " + className_ +
+                                                      " is not of type " + javaType + ".");
     return T{};
 }
 
-std::string NativeObject::GetString(std::string_view field) const { return Get<std::string>(field, "String"); }
-std::int32_t NativeObject::GetInt(std::string_view field) const { return Get<std::int32_t>(field, "int"); }
-std::int64_t NativeObject::GetLong(std::string_view field) const { return Get<std::int64_t>(field, "long"); }
-double NativeObject::GetDouble(std::string_view field) const { return Get<double>(field, "double"); }
-bool NativeObject::GetBool(std::string_view field) const { return Get<bool>(field, "boolean"); }
+std::string NativeObject::GetString(std::string_view field) const {
+    return Get<std::string>(field, "String");
+}
+std::int32_t NativeObject::GetInt(std::string_view field) const {
+    return Get<std::int32_t>(field, "int");
+}
+std::int64_t NativeObject::GetLong(std::string_view field) const {
+    return Get<std::int64_t>(field, "long");
+}
+double NativeObject::GetDouble(std::string_view field) const {
+    return Get<double>(field, "double");
+}
+bool NativeObject::GetBool(std::string_view field) const {
+    return Get<bool>(field, "boolean");
+}
 
 } // namespace NativePlugins

@@ -8,6 +8,7 @@
 #include "runtime/time/Delay.h"
 #include "runtime/time/Time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -113,6 +114,13 @@ std::vector<PluginLogEntry> PluginSimulation::CallLog(std::string_view className
         if (entry.className == className && (methodName.empty() || entry.methodName == methodName))
             entries.push_back(entry);
     return entries;
+}
+
+std::size_t PluginSimulation::CallCount(std::string_view className, std::string_view methodName) const {
+    const std::scoped_lock lock(recordMutex_);
+    return static_cast<std::size_t>(std::count_if(record_.begin(), record_.end(), [&](const PluginLogEntry& entry) {
+        return entry.kind == PluginLogEntry::Kind::Call && entry.className == className && entry.methodName == methodName;
+    }));
 }
 
 void PluginSimulation::ClearCallLog() {

@@ -86,6 +86,8 @@ public:
     // The entries of one class (and method, when given), in order.
     [[nodiscard]] std::vector<PluginLogEntry> CallLog(std::string_view className,
                                                       std::string_view methodName = {}) const;
+    // How many calls (not answers) of that method the record holds.
+    [[nodiscard]] std::size_t CallCount(std::string_view className, std::string_view methodName) const;
     void ClearCallLog();
     [[nodiscard]] std::size_t PendingDeliveries() const { return pending_; }
 

@@ -14,21 +14,11 @@ namespace Velmora::InAppPurchases::Android {
 
 using Diagnostics::Redaction;
 
-namespace {
-
-std::string JoinIds(const std::vector<std::string>& ids) {
-    std::string text;
-    for (const auto& id : ids)
-        text += (text.empty() ? "" : ", ") + id;
-    return text;
-}
-
-} // namespace
-
 AndroidInAppPurchasesNativeProxy::AndroidInAppPurchasesNativeProxy(IAndroidInAppPurchasesService& service,
                                                                    std::string serviceJavaClassName,
                                                                    std::string listenerJavaInterfaceName)
-    : service_(&service), serviceLifetime_(service.Lifetime()), serviceJavaClassName_(std::move(serviceJavaClassName)),
+    : service_(&service), serviceLifetime_(service.Lifetime()),
+      serviceJavaClassName_(std::move(serviceJavaClassName)),
       listenerJavaInterfaceName_(std::move(listenerJavaInterfaceName)) {}
 
 IAndroidInAppPurchasesService* AndroidInAppPurchasesNativeProxy::AndroidService() const {
@@ -37,8 +27,8 @@ IAndroidInAppPurchasesService* AndroidInAppPurchasesNativeProxy::AndroidService(
 
 NativePlugins::IInAppPurchasesPlugin* AndroidInAppPurchasesNativeProxy::Plugin(const char* call) const {
     if (serviceJavaObject_ == nullptr)
-        Log::WarningFormat("{0}::{1} The store plug-in {2} is not set up; the call is dropped.", ClassName(), call,
-                           serviceJavaClassName_);
+        Log::WarningFormat("{0}::{1} The store plug-in {2} is not set up; the call is dropped.", ClassName(),
+                           call, serviceJavaClassName_);
     return serviceJavaObject_;
 }
 
@@ -52,9 +42,10 @@ void AndroidInAppPurchasesNativeProxy::Initialize() {
     const auto node = service_ != nullptr ? service_->AndroidConfigNode() : nullptr;
     verifier_.emplace(node != nullptr ? node->publicKey : std::string());
     if (!verifier_->HasKey())
-        Log::WarningFormat("{0}::Initialize No store public key is configured: purchase reports are taken without "
-                           "checking their signature.",
-                           ClassName());
+        Log::WarningFormat(
+            "{0}::Initialize No store public key is configured: purchase reports are taken without "
+            "checking their signature.",
+            ClassName());
     plugin_ = plugin;
     serviceJavaObject_ = &plugin->getInstance();
     serviceJavaObject_->setEngineProxyListener(shared_from_this());
@@ -69,8 +60,9 @@ void AndroidInAppPurchasesNativeProxy::Deinitialize() {
     service_ = nullptr;
 }
 
-void AndroidInAppPurchasesNativeProxy::QueryInventory(const std::vector<std::string>& oneTimeProductIds,
-                                                      const std::vector<std::string>& subscriptionProductIds) {
+void AndroidInAppPurchasesNativeProxy::QueryInventory(
+    const std::vector<std::string>& oneTimeProductIds,
+    const std::vector<std::string>& subscriptionProductIds) {
     if (auto* plugin = Plugin("QueryInventory"))
         plugin->queryInventory(oneTimeProductIds, subscriptionProductIds);
 }
@@ -85,13 +77,15 @@ void AndroidInAppPurchasesNativeProxy::Purchase(const std::string& productId) {
         plugin->purchase(productId);
 }
 
-void AndroidInAppPurchasesNativeProxy::Purchase(const std::string& newProductId, const std::string& replacedProductId,
+void AndroidInAppPurchasesNativeProxy::Purchase(const std::string& newProductId,
+                                                const std::string& replacedProductId,
                                                 const std::string& replacedPurchaseToken) {
     if (auto* plugin = Plugin("Purchase"))
         plugin->purchase(newProductId, replacedProductId, replacedPurchaseToken);
 }
 
-void AndroidInAppPurchasesNativeProxy::Consume(const std::string& productId, const std::string& purchaseToken) {
+void AndroidInAppPurchasesNativeProxy::Consume(const std::string& productId,
+                                               const std::string& purchaseToken) {
     if (auto* plugin = Plugin("Consume"))
         plugin->consume(productId, purchaseToken);
 }
@@ -104,7 +98,9 @@ void AndroidInAppPurchasesNativeProxy::Post(std::function<void(AndroidInAppPurch
 }
 
 void AndroidInAppPurchasesNativeProxy::InitializeSucceeded() {
-    Post([](AndroidInAppPurchasesNativeProxy& self) { Log::InfoFormat("{0}::OnInitializeSucceeded", self.ClassName()); });
+    Post([](AndroidInAppPurchasesNativeProxy& self) {
+        Log::InfoFormat("{0}::OnInitializeSucceeded", self.ClassName());
+    });
 }
 
 void AndroidInAppPurchasesNativeProxy::InitializeFailed(const std::string& error) {
@@ -151,21 +147,25 @@ void AndroidInAppPurchasesNativeProxy::QueryPurchasesFailed(const std::string& e
     });
 }
 
-void AndroidInAppPurchasesNativeProxy::PurchaseUpdated(std::shared_ptr<const NativePlugins::NativeObject> purchase) {
+void AndroidInAppPurchasesNativeProxy::PurchaseUpdated(
+    std::shared_ptr<const NativePlugins::NativeObject> purchase) {
     Post([purchase](AndroidInAppPurchasesNativeProxy& self) {
         if (purchase != nullptr)
             self.OnPurchaseUpdated(*purchase);
     });
 }
 
-void AndroidInAppPurchasesNativeProxy::ConsumeSucceeded(const std::string& productId, const std::string& purchaseToken) {
+void AndroidInAppPurchasesNativeProxy::ConsumeSucceeded(const std::string& productId,
+                                                        const std::string& purchaseToken) {
     Post([productId, purchaseToken](AndroidInAppPurchasesNativeProxy& self) {
         self.OnFinalized("OnConsumeSucceeded", productId, purchaseToken);
     });
 }
 
 void AndroidInAppPurchasesNativeProxy::ConsumeFailed(const std::string& productId, const std::string& error) {
-    Post([productId, error](AndroidInAppPurchasesNativeProxy& self) { self.OnConsumeFailed(productId, error); });
+    Post([productId, error](AndroidInAppPurchasesNativeProxy& self) {
+        self.OnConsumeFailed(productId, error);
+    });
 }
 
 // --- Main-thread handlers ------------------------------------------------------------------------
@@ -198,7 +198,8 @@ void AndroidInAppPurchasesNativeProxy::OnQueryInventorySucceeded() {
     platform.OnQueryInventorySucceeded();
 }
 
-bool AndroidInAppPurchasesNativeProxy::Verified(const AndroidPurchase& purchase, const std::string& storeProductId,
+bool AndroidInAppPurchasesNativeProxy::Verified(const AndroidPurchase& purchase,
+                                                const std::string& storeProductId,
                                                 const char* handler) const {
     if (!verifier_)
         return true;
@@ -206,11 +207,12 @@ bool AndroidInAppPurchasesNativeProxy::Verified(const AndroidPurchase& purchase,
         verifier_->Verify(purchase.OriginalJson(), purchase.Signature(), purchase.Token(), storeProductId);
     if (verifier_->Accepts(result))
         return true;
-    Log::ErrorFormat("{0}::{1} The store's signature does not match the purchase: ProductId: {2} PurchaseToken: {3} "
-                     "({4}); it is not taken.",
-                     ClassName(), handler, storeProductId, Redaction::Redact(purchase.Token()),
-                     result == PurchaseSignatureVerifier::Result::Mismatch ? "the signed text names another purchase"
-                                                                           : "bad signature");
+    Log::ErrorFormat(
+        "{0}::{1} The store's signature does not match the purchase: ProductId: {2} PurchaseToken: {3} "
+        "({4}); it is not taken.",
+        ClassName(), handler, storeProductId, Redaction::Redact(purchase.Token()),
+        result == PurchaseSignatureVerifier::Result::Mismatch ? "the signed text names another purchase"
+                                                              : "bad signature");
     return false;
 }
 
@@ -233,7 +235,8 @@ void AndroidInAppPurchasesNativeProxy::OnQueryPurchasesSucceeded() {
         if (product == nullptr)
             continue;
         if (const auto* android = dynamic_cast<const AndroidPurchase*>(purchase.get());
-            android != nullptr && !Verified(*android, entry->GetString("productId"), "OnQueryPurchasesSucceeded"))
+            android != nullptr &&
+            !Verified(*android, entry->GetString("productId"), "OnQueryPurchasesSucceeded"))
             continue;
         auto& platform = service->Platform();
         auto& cache = platform.PurchaseCache();
@@ -250,7 +253,8 @@ void AndroidInAppPurchasesNativeProxy::OnQueryPurchasesSucceeded() {
         Log::InfoFormat("ProductId: {0,-30} PurchaseToken: {1} Restored: {2}", product->Id(),
                         Redaction::Redact(purchase->Token()), purchase->Restored());
         platform.OnPurchaseUpdated(purchase);
-        if (product->Type() == ProductType::Subscription && !purchase->Restored() && AndroidService() != nullptr)
+        if (product->Type() == ProductType::Subscription && !purchase->Restored() &&
+            AndroidService() != nullptr)
             platform.OnSubscriptionStarted(purchase);
     }
     if (auto* alive = AndroidService())
@@ -269,7 +273,8 @@ void AndroidInAppPurchasesNativeProxy::OnPurchaseUpdated(const NativePlugins::Na
     Log::InfoFormat("{0}::OnPurchaseUpdated State: {1}", ClassName(), ToString(purchase->State()));
     if (const auto* android = dynamic_cast<const AndroidPurchase*>(purchase.get());
         android != nullptr && !Verified(*android, javaPurchase.GetString("productId"), "OnPurchaseUpdated")) {
-        platform.OnPurchaseUpdated(service->CreateAndroidFailedPurchase(product->Id(), PurchaseFailureReason::None));
+        platform.OnPurchaseUpdated(
+            service->CreateAndroidFailedPurchase(product->Id(), PurchaseFailureReason::None));
         return;
     }
     auto& cache = platform.PurchaseCache();
@@ -279,9 +284,10 @@ void AndroidInAppPurchasesNativeProxy::OnPurchaseUpdated(const NativePlugins::Na
             // A repeated report of a purchase already finalized: nothing is new.
             known->Update(*purchase);
             known->SetFinalized(true);
-            Log::InfoFormat("{0}::OnPurchaseUpdated PurchaseToken: {1} is finalized already; the repeated report is "
-                            "merged.",
-                            ClassName(), Redaction::Redact(purchase->Token()));
+            Log::InfoFormat(
+                "{0}::OnPurchaseUpdated PurchaseToken: {1} is finalized already; the repeated report is "
+                "merged.",
+                ClassName(), Redaction::Redact(purchase->Token()));
             return;
         }
         *cached = purchase;
@@ -305,19 +311,21 @@ void AndroidInAppPurchasesNativeProxy::OnFinalized(const char* handler, const st
     Log::InfoFormat("{0}::{1}", ClassName(), handler);
     auto& platform = service->Platform();
     const auto* cached = platform.PurchaseCache().Find(purchaseToken);
-    auto purchase = cached != nullptr ? std::dynamic_pointer_cast<InAppPurchases::Purchase>(*cached) : nullptr;
+    auto purchase =
+        cached != nullptr ? std::dynamic_pointer_cast<InAppPurchases::Purchase>(*cached) : nullptr;
     if (purchase == nullptr) {
         // Every finalization this service asks for names a cached purchase; a bare token has
         // nothing to check or grant.
-        Log::WarningFormat("{0}::{1} No cached purchase for ProductId: {2} PurchaseToken: {3}; ignored.", ClassName(),
-                           handler, storeProductId, Redaction::Redact(purchaseToken));
+        Log::WarningFormat("{0}::{1} No cached purchase for ProductId: {2} PurchaseToken: {3}; ignored.",
+                           ClassName(), handler, storeProductId, Redaction::Redact(purchaseToken));
         return;
     }
     purchase->SetFinalized(true);
     platform.OnPurchaseFinalizationSucceeded(purchase);
 }
 
-void AndroidInAppPurchasesNativeProxy::OnConsumeFailed(const std::string& productId, const std::string& error) {
+void AndroidInAppPurchasesNativeProxy::OnConsumeFailed(const std::string& productId,
+                                                       const std::string& error) {
     auto* service = AndroidService();
     if (service == nullptr)
         return;

@@ -22,8 +22,9 @@ class AndroidPurchase;
 // Reports are checked against the store's signature when the configuration gives a public key: a
 // bought purchase the store did not sign becomes a failed purchase (never finalized, so the store
 // refunds it), a listed one is skipped. Tokens reach the logs redacted.
-class AndroidInAppPurchasesNativeProxy : public NativePlugins::IInAppPurchasesEngineProxyListener,
-                                         public std::enable_shared_from_this<AndroidInAppPurchasesNativeProxy> {
+class AndroidInAppPurchasesNativeProxy
+    : public NativePlugins::IInAppPurchasesEngineProxyListener,
+      public std::enable_shared_from_this<AndroidInAppPurchasesNativeProxy> {
 public:
     AndroidInAppPurchasesNativeProxy(IAndroidInAppPurchasesService& service, std::string serviceJavaClassName,
                                      std::string listenerJavaInterfaceName);
@@ -31,7 +32,9 @@ public:
 
     // The service while it lives and the bridge is set up; none otherwise.
     [[nodiscard]] IAndroidInAppPurchasesService* AndroidService() const;
-    [[nodiscard]] NativePlugins::IInAppPurchasesPlugin* ServiceJavaObject() const { return serviceJavaObject_; }
+    [[nodiscard]] NativePlugins::IInAppPurchasesPlugin* ServiceJavaObject() const {
+        return serviceJavaObject_;
+    }
     [[nodiscard]] const std::string& ServiceJavaClassName() const { return serviceJavaClassName_; }
     [[nodiscard]] const std::string& ListenerJavaInterfaceName() const { return listenerJavaInterfaceName_; }
 
@@ -72,7 +75,8 @@ protected:
     [[nodiscard]] std::string ProductIdOf(const std::string& storeProductId) const;
     // The cached purchase under the token, marked finalized and reported to the service; a token
     // not cached has nothing to finalize and is only logged.
-    void OnFinalized(const char* handler, const std::string& storeProductId, const std::string& purchaseToken);
+    void OnFinalized(const char* handler, const std::string& storeProductId,
+                     const std::string& purchaseToken);
     // Whether a report may be taken: signed by the store, when there is a key to check with.
     [[nodiscard]] bool Verified(const AndroidPurchase& purchase, const std::string& storeProductId,
                                 const char* handler) const;

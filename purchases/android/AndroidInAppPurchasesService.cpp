@@ -2,7 +2,8 @@
 
 namespace Velmora::InAppPurchases::Android {
 
-Runtime::Routine Detail::FinalizeLocally(std::weak_ptr<const void> lifetime, IPlatformInAppPurchasesService& service,
+Runtime::Routine Detail::FinalizeLocally(std::weak_ptr<const void> lifetime,
+                                         IPlatformInAppPurchasesService& service,
                                          std::shared_ptr<InAppPurchases::Purchase> purchase) {
     co_await Runtime::NextFrame{};
     if (lifetime.expired())

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/facade/IBehaviourHostService.h"
 #include "core/Core.h"
+#include "core/facade/IBehaviourHostService.h"
 #include "core/logging/Log.h"
 #include "core/text/Format.h"
 #include "purchases/InAppPurchasesService.h"
@@ -36,7 +36,8 @@ public:
     using InAppPurchasesServiceCore::Finalize;
     using InAppPurchasesServiceCore::RestorePurchases;
 
-    [[nodiscard]] std::shared_ptr<InAppPurchases::Configuration::InAppPurchasesConfigNode> ConfigNode() const override {
+    [[nodiscard]] std::shared_ptr<InAppPurchases::Configuration::InAppPurchasesConfigNode>
+    ConfigNode() const override {
         return AndroidConfigNode();
     }
     [[nodiscard]] std::shared_ptr<InAppPurchases::Purchase>
@@ -62,13 +63,15 @@ public:
         const auto product = this->GetProduct(productId);
         if (product == nullptr) {
             Log::ErrorFormat("{0}::Purchase Product not initialized: {1}", this->ClassName(), productId);
-            this->InvokePurchaseUpdated(this->CreateFailedPurchase(productId, PurchaseFailureReason::ProductNotConfigured));
+            this->InvokePurchaseUpdated(
+                this->CreateFailedPurchase(productId, PurchaseFailureReason::ProductNotConfigured));
             return;
         }
         auto* proxy = NativeProxy();
         if (proxy == nullptr)
             return;
-        if (const auto* group = this->SubscriptionCache().Find(productId); group != nullptr && *group != nullptr)
+        if (const auto* group = this->SubscriptionCache().Find(productId);
+            group != nullptr && *group != nullptr)
             for (const auto& memberId : **group)
                 if (const auto replaced = LatestActiveSubscription(memberId)) {
                     proxy->Purchase(product->StoreId(), replaced->Product()->StoreId(), replaced->Token());
@@ -142,8 +145,8 @@ private:
         for (const auto& [token, purchase] : this->Purchases()) {
             const auto product = purchase != nullptr ? purchase->Product() : nullptr;
             const auto info = purchase != nullptr ? purchase->SubscriptionInfo() : nullptr;
-            if (product == nullptr || product->Type() != ProductType::Subscription || product->Id() != productId ||
-                info == nullptr || !info->Active())
+            if (product == nullptr || product->Type() != ProductType::Subscription ||
+                product->Id() != productId || info == nullptr || !info->Active())
                 continue;
             if (latest == nullptr || purchase->Date().ticks > latest->Date().ticks)
                 latest = purchase;

@@ -19,7 +19,8 @@ public:
 
 protected:
     AndroidProduct() = default;
-    AndroidProduct(std::string productId, std::string storeProductId, ProductType type = ProductType::Consumable)
+    AndroidProduct(std::string productId, std::string storeProductId,
+                   ProductType type = ProductType::Consumable)
         : Product(std::move(productId), std::move(storeProductId), type) {}
 };
 

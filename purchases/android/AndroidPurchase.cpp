@@ -5,7 +5,8 @@
 
 namespace Velmora::InAppPurchases::Android {
 
-void AndroidPurchase::Read(const IInAppPurchasesService& service, const NativePlugins::NativeObject& javaPurchase) {
+void AndroidPurchase::Read(const IInAppPurchasesService& service,
+                           const NativePlugins::NativeObject& javaPurchase) {
     state_ = ResolvePurchaseState(javaPurchase.GetInt("state"));
     token_ = javaPurchase.GetString("purchaseToken");
     restored_ = javaPurchase.GetBool("restored");
@@ -32,6 +33,8 @@ void AndroidPurchase::Update(const InAppPurchases::Purchase& other) {
     }
 }
 
-std::string AndroidPurchase::ToString() const { return InAppPurchases::Purchase::ToString() + "\nOrderId=" + orderId_; }
+std::string AndroidPurchase::ToString() const {
+    return InAppPurchases::Purchase::ToString() + "\nOrderId=" + orderId_;
+}
 
 } // namespace Velmora::InAppPurchases::Android

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "purchases/android/AndroidInAppPurchasesConfigNode.h"
 #include "purchases/PurchaseTypes.h"
+#include "purchases/android/AndroidInAppPurchasesConfigNode.h"
 
 #include <memory>
 #include <string>
@@ -22,7 +22,8 @@ namespace Velmora::InAppPurchases::Android {
 class IAndroidInAppPurchasesService {
 public:
     virtual ~IAndroidInAppPurchasesService() = default;
-    [[nodiscard]] virtual std::shared_ptr<Configuration::AndroidInAppPurchasesConfigNode> AndroidConfigNode() const = 0;
+    [[nodiscard]] virtual std::shared_ptr<Configuration::AndroidInAppPurchasesConfigNode>
+    AndroidConfigNode() const = 0;
     // A purchase of the store's purchase class from a plug-in purchase object.
     [[nodiscard]] virtual std::shared_ptr<InAppPurchases::Purchase>
     CreateAndroidPurchase(const NativePlugins::NativeObject& javaPurchase) = 0;

@@ -11,7 +11,8 @@ class GoogleInAppPurchasesService;
 class GoogleInAppPurchasesNativeProxy final : public AndroidInAppPurchasesNativeProxy {
 public:
     static constexpr const char* JavaServiceClassName = "com.velmora.inapppurchases.google.InAppPurchases";
-    static constexpr const char* JavaListenerInterfaceName = "com.velmora.inapppurchases.google.EngineProxyListener";
+    static constexpr const char* JavaListenerInterfaceName =
+        "com.velmora.inapppurchases.google.EngineProxyListener";
 
     explicit GoogleInAppPurchasesNativeProxy(GoogleInAppPurchasesService& service);
 

@@ -26,7 +26,8 @@ GoogleInAppPurchasesService::AndroidConfigNode() const {
     const auto config = Core::Config() ? Core::Config() : Config::ConfigTools::LoadConfig();
     if (!config)
         return std::make_shared<GooglePlayStoreConfigNode>();
-    auto node = config->GetDeserializedPropertyTree<GooglePlayStoreConfigNode>(GooglePlayStoreConfigNode::ConfigKey);
+    auto node =
+        config->GetDeserializedPropertyTree<GooglePlayStoreConfigNode>(GooglePlayStoreConfigNode::ConfigKey);
     return node != nullptr ? node : std::make_shared<GooglePlayStoreConfigNode>();
 }
 
@@ -69,11 +70,13 @@ GoogleInAppPurchasesService* GoogleInAppPurchasesNativeProxy::GoogleService() co
     return dynamic_cast<GoogleInAppPurchasesService*>(AndroidService());
 }
 
-void GoogleInAppPurchasesNativeProxy::Acknowledge(const std::string& productId, const std::string& purchaseToken) {
+void GoogleInAppPurchasesNativeProxy::Acknowledge(const std::string& productId,
+                                                  const std::string& purchaseToken) {
     if (auto* plugin = ServiceJavaObject())
         plugin->acknowledge(productId, purchaseToken);
     else
-        Log::WarningFormat("{0}::Acknowledge The store plug-in is not set up; the call is dropped.", ClassName());
+        Log::WarningFormat("{0}::Acknowledge The store plug-in is not set up; the call is dropped.",
+                           ClassName());
 }
 
 void GoogleInAppPurchasesNativeProxy::AcknowledgeSucceeded(const std::string& productId,
@@ -85,13 +88,15 @@ void GoogleInAppPurchasesNativeProxy::AcknowledgeSucceeded(const std::string& pr
     });
 }
 
-void GoogleInAppPurchasesNativeProxy::AcknowledgeFailed(const std::string& productId, const std::string& error) {
+void GoogleInAppPurchasesNativeProxy::AcknowledgeFailed(const std::string& productId,
+                                                        const std::string& error) {
     Post([productId, error](AndroidInAppPurchasesNativeProxy& self) {
         auto& google = static_cast<GoogleInAppPurchasesNativeProxy&>(self);
         auto* service = google.GoogleService();
         if (service == nullptr)
             return;
-        Log::ErrorFormat("{0}::OnAcknowledgeFailed ProductId: {1} Error: {2}", google.ClassName(), productId, error);
+        Log::ErrorFormat("{0}::OnAcknowledgeFailed ProductId: {1} Error: {2}", google.ClassName(), productId,
+                         error);
         service->OnPurchaseFinalizationFailed(google.ProductIdOf(productId));
     });
 }

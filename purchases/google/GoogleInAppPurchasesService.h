@@ -35,7 +35,9 @@ public:
     }
 
 protected:
-    [[nodiscard]] AndroidInAppPurchasesNativeProxy* NativeProxy() const override { return googleNativeProxy_.get(); }
+    [[nodiscard]] AndroidInAppPurchasesNativeProxy* NativeProxy() const override {
+        return googleNativeProxy_.get();
+    }
 
 private:
     std::shared_ptr<GoogleInAppPurchasesNativeProxy> googleNativeProxy_;

@@ -32,10 +32,14 @@ DateTime FromUnixMilliseconds(std::int64_t milliseconds) {
 
 PurchaseState ResolvePurchaseState(int javaState) {
     switch (javaState) {
-    case -1: return PurchaseState::Failed;
-    case 1: return PurchaseState::Succeeded;
-    case 2: return PurchaseState::Pending;
-    default: return PurchaseState::Unspecified;
+    case -1:
+        return PurchaseState::Failed;
+    case 1:
+        return PurchaseState::Succeeded;
+    case 2:
+        return PurchaseState::Pending;
+    default:
+        return PurchaseState::Unspecified;
     }
 }
 
@@ -44,11 +48,16 @@ PurchaseFailureReason ResolvePurchaseFailureReason(int billingResponseCode) {
     case -2:
     case -1:
     case 2:
-    case 3: return PurchaseFailureReason::PurchasingUnavailable;
-    case 1: return PurchaseFailureReason::UserCancelled;
-    case 4: return PurchaseFailureReason::ProductNotConfigured;
-    case 7: return PurchaseFailureReason::AlreadyOwned;
-    default: return PurchaseFailureReason::None;
+    case 3:
+        return PurchaseFailureReason::PurchasingUnavailable;
+    case 1:
+        return PurchaseFailureReason::UserCancelled;
+    case 4:
+        return PurchaseFailureReason::ProductNotConfigured;
+    case 7:
+        return PurchaseFailureReason::AlreadyOwned;
+    default:
+        return PurchaseFailureReason::None;
     }
 }
 
@@ -59,7 +68,9 @@ GoogleProduct::GoogleProduct(const NativePlugins::NativeObject& javaProduct, Pro
     Update(type);
 }
 
-GoogleProduct::GoogleProduct(const NativePlugins::NativeObject& javaProduct) { Update(javaProduct); }
+GoogleProduct::GoogleProduct(const NativePlugins::NativeObject& javaProduct) {
+    Update(javaProduct);
+}
 
 ProductType GoogleProduct::ResolveProductType(std::string_view text) const {
     const auto upper = Upper(text);
@@ -76,7 +87,8 @@ std::string GoogleProduct::TypeFullName() const {
 
 // --- GooglePurchase ------------------------------------------------------------------------------
 
-GooglePurchase::GooglePurchase(const IInAppPurchasesService& service, const NativePlugins::NativeObject& javaPurchase)
+GooglePurchase::GooglePurchase(const IInAppPurchasesService& service,
+                               const NativePlugins::NativeObject& javaPurchase)
     : AndroidPurchase("GooglePurchase") {
     Read(service, javaPurchase);
     acknowledged_ = ReadAcknowledged(originalJson_);
@@ -137,10 +149,12 @@ std::string ProductIdFor(const IInAppPurchasesService& service, const std::strin
 
 GoogleFailedPurchase::GoogleFailedPurchase(const IInAppPurchasesService& service,
                                            const NativePlugins::NativeObject& javaPurchase)
-    : FailedPurchase("GoogleFailedPurchase", service, ProductIdFor(service, javaPurchase.GetString("productId")),
+    : FailedPurchase("GoogleFailedPurchase", service,
+                     ProductIdFor(service, javaPurchase.GetString("productId")),
                      ResolvePurchaseFailureReason(javaPurchase.GetInt("billingResponseCode"))),
       billingResponseCode_(javaPurchase.GetInt("billingResponseCode")),
-      billingResponse_(javaPurchase.GetString("billingResponse")), debugMessage_(javaPurchase.GetString("debugMessage")) {}
+      billingResponse_(javaPurchase.GetString("billingResponse")),
+      debugMessage_(javaPurchase.GetString("debugMessage")) {}
 
 std::string GoogleFailedPurchase::TypeFullName() const {
     return "Velmora.InAppPurchases.Android.GooglePlayStore.GoogleFailedPurchase";

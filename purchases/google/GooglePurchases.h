@@ -39,7 +39,8 @@ class GooglePurchase final : public AndroidPurchase {
 public:
     GooglePurchase(const IInAppPurchasesService& service, const std::string& productId)
         : AndroidPurchase("GooglePurchase", service, productId) {}
-    GooglePurchase(const IInAppPurchasesService& service, const std::string& productId, std::string_view dataString)
+    GooglePurchase(const IInAppPurchasesService& service, const std::string& productId,
+                   std::string_view dataString)
         : AndroidPurchase("GooglePurchase", service, productId, dataString) {}
     GooglePurchase(const IInAppPurchasesService& service, const Args& args)
         : AndroidPurchase("GooglePurchase", service, args) {}
@@ -70,7 +71,8 @@ public:
                          PurchaseFailureReason reason, int billingResponseCode)
         : FailedPurchase("GoogleFailedPurchase", service, productId, reason),
           billingResponseCode_(billingResponseCode) {}
-    GoogleFailedPurchase(const IInAppPurchasesService& service, const NativePlugins::NativeObject& javaPurchase);
+    GoogleFailedPurchase(const IInAppPurchasesService& service,
+                         const NativePlugins::NativeObject& javaPurchase);
 
     [[nodiscard]] int BillingResponseCode() const override { return billingResponseCode_; }
     [[nodiscard]] std::string BillingResponse() const override { return billingResponse_; }

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeathCase{"ThrownOffByTheExplosion", false, true, true, true, true, true, true, 1, true, true},
         DeathCase{"KeptOnInTheExplosion", false, true, false, true, true, true, false, 1, true, true},
         DeathCase{"NotEjectableStays", false, false, true, true, false, true, false, 1, true, true},
-        DeathCase{"WithoutABodyNothingMore", false, true, true, false, false, true, false, 0, false, true}),
+        DeathCase{"WithoutABodyOnlyItsEvent", false, true, true, false, false, true, false, 1, false, true}),
     [](const ::testing::TestParamInfo<DeathCase>& info) { return info.param.name; });
 
 } // namespace

@@ -26,12 +26,14 @@ enum class KillPoint { AfterReport, AfterGrantSaved, AfterAcknowledge };
     Velmora::ScopedConnection report;
     if (point == KillPoint::AfterReport)
         if (auto* service = Velmora::Core::GetService<Velmora::InAppPurchases::IInAppPurchasesService>())
-            report = service->PurchaseUpdated().Add([](const std::shared_ptr<Velmora::InAppPurchases::IPurchase>& p) {
-                if (p->State() == Velmora::InAppPurchases::PurchaseState::Succeeded)
-                    kill(getpid(), SIGKILL);
-            });
+            report = service->PurchaseUpdated().Add(
+                [](const std::shared_ptr<Velmora::InAppPurchases::IPurchase>& p) {
+                    if (p->State() == Velmora::InAppPurchases::PurchaseState::Succeeded)
+                        kill(getpid(), SIGKILL);
+                });
     game.game.LoadGameScene();
-    if (!game.game.host->RunUntil([&game] { return game.game.Controller() && game.game.Controller()->IsStarted(); }, 200))
+    if (!game.game.host->RunUntil(
+            [&game] { return game.game.Controller() && game.game.Controller()->IsStarted(); }, 200))
         _exit(2);
     game.Frames(10);
     game.Iap().BuyProductId("vehicle_car4");
@@ -81,7 +83,8 @@ TEST(IAPControllerKill, ABuyKilledAtAnyMomentIsOwnedOnceAfterTheRestart) {
         const auto entries = game.store->Entries();
         ASSERT_EQ(entries.size(), 1U) << c.name;
         EXPECT_TRUE(entries[0].acknowledged) << c.name;
-        EXPECT_EQ(game.Iap().Ledger(), std::vector<std::string>{IAPController::TokenHash(entries[0].purchaseToken)})
+        EXPECT_EQ(game.Iap().Ledger(),
+                  std::vector<std::string>{IAPController::TokenHash(entries[0].purchaseToken)})
             << c.name;
         EXPECT_EQ(game.Calls("acknowledge"), c.acknowledgesAfter) << c.name;
         EXPECT_TRUE(NativePlugins::PluginSimulation::Current()

@@ -13,7 +13,8 @@ using Game::IAP::IAPController;
 namespace Iap = Velmora::InAppPurchases;
 
 bool Owns(const Game::SaveData& save, const std::string& vehicle) {
-    return std::find(save.unlockedVehicles.begin(), save.unlockedVehicles.end(), vehicle) != save.unlockedVehicles.end();
+    return std::find(save.unlockedVehicles.begin(), save.unlockedVehicles.end(), vehicle) !=
+           save.unlockedVehicles.end();
 }
 
 // Every purchase report the controller sees, as "productId State", checked to come on the main thread.
@@ -114,14 +115,17 @@ TEST(IAPController, APendingPurchaseIsGrantedWhenItSucceeds) {
 }
 
 TEST(IAPController, DuplicatesAndARestoreAfterTheBuyGrantAndAcknowledgeOnce) {
-    IapGame game(R"("purchase": {"outcome": "duplicate", "values": {"copies": 3}}, "acknowledge": {"delay": 0.2})");
+    IapGame game(
+        R"("purchase": {"outcome": "duplicate", "values": {"copies": 3}}, "acknowledge": {"delay": 0.2})");
     ASSERT_TRUE(game.game.Start());
     game.Frames(10);
     game.Iap().BuyProductId("vehicle_car4");
     game.Iap().RestorePurchases();
     game.Frames(40);
     EXPECT_TRUE(Owns(game.game.Save(), "car4"));
-    EXPECT_EQ(std::count(game.game.Save().unlockedVehicles.begin(), game.game.Save().unlockedVehicles.end(), "car4"), 1);
+    EXPECT_EQ(std::count(game.game.Save().unlockedVehicles.begin(), game.game.Save().unlockedVehicles.end(),
+                         "car4"),
+              1);
     EXPECT_EQ(game.Iap().Ledger().size(), 1U);
     EXPECT_EQ(game.Calls("acknowledge"), 1U);
     EXPECT_EQ(game.MessageShown(), "restore/completed");

@@ -66,7 +66,8 @@ public:
                     Velmora::Serialization::Base64::Encode(
                         {reinterpret_cast<const std::uint8_t*>(key.data()), key.size()}) +
                     "\"}}";
-        std::ofstream(Runtime::CurrentResources().Root() / "Core" / "config.json", std::ios::binary) << document;
+        std::ofstream(Runtime::CurrentResources().Root() / "Core" / "config.json", std::ios::binary)
+            << document;
         Script(std::move(storeMethods));
         InstallStore();
     }
@@ -85,8 +86,8 @@ public:
         if (!storeMethods.empty())
             methods += ", " + storeMethods;
         auto parsed = NativePlugins::PluginScenario::Parse(
-            std::string("{\"") + NativePlugins::IInAppPurchasesPlugin::ClassName + "\": {" + methods + "}}", "test",
-            catalogue);
+            std::string("{\"") + NativePlugins::IInAppPurchasesPlugin::ClassName + "\": {" + methods + "}}",
+            "test", catalogue);
         ASSERT_TRUE(parsed.scenario) << parsed.error;
         NativePlugins::PluginSimulation::Current().SetScenario(std::move(*parsed.scenario));
     }
@@ -103,23 +104,22 @@ public:
     }
 
     [[nodiscard]] Game::IAP::IAPController& Iap() const { return *game.Controller()->iapController; }
-    [[nodiscard]] Game::UI::MessageModal& Message() const { return *game.Controller()->uiController->messageModal; }
+    [[nodiscard]] Game::UI::MessageModal& Message() const {
+        return *game.Controller()->uiController->messageModal;
+    }
     [[nodiscard]] std::string MessageShown() const {
         const auto& modal = Message();
         return modal.isVisible ? modal.upperKey() + "/" + modal.lowerKey() : std::string();
     }
     void Frames(int count) { game.host->RunFrames(count); }
     [[nodiscard]] std::size_t Calls(const char* method) const {
-        std::size_t count = 0;
-        for (const auto& entry : NativePlugins::PluginSimulation::Current().CallLog(
-                 NativePlugins::IInAppPurchasesPlugin::ClassName, method))
-            count += entry.kind == NativePlugins::PluginLogEntry::Kind::Call ? 1 : 0;
-        return count;
+        return NativePlugins::PluginSimulation::Current().CallCount(
+            NativePlugins::IInAppPurchasesPlugin::ClassName, method);
     }
     // The hashes the stored ledger holds now.
     [[nodiscard]] std::string StoredLedger() const {
-        auto property = Velmora::Core::Data()->GetProperty<std::string>(Game::IAP::IAPController::GrantLedgerKey,
-                                                                        std::string(), "Cloud");
+        auto property = Velmora::Core::Data()->GetProperty<std::string>(
+            Game::IAP::IAPController::GrantLedgerKey, std::string(), "Cloud");
         return property ? property->Value() : std::string();
     }
 

@@ -23,7 +23,9 @@ const Rgba kSheetGreen{0, 135, 84, 255};
 
 Rgba Dimmed(const Rgba& under) {
     // The sheet's shade: black at 0.55 over what is below.
-    const auto dim = [](int c) { return static_cast<int>(c * 0.45f + 0.5f); };
+    const auto dim = [](int c) {
+        return static_cast<int>(c * 0.45f + 0.5f);
+    };
     return {dim(under.r), dim(under.g), dim(under.b), 255};
 }
 

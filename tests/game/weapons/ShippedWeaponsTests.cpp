@@ -7,6 +7,7 @@
 #include "game/GameTypes.h"
 #include "game/actors/DestroyablePart.h"
 #include "game/templates/TemplateLoader.h"
+#include "game/shop/ShopBuilding.h"
 #include "game/weapons/Grenade.h"
 #include "game/weapons/Grenadier.h"
 #include "game/weapons/Gunner.h"
@@ -82,6 +83,15 @@ TEST_F(ShippedWeaponsTest, TheWeaponTemplatesBuildAndCarryTheirParts) {
     EXPECT_TRUE(gunner->animationController);
     EXPECT_NE(gunner->GetDestroyablePart(), nullptr);
     EXPECT_TRUE(gunner->gunnerAnimator);
+
+    Runtime::GameObject& shop = Make("Prefabs/Shop", {0, 0, 0});
+    auto* building = shop.GetComponent<ShopBuilding>();
+    ASSERT_NE(building, nullptr);
+    ASSERT_TRUE(building->gate);
+    building->OpenGate(0.5f);
+    scene.host.RunFor(0.6);
+    EXPECT_NEAR(building->gate->localPosition().y, 3.6f, 1e-4f);
+    EXPECT_EQ(loader.errors(), std::vector<std::string>{});
 }
 
 TEST_F(ShippedWeaponsTest, AShippedGunnerDrawsShippedTrailsAndAShippedGrenadierThrowsOnItsAnimation) {

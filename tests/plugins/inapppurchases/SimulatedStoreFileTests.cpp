@@ -38,7 +38,8 @@ TEST(SimulatedStoreFile, ReadsWhatItWritesAndRefusesDamage) {
         EXPECT_FALSE(why.empty()) << text;
     }
     // The fuzzer's find: raw bytes in a token that the written form does not give back.
-    std::ifstream seed(std::string(ROVANTO_FIXTURES_DIR) + "/../../fuzz/corpus/store_purchase_json_fuzz/store-damaged-token",
+    std::ifstream seed(std::string(ROVANTO_FIXTURES_DIR) +
+                           "/../../fuzz/corpus/store_purchase_json_fuzz/store-damaged-token",
                        std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(seed), {}};
     ASSERT_FALSE(bytes.empty());

@@ -1,9 +1,9 @@
 #include "tests/purchases/google/GoogleStoreTestSupport.h"
 
-#include "core/diagnostics/Redaction.h"
-#include "plugins/support/NativeObject.h"
 #include "core/Core.h"
+#include "core/diagnostics/Redaction.h"
 #include "core/host/BehaviourHostService.h"
+#include "plugins/support/NativeObject.h"
 #include "purchases/SubscriptionInfo.h"
 #include "purchases/google/GooglePurchases.h"
 #include "runtime/time/Clock.h"
@@ -23,39 +23,42 @@ using Strings = std::vector<std::string>;
 
 TEST(GoogleStoreTables, StatesResponseCodesAndProductTypes) {
     using namespace Iap::Android::GooglePlayStore;
-    const std::pair<int, PurchaseState> states[] = {{-1, PurchaseState::Failed}, {0, PurchaseState::Unspecified},
-                                                    {1, PurchaseState::Succeeded}, {2, PurchaseState::Pending},
-                                                    {3, PurchaseState::Unspecified}, {-7, PurchaseState::Unspecified}};
+    const std::pair<int, PurchaseState> states[] = {
+        {-1, PurchaseState::Failed}, {0, PurchaseState::Unspecified}, {1, PurchaseState::Succeeded},
+        {2, PurchaseState::Pending}, {3, PurchaseState::Unspecified}, {-7, PurchaseState::Unspecified}};
     for (const auto& [code, state] : states)
         EXPECT_EQ(ResolvePurchaseState(code), state) << code;
-    const std::pair<int, PurchaseFailureReason> codes[] = {
-        {-2, PurchaseFailureReason::PurchasingUnavailable}, {-1, PurchaseFailureReason::PurchasingUnavailable},
-        {0, PurchaseFailureReason::None},           {1, PurchaseFailureReason::UserCancelled},
-        {2, PurchaseFailureReason::PurchasingUnavailable}, {3, PurchaseFailureReason::PurchasingUnavailable},
-        {4, PurchaseFailureReason::ProductNotConfigured},  {5, PurchaseFailureReason::None},
-        {6, PurchaseFailureReason::None},           {7, PurchaseFailureReason::AlreadyOwned},
-        {8, PurchaseFailureReason::None},           {12, PurchaseFailureReason::None}};
+    const std::pair<int, PurchaseFailureReason> codes[] = {{-2, PurchaseFailureReason::PurchasingUnavailable},
+                                                           {-1, PurchaseFailureReason::PurchasingUnavailable},
+                                                           {0, PurchaseFailureReason::None},
+                                                           {1, PurchaseFailureReason::UserCancelled},
+                                                           {2, PurchaseFailureReason::PurchasingUnavailable},
+                                                           {3, PurchaseFailureReason::PurchasingUnavailable},
+                                                           {4, PurchaseFailureReason::ProductNotConfigured},
+                                                           {5, PurchaseFailureReason::None},
+                                                           {6, PurchaseFailureReason::None},
+                                                           {7, PurchaseFailureReason::AlreadyOwned},
+                                                           {8, PurchaseFailureReason::None},
+                                                           {12, PurchaseFailureReason::None}};
     for (const auto& [code, reason] : codes)
         EXPECT_EQ(ResolvePurchaseFailureReason(code), reason) << code;
     const GoogleProduct product;
-    const std::pair<const char*, Iap::ProductType> types[] = {{"IAP", Iap::ProductType::Consumable},
-                                                              {"iap", Iap::ProductType::Consumable},
-                                                              {"subscription", Iap::ProductType::Subscription},
-                                                              {"inapp", Iap::ProductType::None},
-                                                              {"", Iap::ProductType::None}};
+    const std::pair<const char*, Iap::ProductType> types[] = {
+        {"IAP", Iap::ProductType::Consumable},
+        {"iap", Iap::ProductType::Consumable},
+        {"subscription", Iap::ProductType::Subscription},
+        {"inapp", Iap::ProductType::None},
+        {"", Iap::ProductType::None}};
     for (const auto& [text, type] : types)
         EXPECT_EQ(product.ResolveProductType(text), type) << text;
 }
 
 TEST(GoogleStoreTables, TheAcknowledgedEntryOfAPurchaseText) {
-    const std::pair<const char*, bool> cases[] = {{R"({"acknowledged": true})", true},
-                                                  {R"({"acknowledged": "TRUE"})", true},
-                                                  {R"({"acknowledged": false})", false},
-                                                  {R"({"acknowledged": "yes"})", false},
-                                                  {R"({"other": true})", false},
-                                                  {R"([true])", false},
-                                                  {"{\"acknowledged\": tr", false},
-                                                  {"", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {R"({"acknowledged": true})", true},   {R"({"acknowledged": "TRUE"})", true},
+        {R"({"acknowledged": false})", false}, {R"({"acknowledged": "yes"})", false},
+        {R"({"other": true})", false},         {R"([true])", false},
+        {"{\"acknowledged\": tr", false},      {"", false}};
     for (const auto& [text, acknowledged] : cases)
         EXPECT_EQ(GooglePurchase::ReadAcknowledged(text), acknowledged) << text;
 }
@@ -67,7 +70,8 @@ TEST(GoogleStoreTables, APluginObjectWithAMissingOrMistypedFieldReadsEmptyWithAW
     EXPECT_EQ(object.GetInt("state"), 1);
     EXPECT_EQ(object.GetLong("purchaseTime"), 0);
     EXPECT_EQ(object.GetString("orderId"), "");
-    EXPECT_TRUE(log.Contains("The field 'purchaseTime' of the plug-in object com.example.Purchase is not of type long."));
+    EXPECT_TRUE(log.Contains(
+        "The field 'purchaseTime' of the plug-in object com.example.Purchase is not of type long."));
     EXPECT_TRUE(log.Contains("The plug-in object com.example.Purchase has no field 'orderId'."));
 }
 
@@ -75,8 +79,8 @@ TEST(GoogleStore, TheInventoryAsksOneTimeProductsAndSubscriptionsApartAndTrimsTh
     GoogleStore store;
     store.Start();
     EXPECT_EQ(store.Take(), Strings{"ProductsReady"});
-    const auto calls = NativePlugins::PluginSimulation::Current().CallLog(NativePlugins::IInAppPurchasesPlugin::ClassName,
-                                                                         "queryInventory");
+    const auto calls = NativePlugins::PluginSimulation::Current().CallLog(
+        NativePlugins::IInAppPurchasesPlugin::ClassName, "queryInventory");
     ASSERT_EQ(calls.size(), 1U);
     EXPECT_EQ(calls[0].values[0].text, "[store.no_ads, store.coins, store.ghost]");
     EXPECT_EQ(calls[0].values[1].text, "[store.vip, store.vip_plus]");
@@ -97,20 +101,38 @@ TEST(GoogleStore, EachOutcomeOfABuy) {
         std::size_t stored;
     } cases[] = {
         {"no_ads", R"({"outcome": "success"})", {"WillPurchase no_ads", "Updated no_ads Succeeded"}, 1},
-        {"no_ads", R"({"outcome": "cancel"})", {"WillPurchase no_ads", "Updated no_ads Failed UserCancelled"}, 0},
-        {"no_ads", R"({"outcome": "alreadyOwned"})",
-         {"WillPurchase no_ads", "Updated no_ads Failed AlreadyOwned restored"}, 0},
-        {"no_ads", R"({"outcome": "networkError"})",
-         {"WillPurchase no_ads", "Updated no_ads Failed PurchasingUnavailable"}, 0},
-        {"no_ads", R"({"outcome": "pending", "values": {"then": "success"}})",
-         {"WillPurchase no_ads", "Updated no_ads Pending"}, 1},
-        {"ghost", R"({"outcome": "success"})", {"WillPurchase ghost", "Updated ghost Failed ProductNotConfigured"}, 0},
-        {"nothing", R"({"outcome": "success"})",
-         {"WillPurchase nothing", "Updated <none> Failed ProductNotConfigured"}, 0},
-        {"vip", R"({"outcome": "success"})",
-         {"WillPurchase vip", "Updated vip Succeeded", "SubscriptionStarted vip"}, 1},
-        {"vip", R"({"outcome": "pending", "values": {"then": "success"}})",
-         {"WillPurchase vip", "Updated vip Pending"}, 1},
+        {"no_ads",
+         R"({"outcome": "cancel"})",
+         {"WillPurchase no_ads", "Updated no_ads Failed UserCancelled"},
+         0},
+        {"no_ads",
+         R"({"outcome": "alreadyOwned"})",
+         {"WillPurchase no_ads", "Updated no_ads Failed AlreadyOwned restored"},
+         0},
+        {"no_ads",
+         R"({"outcome": "networkError"})",
+         {"WillPurchase no_ads", "Updated no_ads Failed PurchasingUnavailable"},
+         0},
+        {"no_ads",
+         R"({"outcome": "pending", "values": {"then": "success"}})",
+         {"WillPurchase no_ads", "Updated no_ads Pending"},
+         1},
+        {"ghost",
+         R"({"outcome": "success"})",
+         {"WillPurchase ghost", "Updated ghost Failed ProductNotConfigured"},
+         0},
+        {"nothing",
+         R"({"outcome": "success"})",
+         {"WillPurchase nothing", "Updated <none> Failed ProductNotConfigured"},
+         0},
+        {"vip",
+         R"({"outcome": "success"})",
+         {"WillPurchase vip", "Updated vip Succeeded", "SubscriptionStarted vip"},
+         1},
+        {"vip",
+         R"({"outcome": "pending", "values": {"then": "success"}})",
+         {"WillPurchase vip", "Updated vip Pending"},
+         1},
     };
     for (const auto& c : cases) {
         GoogleStore store({.storeMethods = std::string(R"("purchase": )") + c.answer, .automatic = false});
@@ -134,8 +156,8 @@ TEST(GoogleStore, AutomaticFinalizationAcknowledgesANonConsumableAndConsumesACon
                                      "Updated no_ads Succeeded finalized"}));
     store.service->Purchase("coins");
     store.Pump();
-    EXPECT_EQ(store.Take(),
-              (Strings{"WillPurchase coins", "WillFinalize", "Finalized coins", "Updated coins Succeeded finalized"}));
+    EXPECT_EQ(store.Take(), (Strings{"WillPurchase coins", "WillFinalize", "Finalized coins",
+                                     "Updated coins Succeeded finalized"}));
     EXPECT_EQ(store.Calls("acknowledge"), 1U);
     EXPECT_EQ(store.Calls("consume"), 1U);
     const auto entries = store.plugin->Entries();
@@ -162,24 +184,28 @@ TEST(GoogleStore, ARepeatedReportIsFinalizedOnceAndRaisesNothingNew) {
     // A restore afterwards lists it acknowledged: it comes back finalized, not acknowledged again.
     store.service->RestorePurchases();
     store.Pump();
-    EXPECT_EQ(store.Take(), (Strings{"WillRestore", "WillRestore", "Updated no_ads Succeeded restored finalized",
-                                     "Restored"}));
+    EXPECT_EQ(store.Take(), (Strings{"WillRestore", "WillRestore",
+                                     "Updated no_ads Succeeded restored finalized", "Restored"}));
     EXPECT_EQ(store.Calls("acknowledge"), 1U);
 }
 
 TEST(GoogleStore, APendingPurchaseEndsAtItsDelayOrAtTheNextConnection) {
     {
-        GoogleStore store({.storeMethods = R"("purchase": {"outcome": "pending", "values": {"then": "success", "pendingDelay": 0.5}})"});
+        GoogleStore store(
+            {.storeMethods =
+                 R"("purchase": {"outcome": "pending", "values": {"then": "success", "pendingDelay": 0.5}})"});
         store.Start();
         store.Take();
         store.service->Purchase("no_ads");
         store.Pump();
         EXPECT_EQ(store.Take(), (Strings{"WillPurchase no_ads", "Updated no_ads Pending"}));
         store.Pump(40);
-        EXPECT_EQ(store.Take(), (Strings{"WillFinalize", "Finalized no_ads", "Updated no_ads Succeeded finalized"}));
+        EXPECT_EQ(store.Take(),
+                  (Strings{"WillFinalize", "Finalized no_ads", "Updated no_ads Succeeded finalized"}));
     }
     {
-        GoogleStore store({.storeMethods = R"("purchase": {"outcome": "pending", "values": {"then": "failure"}})"});
+        GoogleStore store(
+            {.storeMethods = R"("purchase": {"outcome": "pending", "values": {"then": "failure"}})"});
         store.Start();
         store.service->Purchase("no_ads");
         store.Pump();
@@ -209,8 +235,9 @@ TEST(GoogleStore, AReportLostWithTheRunArrivesAtTheNextConnection) {
     store.Pump();
     store.service->RestorePurchases();
     store.Pump();
-    EXPECT_EQ(store.Take(), (Strings{"ProductsReady", "WillRestore", "WillRestore", "WillFinalize", "Restored",
-                                     "Finalized no_ads", "Updated no_ads Succeeded restored finalized"}));
+    EXPECT_EQ(store.Take(),
+              (Strings{"ProductsReady", "WillRestore", "WillRestore", "WillFinalize", "Restored",
+                       "Finalized no_ads", "Updated no_ads Succeeded restored finalized"}));
     EXPECT_EQ(store.Calls("acknowledge"), 1U);
 }
 
@@ -313,10 +340,13 @@ TEST(GoogleStore, ABuyInASubscriptionGroupReplacesItsLatestActiveMember) {
     const auto cache = [&](const char* token, std::int64_t time, bool active) {
         NativePlugins::NativeObject report("com.example.Purchase");
         report.Set("state", std::int32_t{1}).Set("purchaseToken", std::string(token)).Set("restored", false);
-        report.Set("originalJson", std::string()).Set("signature", std::string()).Set("orderId", std::string());
+        report.Set("originalJson", std::string())
+            .Set("signature", std::string())
+            .Set("orderId", std::string());
         report.Set("productId", std::string("store.vip")).Set("purchaseTime", time);
         auto purchase = store.service->CreateAndroidPurchase(report);
-        purchase->SetSubscriptionInfo(std::make_shared<Iap::SubscriptionInfo>(Velmora::DateTime{now + (active ? hour : -hour)}));
+        purchase->SetSubscriptionInfo(
+            std::make_shared<Iap::SubscriptionInfo>(Velmora::DateTime{now + (active ? hour : -hour)}));
         store.service->PurchaseCache().Add(token, purchase);
     };
     const auto lastPurchase = [] {
@@ -341,17 +371,23 @@ TEST(GoogleStore, ABuyInASubscriptionGroupReplacesItsLatestActiveMember) {
 
 // An Android store that keeps no state of its own for non-consumables: they are finalized here,
 // one frame later.
-class LocalStore final : public Iap::Android::AndroidInAppPurchasesService<GooglePurchase, Iap::Android::GooglePlayStore::GoogleFailedPurchase, GoogleProduct> {
+class LocalStore final
+    : public Iap::Android::AndroidInAppPurchasesService<
+          GooglePurchase, Iap::Android::GooglePlayStore::GoogleFailedPurchase, GoogleProduct> {
 public:
     std::shared_ptr<Iap::Android::Configuration::AndroidInAppPurchasesConfigNode> node =
         std::make_shared<Iap::Android::GooglePlayStore::Configuration::GooglePlayStoreConfigNode>();
     [[nodiscard]] bool TestMode() const override { return false; }
     [[nodiscard]] std::shared_ptr<Iap::Android::Configuration::AndroidInAppPurchasesConfigNode>
-    AndroidConfigNode() const override { return node; }
+    AndroidConfigNode() const override {
+        return node;
+    }
     [[nodiscard]] std::string ClassName() const override { return "LocalStore"; }
 
 protected:
-    [[nodiscard]] Iap::Android::AndroidInAppPurchasesNativeProxy* NativeProxy() const override { return nullptr; }
+    [[nodiscard]] Iap::Android::AndroidInAppPurchasesNativeProxy* NativeProxy() const override {
+        return nullptr;
+    }
 };
 
 TEST(AndroidStore, ANonConsumableIsFinalizedOnTheNextFrame) {

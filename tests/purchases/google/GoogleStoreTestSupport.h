@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/base/Event.h"
+#include "core/reflection/TypeRegistry.h"
 #include "core/serialization/Base64.h"
 #include "core/utility/ThreadUtility.h"
 #include "plugins/inapppurchases/SimulatedInAppPurchases.h"
 #include "plugins/support/PluginBridges.h"
 #include "plugins/support/PluginCatalogue.h"
 #include "plugins/support/PluginSimulation.h"
-#include "core/reflection/TypeRegistry.h"
 #include "purchases/PurchasesTypes.h"
 #include "purchases/google/GoogleInAppPurchasesService.h"
 #include "runtime/testing/TestHost.h"
@@ -38,7 +38,7 @@ inline std::string PurchaseFixture(const char* name) {
 // the plug-in class in a scenario). Every event of the service is written to `events`.
 struct GoogleStore {
     struct Options {
-        std::string storeMethods;
+        std::string storeMethods = {};
         bool automatic = true;
         bool restoreAutomatically = false;
         bool publicKey = true;
@@ -81,12 +81,12 @@ struct GoogleStore {
         if (!options.storeMethods.empty())
             methods += ", " + options.storeMethods;
         auto parsed = NativePlugins::PluginScenario::Parse(
-            std::string("{\"") + NativePlugins::IInAppPurchasesPlugin::ClassName + "\": {" + methods + "}}", "test",
-            catalogue);
+            std::string("{\"") + NativePlugins::IInAppPurchasesPlugin::ClassName + "\": {" + methods + "}}",
+            "test", catalogue);
         ASSERT_TRUE(parsed.scenario) << parsed.error;
         simulation.SetScenario(std::move(*parsed.scenario));
-        plugin = std::make_shared<NativePlugins::SimulatedInAppPurchases>(dir / "store.json",
-                                                                          PurchaseFixture("store-test-key.pem"));
+        plugin = std::make_shared<NativePlugins::SimulatedInAppPurchases>(
+            dir / "store.json", PurchaseFixture("store-test-key.pem"));
         NativePlugins::PluginBridges::Set<NativePlugins::IInAppPurchasesPlugin>(plugin);
         const auto key = PurchaseFixture("store-test-key.pub.der");
         const auto encoded = Velmora::Serialization::Base64::Encode(
@@ -98,7 +98,8 @@ struct GoogleStore {
                 {"productId": "vip", "storeProductId": "store.vip", "productType": 3},
                 {"productId": "vip_plus", "storeProductId": "store.vip_plus", "productType": 3},
                 {"productId": "ghost", "storeProductId": "store.ghost", "productType": 2}],
-              "subscriptionGroups": )") + options.groups +
+              "subscriptionGroups": )") +
+            options.groups +
             R"(, "enableLocalSubscriptionStorage": false, "shouldFinalizePurchasesAutomatically": )" +
             (options.automatic ? "true" : "false") + R"(, "enableAutomaticPurchaseRestoration": )" +
             (options.restoreAutomatically ? "true" : "false") + R"(, "publicKey": ")" +
@@ -114,29 +115,39 @@ struct GoogleStore {
         const auto product = [](const std::shared_ptr<Iap::IPurchase>& p) {
             return p != nullptr && p->Product() != nullptr ? p->Product()->Id() : std::string("<none>");
         };
-        connections.emplace_back(s.ProductsInitializationSucceeded().Add([this] { events.push_back("ProductsReady"); }));
-        connections.emplace_back(s.ProductsInitializationFailed().Add([this] { events.push_back("ProductsFailed"); }));
-        connections.emplace_back(s.WillPurchase().Add([this](const std::string& id) { events.push_back("WillPurchase " + id); }));
+        connections.emplace_back(
+            s.ProductsInitializationSucceeded().Add([this] { events.push_back("ProductsReady"); }));
+        connections.emplace_back(
+            s.ProductsInitializationFailed().Add([this] { events.push_back("ProductsFailed"); }));
+        connections.emplace_back(
+            s.WillPurchase().Add([this](const std::string& id) { events.push_back("WillPurchase " + id); }));
         connections.emplace_back(s.WillRestorePurchases().Add([this] { events.push_back("WillRestore"); }));
         connections.emplace_back(s.RestorePurchasesSucceeded().Add([this] { events.push_back("Restored"); }));
-        connections.emplace_back(s.RestorePurchasesFailed().Add([this] { events.push_back("RestoreFailed"); }));
-        connections.emplace_back(s.WillFinalizePurchase().Add([this](const std::string&) { events.push_back("WillFinalize"); }));
-        connections.emplace_back(s.PurchaseFinalizationSucceeded().Add(
-            [this, product](const std::shared_ptr<Iap::IPurchase>& p) { events.push_back("Finalized " + product(p)); }));
+        connections.emplace_back(
+            s.RestorePurchasesFailed().Add([this] { events.push_back("RestoreFailed"); }));
+        connections.emplace_back(
+            s.WillFinalizePurchase().Add([this](const std::string&) { events.push_back("WillFinalize"); }));
+        connections.emplace_back(
+            s.PurchaseFinalizationSucceeded().Add([this, product](const std::shared_ptr<Iap::IPurchase>& p) {
+                events.push_back("Finalized " + product(p));
+            }));
         connections.emplace_back(s.PurchaseFinalizationFailed().Add(
             [this](const std::string& text) { events.push_back("FinalizeFailed " + text); }));
-        connections.emplace_back(s.SubscriptionStarted().Add(
-            [this, product](const std::shared_ptr<Iap::IPurchase>& p) { events.push_back("SubscriptionStarted " + product(p)); }));
-        connections.emplace_back(s.PurchaseUpdated().Add([this, product](const std::shared_ptr<Iap::IPurchase>& p) {
-            std::string text = "Updated " + product(p) + " " + std::string(Iap::ToString(p->State()));
-            if (p->State() == Iap::PurchaseState::Failed)
-                text += " " + std::string(Iap::ToString(p->FailureReason()));
-            if (p->Restored())
-                text += " restored";
-            if (p->Finalized())
-                text += " finalized";
-            events.push_back(text);
-        }));
+        connections.emplace_back(
+            s.SubscriptionStarted().Add([this, product](const std::shared_ptr<Iap::IPurchase>& p) {
+                events.push_back("SubscriptionStarted " + product(p));
+            }));
+        connections.emplace_back(
+            s.PurchaseUpdated().Add([this, product](const std::shared_ptr<Iap::IPurchase>& p) {
+                std::string text = "Updated " + product(p) + " " + std::string(Iap::ToString(p->State()));
+                if (p->State() == Iap::PurchaseState::Failed)
+                    text += " " + std::string(Iap::ToString(p->FailureReason()));
+                if (p->Restored())
+                    text += " restored";
+                if (p->Finalized())
+                    text += " finalized";
+                events.push_back(text);
+            }));
     }
 
     // Frames, each followed by the main-thread pump the behaviour host runs.
@@ -155,11 +166,8 @@ struct GoogleStore {
     // The events since the last call.
     std::vector<std::string> Take() { return std::exchange(events, {}); }
     [[nodiscard]] std::size_t Calls(const char* method) const {
-        std::size_t count = 0;
-        for (const auto& entry : NativePlugins::PluginSimulation::Current().CallLog(
-                 NativePlugins::IInAppPurchasesPlugin::ClassName, method))
-            count += entry.kind == NativePlugins::PluginLogEntry::Kind::Call ? 1 : 0;
-        return count;
+        return NativePlugins::PluginSimulation::Current().CallCount(
+            NativePlugins::IInAppPurchasesPlugin::ClassName, method);
     }
 };
 
