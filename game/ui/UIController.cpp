@@ -163,7 +163,8 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
     auto& topBar = Window<TopBarHud>(root, "TopBar", {0.0f, 0.93f}, {1.0f, 1.0f}, kShade);
     Runtime::GameObject& coins = Build::Panel(topBar.gameObject(), "Coins", {0.55f, 0.1f}, {0.95f, 0.9f}, kGold);
     topBar.coinsLabel = &Build::Label(coins, "Label", "0", 48.0f, {0.1f, 0.08f, 0.0f, 1.0f});
-    Runtime::GameObject& coinIcon = Build::Panel(coins, "Icon", {0.02f, 0.1f}, {0.22f, 0.9f}, {0.85f, 0.5f, 0.05f, 1.0f});
+    Runtime::GameObject& coinIcon =
+        Build::Panel(coins, "Icon", {0.8f, 0.1f}, {0.97f, 0.9f}, {0.85f, 0.5f, 0.05f, 1.0f});
     topBar.coinIcon = &Runtime::UI::RectOf(coinIcon);
     topBar.currencyParticlesController = &BuildCurrencyAnimation(root.world(), coinIcon.transform());
     controller.topBarHud = &topBar;
