@@ -76,6 +76,7 @@ void RegisterEnemyTypes(Velmora::TypeRegistry& types) {
         .Field("cameraType", &DronePositionOffset::cameraType)
         .Field("cameraVariantOffsets", &DronePositionOffset::cameraVariantOffsets);
     types.Record<PlayerDrone>("Game.PlayerDrone", kModule)
+        .Field("hitLayerMask", static_cast<std::uint32_t PlayerDrone::*>(&PlayerDrone::hitLayerMask))
         .Field("cameraVariantsOffsets", &PlayerDrone::cameraVariantsOffsets);
 }
 
@@ -188,6 +189,8 @@ void RegisterGameComponentTypes(Velmora::TypeRegistry& types) {
         .Field("useAllGunners", &PlayerController::useAllGunners)
         .Field("targetVelocity", &PlayerController::targetVelocity);
     types.Record<EnemyController>("Game.EnemyController", kModule)
+        .Field("hitLayerMask", static_cast<std::uint32_t EnemyController::*>(&EnemyController::hitLayerMask))
+        .Field("drivers", static_cast<std::vector<std::string> EnemyController::*>(&EnemyController::driverPaths))
         .Field("baseHp", &EnemyController::baseHp)
         .Field("randomColors", &EnemyController::randomColors)
         .Field("hintAllGrenades", &EnemyController::hintAllGrenades)

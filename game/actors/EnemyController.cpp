@@ -114,16 +114,35 @@ const Runtime::GameObject* EnemyController::FindTemplate(const GunnerTemplates& 
     return found != templates.end() ? found->second.Get() : nullptr;
 }
 
-Gunner* EnemyController::InstantiateGunner(const Runtime::GameObject& gunnerTemplate, Runtime::Transform& mount) {
+Gunner* EnemyController::InstantiateGunner(const Runtime::GameObject& gunnerTemplate, Runtime::Transform& mount,
+                                           VehicleController* vehicle) {
     Runtime::GameObject& copy = mount.gameObject().world().Instantiate(gunnerTemplate, &mount, false);
     copy.transform().SetLocalPosition(glm::vec3(0.0f));
     copy.transform().SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     if (!copy.activeSelf())
         copy.SetActive(true);
     Gunner* gunner = copy.GetComponentInChildren<Gunner>(true);
-    if (gunner == nullptr)
+    if (gunner == nullptr) {
         copy.world().Destroy(copy);
+        return nullptr;
+    }
+    if (vehicle != nullptr && vehicle->initialized)
+        AdoptParts(*vehicle, copy);
     return gunner;
+}
+
+// A gunner made after its vehicle was set up: its body parts become the vehicle's, so shots and
+// blasts reach them.
+void EnemyController::AdoptParts(VehicleController& vehicle, Runtime::GameObject& gunner) {
+    std::vector<DestroyablePart*> parts;
+    for (DestroyablePart* part : gunner.GetComponentsInChildren<DestroyablePart>(true)) {
+        const auto& live = vehicle.GetCurrentDestroyableParts();
+        if (std::find(live.begin(), live.end(), Runtime::Ref<DestroyablePart>(part)) != live.end())
+            continue;
+        part->Initialize(&vehicle, vehicle.actorController.Get() != nullptr && vehicle.actorController->IsPlayer());
+        parts.push_back(part);
+    }
+    vehicle.AddDestroyableParts(parts);
 }
 
 void EnemyController::SpawnGunners(const EncounterEnemyData& record, const GunnerTemplates& gunnerTemplates) {
@@ -137,7 +156,7 @@ void EnemyController::SpawnGunners(const EncounterEnemyData& record, const Gunne
             const Runtime::GameObject* found = FindTemplate(gunnerTemplates, record.gunners[j]);
             if (mount == nullptr || found == nullptr)
                 continue;
-            if (Gunner* gunner = InstantiateGunner(*found, *mount))
+            if (Gunner* gunner = InstantiateGunner(*found, *mount, vehicle))
                 gunners.emplace_back(gunner);
         }
     }
@@ -244,7 +263,8 @@ void EnemyController::Shot(const WeaponData& /*weaponData*/, Projectile* project
         return;
     IGameplayHud* hud = cachedGameController != nullptr ? cachedGameController->GetGameplayHud() : nullptr;
     SaveData* save = cachedGameController != nullptr ? cachedGameController->GetSaveData() : nullptr;
-    Runtime::Transform* marker = &grenade->transform();
+    Runtime::Transform* marker =
+        projectile->transformForUiTarget ? projectile->transformForUiTarget.Get() : &projectile->transform();
     if (hintAllGrenades) {
         if (hud != nullptr)
             hud->ShowUiTarget(marker);

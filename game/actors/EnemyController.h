@@ -83,9 +83,12 @@ public:
 protected:
     void Update() override { FrameStep(); }
 
-    // The gunner made from `gunnerTemplate` as a child of `mount`, placed on it; null when the
-    // template has no gunner (the copy is then destroyed).
-    static Gunner* InstantiateGunner(const Runtime::GameObject& gunnerTemplate, Runtime::Transform& mount);
+    // The gunner made from `gunnerTemplate` as a child of `mount`, placed on it, its body parts
+    // made parts of `vehicle` once that is set up; null when the template has no gunner (the copy
+    // is then destroyed).
+    static Gunner* InstantiateGunner(const Runtime::GameObject& gunnerTemplate, Runtime::Transform& mount,
+                                     VehicleController* vehicle);
+    static void AdoptParts(VehicleController& vehicle, Runtime::GameObject& gunner);
     // The template a gunner record names, or null.
     static const Runtime::GameObject* FindTemplate(const GunnerTemplates& templates,
                                                    const EncounterEnemyGunnerData& record);

@@ -66,8 +66,10 @@ void PlayerDrone::SetStats(float rateOfFireModifier, float damageModifier, const
 
 void PlayerDrone::DestroyDrone() {
     for (VehicleController* vehicle : Vehicles())
-        if (!vehicle->IsDestroyed())
+        if (!vehicle->IsDestroyed()) {
+            vehicle->currentHp = 0; // a wreck: later hits on it are ignored
             vehicle->DestroyVehicle(vehicle->transform().position(), true);
+        }
     isDestroyed = true;
 }
 

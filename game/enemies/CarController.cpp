@@ -112,17 +112,23 @@ void CarController::Awake() {
     wheelsDestroyablesPaths.clear();
     wheelsSparkParticlesPaths.clear();
     wheelsDustParticlesPaths.clear();
-    if (!wheels.empty())
-        return;
-    // No list in the template: the car's own wheels, each with what hangs below it.
-    for (Runtime::WheelCollider* wheel : gameObject().GetComponentsInChildren<Runtime::WheelCollider>(true)) {
-        if (wheel->gameObject().GetComponentInParent<CarController>(true) != this)
-            continue;
-        wheels.emplace_back(wheel);
-        if (wheelsDestroyablesPaths.empty())
-            wheelsDestroyables.emplace_back(wheel->gameObject().GetComponentInChildren<DestroyablePart>(true));
-        wheelsDustParticles.emplace_back(EffectBelow(wheel->transform(), "Dust"));
-        wheelsSparkParticles.emplace_back(EffectBelow(wheel->transform(), "Sparks"));
+    // Without lists in the template: the car's own wheels, each with what hangs below it.
+    if (wheels.empty())
+        for (Runtime::WheelCollider* wheel : gameObject().GetComponentsInChildren<Runtime::WheelCollider>(true))
+            if (wheel->gameObject().GetComponentInParent<CarController>(true) == this)
+                wheels.emplace_back(wheel);
+    const bool ownDust = wheelsDustParticles.empty();
+    const bool ownSparks = wheelsSparkParticles.empty();
+    for (std::size_t i = 0; i < wheels.size(); ++i) {
+        const Runtime::WheelCollider* wheel = wheels[i].Get();
+        if (i >= wheelsDestroyables.size())
+            wheelsDestroyables.resize(i + 1);
+        if (!wheelsDestroyables[i] && wheel != nullptr)
+            wheelsDestroyables[i] = wheel->gameObject().GetComponentInChildren<DestroyablePart>(true);
+        if (ownDust)
+            wheelsDustParticles.emplace_back(wheel != nullptr ? EffectBelow(wheel->transform(), "Dust") : nullptr);
+        if (ownSparks)
+            wheelsSparkParticles.emplace_back(wheel != nullptr ? EffectBelow(wheel->transform(), "Sparks") : nullptr);
     }
 }
 

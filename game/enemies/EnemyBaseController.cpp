@@ -1,5 +1,6 @@
 #include "game/enemies/EnemyBaseController.h"
 
+#include "game/actors/VehicleController.h"
 #include "game/templates/NodePath.h"
 #include "game/weapons/Gunner.h"
 #include "runtime/objects/Transform.h"
@@ -35,7 +36,10 @@ void EnemyBaseController::SpawnGunners(const EncounterEnemyData& record, const G
     for (std::size_t j = 0; j < count; ++j) {
         Runtime::Transform* mount = gunnerPositions[j].Get();
         const Runtime::GameObject* found = FindTemplate(gunnerTemplates, record.gunners[j]);
-        gunners.emplace_back(mount != nullptr && found != nullptr ? InstantiateGunner(*found, *mount) : nullptr);
+        VehicleController* vehicle = mount != nullptr ? mount->gameObject().GetComponentInParent<VehicleController>(true) : nullptr;
+        if (vehicle == nullptr)
+            vehicle = FirstVehicle();
+        gunners.emplace_back(mount != nullptr && found != nullptr ? InstantiateGunner(*found, *mount, vehicle) : nullptr);
     }
 }
 

@@ -109,7 +109,7 @@ void MiningTruckEnemyController::Respawn(std::size_t index) {
     Runtime::Transform* mount =
         layout != nullptr && index < layout->positions.size() ? layout->positions[index].Get() : nullptr;
     const Runtime::GameObject* found = index < records.size() ? FindTemplate(cachedGunnerTemplates, records[index]) : nullptr;
-    Gunner* gunner = mount != nullptr && found != nullptr ? InstantiateGunner(*found, *mount) : nullptr;
+    Gunner* gunner = mount != nullptr && found != nullptr ? InstantiateGunner(*found, *mount, vehicle) : nullptr;
     if (gunner == nullptr) {
         Velmora::Log::Warning("The truck '" + gameObject().name() + "' cannot bring back gunner " +
                               std::to_string(index) + " (no record, mount or template); the slot stays empty.");
@@ -129,10 +129,6 @@ void MiningTruckEnemyController::Respawn(std::size_t index) {
     if (index >= gunners.size())
         gunners.resize(index + 1);
     gunners[index] = gunner;
-    std::vector<DestroyablePart*> parts = gunner->gameObject().GetComponentsInChildren<DestroyablePart>(true);
-    for (DestroyablePart* part : parts)
-        part->Initialize(vehicle, false);
-    vehicle->AddDestroyableParts(parts);
 }
 
 void MiningTruckEnemyController::GunnerDestroyed(DestroyablePart& part) {

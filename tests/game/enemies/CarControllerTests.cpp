@@ -315,5 +315,32 @@ TEST_F(CarTest, ATyreLostInTheCarsExplosionIsNoShotTyre) {
     EXPECT_EQ(enemyActor->tyres, 0);
 }
 
+// The weave sweeps the lane from edge to edge at `moveSpeed`, never past an edge, however fast.
+TEST_F(CarTest, TheWeaveReachesEachEdgeOfTheLaneAndTurnsThereAtAnySpeed) {
+    for (const float speed : {1.0f, 4.0f, 9.0f}) {
+        enemy->transform().SetPosition({0, 0, -4});
+        enemy->targetPosition = -4.0f;
+        enemy->randomCenterOffset = glm::vec3(0, 0, 1);
+        enemy->StartMovement(speed, &player->transform());
+        float low = 1e9f;
+        float high = -1e9f;
+        int turns = 0;
+        float last = enemy->randomCenterOffset.z;
+        for (int frame = 0; frame < 240; ++frame) {
+            host.RunFrames(1);
+            const float z = enemy->transform().position().z;
+            low = std::min(low, z);
+            high = std::max(high, z);
+            if (enemy->randomCenterOffset.z != last) {
+                ++turns;
+                last = enemy->randomCenterOffset.z;
+            }
+        }
+        EXPECT_GE(low, -5.0f - 1e-3f) << speed;
+        EXPECT_LE(high, -3.0f + 1e-3f) << speed;
+        EXPECT_GE(turns, 2) << speed; // it turned at the edges instead of trembling at one
+    }
+}
+
 } // namespace
 } // namespace Game

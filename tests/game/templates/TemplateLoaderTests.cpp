@@ -6,6 +6,14 @@
 #include "data/DataTypes.h"
 #include "game/GameTypes.h"
 #include "game/actors/EnemyController.h"
+#include "game/drone/PlayerDrone.h"
+#include "game/enemies/AircraftController.h"
+#include "game/enemies/CarController.h"
+#include "game/enemies/EnemyBaseController.h"
+#include "game/enemies/MiningTruckEnemyController.h"
+#include "game/enemies/ShipController.h"
+#include "runtime/camera/PathCart.h"
+#include "runtime/physics/WheelCollider.h"
 #include "game/actors/PlayerController.h"
 #include "game/actors/VehicleController.h"
 #include "game/GameLayers.h"
@@ -257,6 +265,101 @@ TEST_F(TemplateLoaderTest, BrokenTemplatesNameTheFileAndPathAndKeepTheRest) {
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(loader.errors()[i].starts_with(expected[i])) << loader.errors()[i];
     EXPECT_TRUE(log.Contains("Prefabs/Broken.json: /root/children/0/primitive"));
+}
+
+// Every enemy kind ships: cars that may ram, a quad, the truck, a flying drone, a base and a boat,
+// each with its controller, mounts for its gunners and what its body needs; and the player's drone.
+TEST_F(TemplateLoaderTest, ShippedEnemiesCarryTheirControllersAndThePlayersCarsTheirWheels) {
+    loader.RegisterFolder();
+    const auto copy = [&](const std::string& path) -> Runtime::GameObject& {
+        const Runtime::GameObject* source = SceneObjectTemplates::Load(path);
+        EXPECT_NE(source, nullptr) << path;
+        Runtime::GameObject& made = host.world().Instantiate(*source);
+        made.SetActive(true);
+        return made;
+    };
+    struct Kind {
+        const char* name;
+        bool truck;
+        bool charges;
+        std::size_t layouts;
+    };
+    for (const Kind& kind : {Kind{"Sedan", false, true, 2}, Kind{"Pickup", false, true, 3}, Kind{"Quad", false, false, 1},
+                             Kind{"BossTruck", true, false, 3}}) {
+        SCOPED_TRACE(kind.name);
+        Runtime::GameObject& enemy = copy(std::string("Prefabs/Enemies/") + kind.name);
+        auto* actor = enemy.GetComponent<EnemyController>();
+        ASSERT_NE(actor, nullptr);
+        EXPECT_EQ(dynamic_cast<MiningTruckEnemyController*>(actor) != nullptr, kind.truck);
+        EXPECT_GT(actor->baseHp, 0);
+        EXPECT_FALSE(actor->randomColors.empty());
+        EXPECT_NE(actor->hitLayerMask, 0u);
+        auto* car = enemy.GetComponentInChildren<CarController>();
+        ASSERT_NE(car, nullptr);
+        EXPECT_EQ(car->canCharge, kind.charges);
+        ASSERT_EQ(car->wheels.size(), 4u);
+        ASSERT_EQ(car->wheelsDestroyables.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            ASSERT_TRUE(car->wheels[i]);
+            ASSERT_TRUE(car->wheelsDestroyables[i]);
+            EXPECT_GT(car->wheels[i]->radius, 0.0f);
+        }
+        ASSERT_EQ(car->gunnerPositions.size(), kind.layouts);
+        for (std::size_t k = 0; k < kind.layouts; ++k) {
+            ASSERT_EQ(car->gunnerPositions[k].positions.size(), k + 1);
+            for (const auto& mount : car->gunnerPositions[k].positions)
+                EXPECT_TRUE(mount);
+        }
+        EXPECT_NE(car->colorMaterial, nullptr);
+        actor->Initialize(nullptr, false);
+        EXPECT_EQ(actor->drivers.size(), 1u);
+        EXPECT_EQ(car->gameObject().layer(), 11); // an enemy vehicle once set up
+    }
+
+    Runtime::GameObject& flying = copy("Prefabs/Enemies/Drone");
+    auto* aircraft = flying.GetComponentInChildren<AircraftController>();
+    ASSERT_NE(aircraft, nullptr);
+    ASSERT_TRUE(aircraft->dollyCart);
+    EXPECT_TRUE(aircraft->dollyCart->HasPath());
+    EXPECT_TRUE(aircraft->dollyCart->looped);
+    EXPECT_TRUE(aircraft->followTransform);
+    EXPECT_EQ(aircraft->rotors.size(), 4u);
+    EXPECT_EQ(aircraft->rotorsRotationAxis.size(), 4u);
+    EXPECT_TRUE(aircraft->countAsDroneForMission);
+    ASSERT_EQ(aircraft->gunnerPositions.size(), 1u);
+    EXPECT_TRUE(aircraft->gunnerPositions[0].positions[0]);
+
+    Runtime::GameObject& base = copy("Prefabs/Enemies/Base");
+    auto* bunker = base.GetComponent<EnemyBaseController>();
+    ASSERT_NE(bunker, nullptr);
+    ASSERT_EQ(bunker->gunnerPositions.size(), 2u);
+    for (const auto& mount : bunker->gunnerPositions)
+        EXPECT_TRUE(mount);
+    EXPECT_EQ(bunker->overrideGunnersShotTime.size(), 2u);
+
+    Runtime::GameObject& boat = copy("Prefabs/Enemies/Boat");
+    auto* ship = boat.GetComponentInChildren<ShipController>();
+    ASSERT_NE(ship, nullptr);
+    EXPECT_TRUE(ship->trialParticles);
+    EXPECT_TRUE(ship->waterExplosionParticleSystem);
+    EXPECT_FLOAT_EQ(ship->sinkModifier, 4.0f);
+
+    Runtime::GameObject& escort = copy("Prefabs/Drone/PlayerDrone");
+    auto* drone = escort.GetComponent<PlayerDrone>();
+    ASSERT_NE(drone, nullptr);
+    EXPECT_EQ(drone->cameraVariantsOffsets.size(), 4u);
+    EXPECT_NE(drone->FirstVehicle(), nullptr);
+
+    for (const char* name : {"Bandit", "Buggy", "Hotrod", "Jeep", "Muscle", "Pickup", "Racer", "Rover", "Truck", "Van"}) {
+        SCOPED_TRACE(name);
+        Runtime::GameObject& player = copy(std::string("Prefabs/Vehicles/") + name);
+        auto* car = player.GetComponentInChildren<CarController>();
+        ASSERT_NE(car, nullptr);
+        EXPECT_EQ(car->wheels.size(), 4u);
+        EXPECT_EQ(car->wheelsDestroyables.size(), 4u);
+    }
+    EXPECT_FALSE(log.Contains("has no node"));
+    EXPECT_EQ(loader.errors(), std::vector<std::string>{});
 }
 
 } // namespace
