@@ -1,5 +1,6 @@
 // The same still scene drawn by rovanto in an SDL2 window on a private Xvfb display and headless:
 // the window's screenshot, and what the X screen shows inside the window, match the headless frame.
+// And the game in a window, played only through real X mouse events (xdotool), as a person would.
 #include "runtime/image/Image.h"
 #include "runtime/loop/DesktopBackend.h"
 
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -160,6 +162,87 @@ TEST(WindowScreenshotTest, WindowShowsWhatHeadlessDraws) {
     ASSERT_EQ(screenshot->height, kHeight);
     const Difference saved = Compare(*screenshot, *expected);
     EXPECT_LT(saved.farShare, 0.005) << "largest channel difference " << saved.largest;
+}
+
+// A colour of the screen near an expected one (the window's pixels, as a person sees them).
+bool Near(const Image& image, int x, int y, int r, int g, int b) {
+    const std::uint8_t* pixel = image.At(x, y);
+    return std::abs(pixel[0] - r) < 24 && std::abs(pixel[1] - g) < 24 && std::abs(pixel[2] - b) < 24;
+}
+
+TEST(WindowScreenshotTest, PersonPlaysWithTheMouse) {
+    const auto xvfb = Testing::FindOnPath("Xvfb");
+    const auto xdotool = Testing::FindOnPath("xdotool");
+    if (!xvfb || !xdotool)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    constexpr int kWidth = Runtime::DesktopBackend::kDefaultWidth;
+    constexpr int kHeight = Runtime::DesktopBackend::kDefaultHeight;
+    constexpr int left = (Testing::Xvfb::kScreenWidth - kWidth) / 2;
+    constexpr int top = (Testing::Xvfb::kScreenHeight - kHeight) / 2;
+    Testing::TempDir data;
+    fs::create_directories(data / "screen");
+    Testing::Xvfb server(*xvfb, data / "screen");
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    const fs::path errors = data / "window.txt";
+    const fs::path events = data / "events.log";
+    Testing::Child game = Testing::Child::Spawn({Testing::ProgramPath().string(), "--data-dir", (data / "game").string(),
+                                                 "--event-log", events.string()},
+                                                server.display, errors);
+    // The mouse as a person moves it: window points on the X screen (no window manager: the
+    // window sits at the centre).
+    const auto mouse = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), xdotool->string());
+        Testing::Child run = Testing::Child::Spawn(args, server.display, data / "xdotool.txt");
+        ASSERT_EQ(run.Wait(), 0) << Testing::ReadFile(data / "xdotool.txt");
+    };
+    const auto at = [](int x, int y) {
+        return std::vector<std::string>{"mousemove", std::to_string(left + x), std::to_string(top + y)};
+    };
+    // Waits until the window shows what `shows` looks for; each screen comes when the game has
+    // got there, however long that takes, within a generous safety limit.
+    const auto waitFor = [&](const char* what, auto shows) {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (const auto screen = ReadScreenRect(data / "screen" / "Xvfb_screen0", left, top, kWidth, kHeight);
+                screen && shows(*screen))
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        ADD_FAILURE() << what << " never showed\n" << Testing::ReadFile(errors);
+        return false;
+    };
+    // The privacy pop-up: a light panel with the green accept button.
+    ASSERT_TRUE(waitFor("the privacy pop-up", [](const Image& s) {
+        return Near(s, 225, 300, 245, 245, 240) && Near(s, 120, 520, 48, 160, 85);
+    }));
+    auto click = at(225, 510);
+    click.insert(click.end(), {"click", "1"});
+    mouse(click);
+    // The menu: its dark level panel and the green "TAP TO PLAY".
+    ASSERT_TRUE(waitFor("the menu", [](const Image& s) {
+        return Near(s, 60, 600, 22, 26, 40) && Near(s, 120, 770, 50, 190, 75);
+    }));
+    click = at(225, 740);
+    click.insert(click.end(), {"click", "1"});
+    mouse(click);
+    // The gameplay HUD: the player's green and the enemy's red hit-point bars.
+    ASSERT_TRUE(waitFor("the gameplay HUD", [](const Image& s) {
+        return Near(s, 30, 167, 60, 200, 80) && Near(s, 420, 167, 240, 70, 60);
+    }));
+    // Press, drag to aim and hold to fire; release to dodge.
+    auto press = at(225, 500);
+    press.insert(press.end(), {"mousedown", "1"});
+    mouse(press);
+    for (const int x : {200, 175, 200, 225, 250, 275, 250})
+        mouse(at(x, 480));
+    mouse({"mouseup", "1"});
+
+    kill(game.pid, SIGTERM);
+    ASSERT_EQ(game.Wait(), 0) << Testing::ReadFile(errors);
+    const std::string log = Testing::ReadFile(events);
+    EXPECT_NE(log.find(" gdpr_confirmed"), std::string::npos) << log;
+    EXPECT_NE(log.find(" level_start level_id=0"), std::string::npos) << log;
+    EXPECT_NE(log.find(" state:Playing"), std::string::npos) << log;
 }
 
 } // namespace
