@@ -360,6 +360,9 @@ void PlayerController::Aim() {
         if (!Usable(present))
             continue;
         present->RotateBodyToTarget(aimPoint_);
+        // No weapon switch serves gunners that all fire at once, so their magazines refill here.
+        if (useAllGunners)
+            (void)present->CanEnable();
         present->TryShot(hitLayerMask, node, aimPoint_, glm::vec3(0.0f));
     }
 }

@@ -50,10 +50,12 @@ void SetActive(Runtime::GameObject* object, bool active) {
 
 std::string Decimal(std::int64_t value) { return std::to_string(value); }
 
-void RefreshCoins(UIController* controller) {
-    auto* save = Save(controller);
-    if (controller != nullptr && controller->topBarHud != nullptr && save != nullptr)
-        controller->topBarHud->UpdateCurrency(save->currencyCount);
+// A payment's coins fly from `start` to the top bar, whose counter counts up as they arrive.
+void FlyCoins(UIController* controller, const Runtime::UI::RectTransform* start, std::int64_t amount) {
+    if (controller == nullptr || controller->topBarHud == nullptr)
+        return;
+    const glm::vec2 from = start != nullptr ? start->WorldCenter() : glm::vec2(0.0f);
+    controller->topBarHud->PlayCurrencyParticlesAndUpdateCounter(glm::vec3(from, 0.0f), amount, 1.0f);
 }
 
 } // namespace
@@ -184,7 +186,7 @@ void OfflineEarningsModal::ClaimReward(int multiplier) {
         game->UpdateOfflineEarnings(true);
     }
     lastParticleStart_ = multiplier < 2 ? normalCurrencyPosition : multipliedCurrencyPosition;
-    RefreshCoins(cachedUiController);
+    FlyCoins(cachedUiController, lastParticleStart_.Get(), cachedReward * multiplier);
     if (game != nullptr)
         game->SaveData();
     Hide();
@@ -284,7 +286,7 @@ void FbLoginModal::FbResultCallback(bool success) {
     } else if (currentVariant != 2 && !save->wasFbBribe) {
         save->wasFbBribe = true;
         save->currencyCount += cachedReward;
-        RefreshCoins(cachedUiController);
+        FlyCoins(cachedUiController, currencyIconTransform.Get(), cachedReward);
         game->SaveData();
     }
     Hide();

@@ -74,9 +74,13 @@ Runtime::UI::Image& SwitchImage(Runtime::GameObject& parent, const std::string& 
 
 } // namespace
 
+// Each modal is named apart from its pair, not by a structured binding: clang 14 lets no lambda
+// capture a binding.
 void BuildModals(Runtime::GameObject& canvas, UIController& controller) {
     {
-        auto [modal, at] = MakeModal<NoAdsModal>(canvas, "NoAdsModal", "no_ads_title", {0.3f, 0.12f, 0.35f, 1.0f});
+        const auto made = MakeModal<NoAdsModal>(canvas, "NoAdsModal", "no_ads_title", {0.3f, 0.12f, 0.35f, 1.0f});
+        auto* const modal = made.first;
+        const Modal& at = made.second;
         modal->canBeBlocked = true;
         modal->blockOtherWindows = true;
         Line(*at.panel, "Text", "no_ads_text", {0.05f, 0.45f}, {0.95f, 0.75f}, 36.0f);
@@ -88,8 +92,10 @@ void BuildModals(Runtime::GameObject& canvas, UIController& controller) {
         controller.noAdsModal = modal;
     }
     {
-        auto [modal, at] = MakeModal<FakeInterstitialModal>(canvas, "FakeInterstitialModal", "fake_interstitial_title",
+        const auto made = MakeModal<FakeInterstitialModal>(canvas, "FakeInterstitialModal", "fake_interstitial_title",
                                                             {0.35f, 0.2f, 0.1f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f});
+        auto* const modal = made.first;
+        const Modal& at = made.second;
         Line(*at.panel, "Text", "no_ads_text", {0.05f, 0.45f}, {0.95f, 0.75f}, 40.0f);
         CustomButton& buy = Button(*at.panel, "Buy", "buy", {0.52f, 0.1f}, {0.95f, 0.25f}, kGreen,
                                    [modal] { modal->BuyButton(); });
@@ -99,7 +105,9 @@ void BuildModals(Runtime::GameObject& canvas, UIController& controller) {
         controller.fakeInterstitialModal = modal;
     }
     {
-        auto [modal, at] = MakeModal<RateUsModal>(canvas, "RateUsModal", "rate_us_title", {0.12f, 0.3f, 0.3f, 1.0f});
+        const auto made = MakeModal<RateUsModal>(canvas, "RateUsModal", "rate_us_title", {0.12f, 0.3f, 0.3f, 1.0f});
+        auto* const modal = made.first;
+        const Modal& at = made.second;
         modal->canBeBlocked = true;
         modal->blockOtherWindows = true;
         modal->triggerNextWindowFromQueueOnHide = true;
@@ -112,8 +120,10 @@ void BuildModals(Runtime::GameObject& canvas, UIController& controller) {
         controller.rateUsModal = modal;
     }
     {
-        auto [modal, at] = MakeModal<PauseModal>(canvas, "PauseModal", "pause", {0.1f, 0.14f, 0.24f, 0.96f},
+        const auto made = MakeModal<PauseModal>(canvas, "PauseModal", "pause", {0.1f, 0.14f, 0.24f, 0.96f},
                                                  {0.1f, 0.25f}, {0.9f, 0.75f});
+        auto* const modal = made.first;
+        const Modal& at = made.second;
         modal->soundButtonSprites = OnOff("sound");
         modal->musicButtonSprites = OnOff("music");
         modal->vibrationsButtonSprites = OnOff("vibrations");
@@ -132,14 +142,18 @@ void BuildModals(Runtime::GameObject& canvas, UIController& controller) {
         controller.pauseModal = modal;
     }
     {
-        auto [modal, at] = MakeModal<IdfaModal>(canvas, "IdfaModal", "idfa_title", {0.2f, 0.2f, 0.22f, 1.0f});
+        const auto made = MakeModal<IdfaModal>(canvas, "IdfaModal", "idfa_title", {0.2f, 0.2f, 0.22f, 1.0f});
+        auto* const modal = made.first;
+        const Modal& at = made.second;
         Line(*at.panel, "Text", "idfa_text", {0.05f, 0.4f}, {0.95f, 0.75f}, 34.0f);
         Button(*at.panel, "Next", "next", {0.25f, 0.08f}, {0.75f, 0.33f}, kBlue, [modal] { modal->Next(); });
         controller.idfaModal = modal;
     }
     {
-        auto [modal, at] = MakeModal<OfflineEarningsModal>(canvas, "OfflineEarningsModal", "offline_title",
+        const auto made = MakeModal<OfflineEarningsModal>(canvas, "OfflineEarningsModal", "offline_title",
                                                            {0.1f, 0.18f, 0.3f, 1.0f}, {0.08f, 0.25f}, {0.92f, 0.75f});
+        auto* const modal = made.first;
+        const Modal& at = made.second;
         modal->canBeBlocked = true;
         modal->blockOtherWindows = true;
         modal->triggerNextWindowFromQueueOnHide = true;
@@ -162,7 +176,9 @@ void BuildModals(Runtime::GameObject& canvas, UIController& controller) {
         controller.offlineEarningsModal = modal;
     }
     {
-        auto [modal, at] = MakeModal<FbLoginModal>(canvas, "FbLoginModal", "fb_login_title", {0.16f, 0.24f, 0.5f, 1.0f});
+        const auto made = MakeModal<FbLoginModal>(canvas, "FbLoginModal", "fb_login_title", {0.16f, 0.24f, 0.5f, 1.0f});
+        auto* const modal = made.first;
+        const Modal& at = made.second;
         modal->blockOtherWindows = true;
         modal->coinsVariantPanel = &Build::Panel(*at.panel, "Coins", {0.05f, 0.4f}, {0.95f, 0.78f}, kClear);
         Line(*modal->coinsVariantPanel, "Text", "fb_login_coins", {0.0f, 0.5f}, {1.0f, 1.0f}, 34.0f);
@@ -179,14 +195,18 @@ void BuildModals(Runtime::GameObject& canvas, UIController& controller) {
     }
     // The answers to what the other modals started come on top of them.
     {
-        auto [modal, at] = MakeModal<FreeRewardedVideoModal>(canvas, "FreeRewardedVideoModal", "free_reward_title",
+        const auto made = MakeModal<FreeRewardedVideoModal>(canvas, "FreeRewardedVideoModal", "free_reward_title",
                                                              {0.1f, 0.3f, 0.15f, 1.0f});
+        auto* const modal = made.first;
+        const Modal& at = made.second;
         Line(*at.panel, "Text", "free_reward_text", {0.05f, 0.4f}, {0.95f, 0.75f}, 36.0f);
         Button(*at.panel, "Thanks", "thanks", {0.25f, 0.08f}, {0.75f, 0.33f}, kGreen, [modal] { modal->ThanksButton(); });
         controller.freeRewardedVideoModal = modal;
     }
     {
-        auto [modal, at] = MakeModal<MessageModal>(canvas, "MessageModal", "", {0.16f, 0.2f, 0.3f, 1.0f});
+        const auto made = MakeModal<MessageModal>(canvas, "MessageModal", "", {0.16f, 0.2f, 0.3f, 1.0f});
+        auto* const modal = made.first;
+        const Modal& at = made.second;
         modal->upperLabel = &Line(*at.panel, "Upper", "", {0.05f, 0.55f}, {0.95f, 0.8f}, 44.0f, kGold);
         modal->lowerLabel = &Line(*at.panel, "Lower", "", {0.05f, 0.3f}, {0.95f, 0.55f}, 34.0f);
         Button(*at.panel, "Ok", "ok", {0.3f, 0.05f}, {0.7f, 0.25f}, kBlue, [modal] { modal->Hide(); });

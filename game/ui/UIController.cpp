@@ -6,6 +6,7 @@
 #include "game/IGameplayHud.h"
 #include "game/ui/GameplayHud.h"
 #include "game/ui/LevelWindows.h"
+#include "game/ui/CurrencyAnimation.h"
 #include "game/ui/Elements.h"
 #include "game/ui/EmbeddedSquareAdPlayer.h"
 #include "game/ui/MenuWindows.h"
@@ -162,6 +163,10 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
     auto& topBar = Window<TopBarHud>(root, "TopBar", {0.0f, 0.93f}, {1.0f, 1.0f}, kShade);
     Runtime::GameObject& coins = Build::Panel(topBar.gameObject(), "Coins", {0.55f, 0.1f}, {0.95f, 0.9f}, kGold);
     topBar.coinsLabel = &Build::Label(coins, "Label", "0", 48.0f, {0.1f, 0.08f, 0.0f, 1.0f});
+    Runtime::GameObject& coinIcon =
+        Build::Panel(coins, "Icon", {0.8f, 0.1f}, {0.97f, 0.9f}, {0.85f, 0.5f, 0.05f, 1.0f});
+    topBar.coinIcon = &Runtime::UI::RectOf(coinIcon);
+    topBar.currencyParticlesController = &BuildCurrencyAnimation(root.world(), coinIcon.transform());
     controller.topBarHud = &topBar;
 
     controller.settingsWindow = &PlainWindow(root, "SettingsWindow", {0.12f, 0.14f, 0.22f, 0.95f});

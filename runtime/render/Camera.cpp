@@ -50,6 +50,7 @@ CameraView Camera::View() const {
     view.clearFlags = clearFlags;
     view.backgroundColor = backgroundColor;
     view.cullingMask = cullingMask;
+    view.overInterface = overInterface;
     return view;
 }
 

@@ -19,6 +19,8 @@ public:
     glm::vec4 backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     std::uint32_t cullingMask = 0xFFFFFFFFu;
     float depth = 0.0f; // cameras draw from the lowest depth up
+    // Drawn after the interface (the reward coins fly over the canvas).
+    bool overInterface = false;
 
     [[nodiscard]] static glm::vec2 ScreenSize();
     [[nodiscard]] glm::vec4 pixelRect() const { return PixelRect(ScreenSize()); }

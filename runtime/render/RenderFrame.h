@@ -53,6 +53,7 @@ struct CameraView {
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     glm::vec4 backgroundColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::uint32_t cullingMask = 0xFFFFFFFFu; // bit n: objects on layer n are drawn
+    bool overInterface = false;               // drawn after the interface, over it
 };
 
 struct MeshDraw {

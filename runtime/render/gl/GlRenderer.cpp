@@ -192,8 +192,12 @@ void GlRenderer::Render(const RenderFrame& frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     for (const auto& camera : frame.cameras)
-        DrawCamera(frame, camera);
+        if (!camera.overInterface)
+            DrawCamera(frame, camera);
     DrawUi(frame);
+    for (const auto& camera : frame.cameras)
+        if (camera.overInterface)
+            DrawCamera(frame, camera);
 
     glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

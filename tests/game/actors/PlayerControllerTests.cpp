@@ -231,6 +231,25 @@ TEST_F(PlayerControllerTest, FiresOnlyWhilePlayingAndTellsTheWeaponTheFingerIsUp
     EXPECT_EQ(shotgun->shots, 0); // one weapon at a time
 }
 
+// An emptied magazine refills after its cool-down in the firing step when every gunner fires at
+// once (no weapon switch would ever refill it); a switched weapon waits for its switch.
+TEST_F(PlayerControllerTest, AllGunnersFiringRefillTheirMagazinesAfterTheCoolDown) {
+    for (const bool allGunners : {true, false}) {
+        SCOPED_TRACE(allGunners);
+        player->useAllGunners = allGunners;
+        Start();
+        ak->weaponData.bullets = 10;
+        ak->weaponData.coolDownTime = 1.0f;
+        ak->shotsDone = 10;
+        ak->lastReloadTime = static_cast<float>(Runtime::Time::time()) - 2.0f;
+        input.dragging = true;
+        Step(2);
+        EXPECT_EQ(ak->shotsDone, allGunners ? 0 : 10);
+        input.dragging = false;
+        Step(1);
+    }
+}
+
 TEST_F(PlayerControllerTest, FingerEdgesRestartTheDelayAndFeedTheRing) {
     ak->startFireDelay = 0.5f;
     Start();

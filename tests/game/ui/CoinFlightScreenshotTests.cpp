@@ -1,0 +1,118 @@
+#include "game/GameController.h"
+#include "game/records/SaveData.h"
+#include "game/ui/CurrencyAnimation.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/UIController.h"
+#include "runtime/image/Image.h"
+#include "runtime/objects/GameObject.h"
+#include "runtime/objects/World.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/RendererFactory.h"
+#include "runtime/render/SceneRenderer.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/Text.h"
+#include "runtime/ui/UiDrawList.h"
+#include "tests/game/support/GameFixture.h"
+#include "tests/support/PixelProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace Game::UI {
+namespace {
+
+using Testing::PixelAt;
+using Testing::Rgba;
+
+// The game's frame drawn headless and read back while a reward's coins fly to the top bar. Set
+// ROVANTO_SHOTS to a folder to keep the frames as PNG files.
+class CoinFlightScreenshotTest : public ::testing::Test {
+protected:
+    static constexpr glm::ivec2 kSize{270, 480};
+
+    static void SetUpTestSuite() {
+        std::string error;
+        renderer_ = Runtime::CreateHeadlessRenderer(kSize, &error).release();
+        if (renderer_ == nullptr)
+            GTEST_SKIP() << "no headless renderer: " << error;
+    }
+    static void TearDownTestSuite() {
+        delete renderer_;
+        renderer_ = nullptr;
+    }
+    void SetUp() override {
+        if (renderer_ == nullptr)
+            GTEST_SKIP();
+        ASSERT_TRUE(game.Start());
+        ui = game.Controller()->uiController;
+    }
+
+    Runtime::Image Frame(const std::string& name) {
+        Runtime::UI::UiDrawList list;
+        Runtime::UI::Canvas::DrawAll(game.host->world(), glm::vec2(kSize), list);
+        Runtime::SceneRenderer scene(*renderer_);
+        scene.Render(game.host->world(), &list);
+        auto pixels = renderer_->ReadPixels();
+        EXPECT_TRUE(pixels.has_value());
+        if (const char* folder = std::getenv("ROVANTO_SHOTS"); folder != nullptr && pixels)
+            (void)Runtime::WritePng(*pixels, std::filesystem::path(folder) / (name + ".png"));
+        return pixels ? *pixels : Runtime::Image{};
+    }
+    // Where the animation camera shows a coin, in pixels of the frame.
+    static glm::vec2 OnScreen(const CurrencyAnimationController& coins, const CurrencyObject& coin) {
+        const glm::vec3 viewport = coins.animationCamera.Get()->WorldToViewportPoint(coin.transform().position());
+        return glm::vec2(viewport) * glm::vec2(kSize);
+    }
+
+    static Runtime::IRenderer* renderer_;
+    GameTesting::GameFixture game;
+    UIController* ui = nullptr;
+};
+Runtime::IRenderer* CoinFlightScreenshotTest::renderer_ = nullptr;
+
+TEST_F(CoinFlightScreenshotTest, CoinsFlyOverTheTopBarAndTheCounterCountsAsTheFirstArrives) {
+    auto* topBar = ui->topBarHud;
+    ASSERT_NE(topBar, nullptr);
+    ASSERT_NE(topBar->currencyParticlesController, nullptr);
+    auto& coins = *topBar->currencyParticlesController;
+    topBar->Show();
+    game.host->RunFrames(20); // the coin pool fills
+    (void)Frame("coins_before");
+    const Runtime::UI::Rect bar = Runtime::UI::RectOf(topBar->gameObject().transform().children()[0]->gameObject())
+                                      .WorldBounds();
+
+    auto& save = *game.Controller()->saveData;
+    const std::int64_t shown = topBar->lastDisplayedValue;
+    save.currencyCount = shown + 500;
+    // From the middle of the screen, as a modal's reward would.
+    const float firstArrival = coins.Play({kSize.x * 0.5f, kSize.y * 0.5f, 0.0f}, 500, 0.0f, 1.0f);
+    topBar->UpdateWithAnimation(firstArrival - 0.1f);
+    ASSERT_GT(firstArrival, 0.0f);
+
+    // Just before the first coin lands it is over the top bar, drawn over the interface.
+    game.host->RunFor(firstArrival - 0.05f);
+    const CurrencyObject* first = nullptr;
+    float highest = -1.0f;
+    for (auto* coin : game.host->world().FindObjectsOfType<CurrencyObject>())
+        if (coin->IsFlying() && OnScreen(coins, *coin).y > highest) {
+            highest = OnScreen(coins, *coin).y;
+            first = coin;
+        }
+    ASSERT_NE(first, nullptr);
+    const glm::vec2 at = OnScreen(coins, *first);
+    EXPECT_GE(at.y, bar.min.y);
+    EXPECT_LE(at.y, bar.max.y);
+    const auto image = Frame("coins_over_top_bar");
+    const Rgba coin = PixelAt(image, at);
+    EXPECT_TRUE(Testing::Near(coin, Testing::ToRgba({1.0f, 0.78f, 0.1f, 1.0f}), 6)) << coin;
+
+    // The count runs as the coins land, then shows the saved coins.
+    game.host->RunFor(2.5);
+    EXPECT_EQ(topBar->coinsLabel->text, std::to_string(shown + 500));
+}
+
+} // namespace
+} // namespace Game::UI
