@@ -371,9 +371,10 @@ TEST_F(GameControllerLevelTest, TheMidLevelInterstitialHoldsGameTimeOnItsOwnOnce
     ASSERT_TRUE(StartAndPlay());
     for (int encounter = 0; encounter < 3; ++encounter) {
         DestroyEncounter();
-        if (encounter < 2)
+        if (encounter < 2) {
             ASSERT_TRUE(game.host->RunUntil([&] { return controller().currentEncounter == encounter + 1 &&
                                                          controller().currentGameState == GameState::Playing; }, 900));
+        }
     }
     // Encounter 3 of 5 waits for the advert with game time stopped by its own hold.
     ASSERT_TRUE(game.host->RunUntil([&] { return !placements.empty(); }, 900));

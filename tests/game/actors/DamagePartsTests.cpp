@@ -132,8 +132,9 @@ TEST(DamagePartsTest, PartDeathsByAnimatorBodyAndExplosion) {
             EXPECT_EQ(animator->enabled(), !c.ragdoll) << c.name;
             EXPECT_EQ(animator->currentState().rfind(c.state, 0), 0u) << c.name << ": " << animator->currentState();
         }
-        if (c.ragdoll)
+        if (c.ragdoll) {
             EXPECT_EQ(rig.figure.transform().parent(), rig.car.transform().parent()) << c.name;
+        }
     }
 }
 
@@ -226,8 +227,9 @@ TEST(DamagePartsTest, ScoutShotsCountThreeTimesOnBonesAndOnceOnTheBody) {
         gunner.TryShot(0xFFFFFFFFu, nullptr, c.atBone ? glm::vec3(0, 1, 0) : glm::vec3(0, 0.5f, 3),
                        glm::vec3(0.0f));
         EXPECT_EQ(rig.part.hp, c.partHp) << c.weapon << c.atBone;
-        if (!c.atBone)
+        if (!c.atBone) {
             EXPECT_EQ(rig.vehicle.currentHp, 990) << "the roll itself on the body";
+        }
     }
 }
 

@@ -232,8 +232,9 @@ TEST_F(CarTest, ADodgeStartsOnlyWhenNoOtherScriptedMoveRuns) {
         ASSERT_FALSE(player->isCharging) << each.situation;
         if (each.knockedBack)
             player->ChargeHitImpact(+1.0f);
-        if (each.dodging)
+        if (each.dodging) {
             ASSERT_TRUE(player->Dodge(+1.0f));
+        }
         host.RunFrames(3);
         EXPECT_EQ(player->Dodge(+1.0f), each.started) << each.situation;
     }

@@ -13,7 +13,7 @@
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UiDrawList.h"
-#include "tests/game/support/GameFixture.h"
+#include "tests/game/support/GameFrameTest.h"
 #include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
@@ -27,51 +27,15 @@ namespace {
 using Testing::PixelAt;
 using Testing::Rgba;
 
-// The game's frame drawn headless and read back while a reward's coins fly to the top bar. Set
-// ROVANTO_SHOTS to a folder to keep the frames as PNG files.
-class CoinFlightScreenshotTest : public ::testing::Test {
+// The frame while a reward's coins fly to the top bar.
+class CoinFlightScreenshotTest : public GameTesting::GameFrameTest {
 protected:
-    static constexpr glm::ivec2 kSize{270, 480};
-
-    static void SetUpTestSuite() {
-        std::string error;
-        renderer_ = Runtime::CreateHeadlessRenderer(kSize, &error).release();
-        if (renderer_ == nullptr)
-            GTEST_SKIP() << "no headless renderer: " << error;
-    }
-    static void TearDownTestSuite() {
-        delete renderer_;
-        renderer_ = nullptr;
-    }
-    void SetUp() override {
-        if (renderer_ == nullptr)
-            GTEST_SKIP();
-        ASSERT_TRUE(game.Start());
-        ui = game.Controller()->uiController;
-    }
-
-    Runtime::Image Frame(const std::string& name) {
-        Runtime::UI::UiDrawList list;
-        Runtime::UI::Canvas::DrawAll(game.host->world(), glm::vec2(kSize), list);
-        Runtime::SceneRenderer scene(*renderer_);
-        scene.Render(game.host->world(), &list);
-        auto pixels = renderer_->ReadPixels();
-        EXPECT_TRUE(pixels.has_value());
-        if (const char* folder = std::getenv("ROVANTO_SHOTS"); folder != nullptr && pixels)
-            (void)Runtime::WritePng(*pixels, std::filesystem::path(folder) / (name + ".png"));
-        return pixels ? *pixels : Runtime::Image{};
-    }
     // Where the animation camera shows a coin, in pixels of the frame.
     static glm::vec2 OnScreen(const CurrencyAnimationController& coins, const CurrencyObject& coin) {
         const glm::vec3 viewport = coins.animationCamera.Get()->WorldToViewportPoint(coin.transform().position());
         return glm::vec2(viewport) * glm::vec2(kSize);
     }
-
-    static Runtime::IRenderer* renderer_;
-    GameTesting::GameFixture game;
-    UIController* ui = nullptr;
 };
-Runtime::IRenderer* CoinFlightScreenshotTest::renderer_ = nullptr;
 
 TEST_F(CoinFlightScreenshotTest, CoinsFlyOverTheTopBarAndTheCounterCountsAsTheFirstArrives) {
     auto* topBar = ui->topBarHud;

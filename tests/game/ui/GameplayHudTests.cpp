@@ -21,8 +21,6 @@ using Game::LevelType;
 using Game::TimeScaleArbiter;
 using HudTesting::HudFixture;
 
-bool Active(const Runtime::GameObject* object) { return object != nullptr && object->activeInHierarchy(); }
-
 TEST(GameplayHudTest, TheTemplateBuildsWithEveryPartFound) {
     HudFixture f;
     ASSERT_NE(f.hud, nullptr);

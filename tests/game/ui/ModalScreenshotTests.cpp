@@ -11,7 +11,7 @@
 #include "runtime/ui/UiDrawList.h"
 #include "runtime/ui/EventSystem.h"
 #include "runtime/ui/UiDriver.h"
-#include "tests/game/support/GameFixture.h"
+#include "tests/game/support/GameFrameTest.h"
 #include "tests/support/PixelProbe.h"
 
 #include <gtest/gtest.h>
@@ -26,40 +26,9 @@ namespace {
 using Testing::PixelAt;
 using Testing::Rgba;
 
-// The game's frame (scene and interface) drawn headless at a quarter of the phone's size and read
-// back. Set ROVANTO_SHOTS to a folder to keep the frames as PNG files.
-class ModalScreenshotTest : public ::testing::Test {
+// Each modal over the game's frame.
+class ModalScreenshotTest : public GameTesting::GameFrameTest {
 protected:
-    static constexpr glm::ivec2 kSize{270, 480};
-
-    static void SetUpTestSuite() {
-        std::string error;
-        renderer_ = Runtime::CreateHeadlessRenderer(kSize, &error).release();
-        if (renderer_ == nullptr)
-            GTEST_SKIP() << "no headless renderer: " << error;
-    }
-    static void TearDownTestSuite() {
-        delete renderer_;
-        renderer_ = nullptr;
-    }
-    void SetUp() override {
-        if (renderer_ == nullptr)
-            GTEST_SKIP();
-        ASSERT_TRUE(game.Start());
-        ui = game.Controller()->uiController;
-    }
-
-    Runtime::Image Frame(const std::string& name) {
-        Runtime::UI::UiDrawList list;
-        Runtime::UI::Canvas::DrawAll(game.host->world(), glm::vec2(kSize), list);
-        Runtime::SceneRenderer scene(*renderer_);
-        scene.Render(game.host->world(), &list);
-        auto pixels = renderer_->ReadPixels();
-        EXPECT_TRUE(pixels.has_value());
-        if (const char* folder = std::getenv("ROVANTO_SHOTS"); folder != nullptr && pixels)
-            (void)Runtime::WritePng(*pixels, std::filesystem::path(folder) / (name + ".png"));
-        return pixels ? *pixels : Runtime::Image{};
-    }
     // A point of the window's panel, as a fraction of the panel from its bottom-left corner.
     glm::vec2 PanelPoint(UIWindow& window, glm::vec2 fraction) {
         auto* panel = window.gameObject().transform().children()[0];
@@ -71,11 +40,7 @@ protected:
         return Testing::ToRgba(panel->gameObject().GetComponent<Runtime::UI::Image>()->colour);
     }
 
-    static Runtime::IRenderer* renderer_;
-    GameTesting::GameFixture game;
-    UIController* ui = nullptr;
 };
-Runtime::IRenderer* ModalScreenshotTest::renderer_ = nullptr;
 
 TEST_F(ModalScreenshotTest, EveryModalIsDrawnInItsColoursOverTheDimmedGame) {
     const auto menu = Frame("menu");

@@ -33,8 +33,9 @@ TEST(DataServiceConsentStore, TheWaitEndsWithItsOwnContainerItsFailureOrTheTimeO
         c.happen(succeeded, failed);
         host.RunFor(c.seconds);
         EXPECT_EQ(ready, c.ready ? 1 : 0);
-        if (c.warning != nullptr)
+        if (c.warning != nullptr) {
             EXPECT_TRUE(log.Contains(c.warning));
+        }
         succeeded.Raise("Local"); // nothing runs twice
         host.RunFor(11.0);
         EXPECT_EQ(ready, 1);
