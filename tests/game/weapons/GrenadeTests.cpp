@@ -133,8 +133,9 @@ TEST(GrenadeTest, AStuckGrenadeExplodesAfterItsFuseForItsShareOfTheCarsHitPoints
     EXPECT_TRUE(rig.explosion.isPlaying());
     EXPECT_FALSE(rig.model.activeSelf());
     EXPECT_EQ(rig.events, (std::vector<std::string>{"Attached", "Exploded"}));
+    // The spent grenade goes away: asked by name only, since its object is freed then.
     rig.scene.host.RunFor(5.1);
-    EXPECT_TRUE(rig.object.IsDestroying() || rig.scene.host.world().Find("Grenade") == nullptr);
+    EXPECT_EQ(rig.scene.host.world().Find("Grenade"), nullptr);
 }
 
 TEST(GrenadeTest, ATappedGrenadeFliesAtItsThrowerAndNeverHitsTheCarItWasStuckTo) {
