@@ -6,12 +6,14 @@
 #include "game/IGameplayHud.h"
 #include "game/ui/GameplayHud.h"
 #include "game/ui/LevelWindows.h"
+#include "game/ui/ChangeCarWindow.h"
 #include "game/ui/CurrencyAnimation.h"
 #include "game/ui/Elements.h"
 #include "game/ui/EmbeddedSquareAdPlayer.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/Modals.h"
 #include "game/ui/ResultWindow.h"
+#include "game/ui/SettingsWindow.h"
 #include "game/ui/UiBuild.h"
 #include "game/wrappers/QvSdkWrapper.h"
 #include "runtime/objects/World.h"
@@ -169,8 +171,8 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
     topBar.currencyParticlesController = &BuildCurrencyAnimation(root.world(), coinIcon.transform());
     controller.topBarHud = &topBar;
 
-    controller.settingsWindow = &PlainWindow(root, "SettingsWindow", {0.12f, 0.14f, 0.22f, 0.95f});
-    controller.changeCarWindow = &PlainWindow(root, "ChangeCarWindow", {0.14f, 0.1f, 0.2f, 0.95f});
+    controller.settingsWindow = &BuildSettingsWindow(root);
+    controller.changeCarWindow = &BuildChangeCarWindow(root);
 
     auto& newCar = Window<NewCarUnlockedHud>(root, "NewCarUnlockedHud", {0.1f, 0.4f}, {0.9f, 0.6f}, kShade);
     newCar.canBeBlocked = true;
@@ -180,7 +182,7 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
                                      "Label", "", 40.0f);
     controller.newCarUnlockedHud = &newCar;
 
-    controller.languageSelectionWindow = &PlainWindow(root, "LanguageSelectionWindow", {0.1f, 0.16f, 0.2f, 0.95f});
+    controller.languageSelectionWindow = &BuildLanguageSelectionWindow(root);
     controller.missionsWindow = &PlainWindow(root, "MissionsWindow", {0.08f, 0.18f, 0.12f, 0.95f});
 
     BuildLevelWindows(root, controller);
