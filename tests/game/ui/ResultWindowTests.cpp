@@ -523,6 +523,18 @@ TEST_F(ResultWindowTest, TheSocialLoginOfferIsShownForTheCoinsVariantOnly) {
         window->Hide();
     }
     QvSdkWrapper::isReviewMode = false;
+    // A login from the result window's offer pays the coins and takes the offer away.
+    QvSdkWrapper::SetScript(QvSdkWrapper::Script{{}, {}, [] { return true; }});
+    Save().wasFbBribe = false;
+    Show({});
+    Seconds(0.5);
+    Click("Canvas/ResultWindow/FbLoginButton");
+    ASSERT_TRUE(ui->fbLoginModal->isVisible);
+    EXPECT_EQ(ui->fbLoginModal->showPlacement, "result");
+    Click("Canvas/FbLoginModal/Panel/Login");
+    EXPECT_TRUE(Save().wasFbBribe);
+    EXPECT_FALSE(window->fbLoginButton->activeSelf());
+    EXPECT_TRUE(window->isVisible);
 }
 
 } // namespace
