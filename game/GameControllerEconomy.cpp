@@ -149,8 +149,10 @@ void GameController::CheckForNewVehicle() {
     saveData->unlockedVehicles.push_back(next->vehicleId);
     StartUnlockingNextVehicle();
     SaveData();
-    if (uiController != nullptr)
-        uiController->newCarUnlockedHud->TryShow(next->vehicleName);
+    if (uiController != nullptr) {
+        uiController->newCarUnlockedHud->TryShow(*next);
+        uiController->menuHud->SetNewVehiclePanel();
+    }
 }
 
 const PlayerVehicleData* GameController::GetNextLevelVehicle() {

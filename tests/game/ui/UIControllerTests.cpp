@@ -10,6 +10,7 @@
 #include "runtime/testing/TestHost.h"
 #include "runtime/time/Time.h"
 #include "runtime/ui/RectTransform.h"
+#include "tests/game/support/GameFixture.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +43,14 @@ public:
 
 class UIControllerTest : public ::testing::Test {
 protected:
-    UIControllerTest() : ui(UIController::Create(host.world())) {
+    UIControllerTest() : ui(Create(host)) {
         ui.timeScaleArbiter = &arbiter;
         ui.Initialize(nullptr);
+    }
+    ~UIControllerTest() override { Velmora::Engine::SceneObjectTemplates::Clear(); }
+    static UIController& Create(Runtime::TestHost& host) {
+        GameTesting::RegisterShippedWindows();
+        return UIController::Create(host.world());
     }
 
     template <typename W = UIWindow> W& Add(const std::string& name, bool blockable, bool blocking, bool trigger) {
