@@ -18,6 +18,7 @@
 #include "game/ui/UiGeometry.h"
 #include "game/ui/UiTweens.h"
 #include "game/ui/VehicleStats.h"
+#include "game/ui/WindowLinks.h"
 #include "game/utils/TimeUtils.h"
 #include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
@@ -54,14 +55,8 @@ void Kill(std::shared_ptr<Runtime::Tween>& tween) {
 template <typename T> T* Part(const Runtime::GameObject& root, std::string_view path) {
     return ChildPart<T>(root, path).Get();
 }
-Runtime::GameObject* ObjectAt(const Runtime::GameObject& root, std::string_view path) {
-    return ChildObject(root, path).Get();
-}
-
-void SetActive(Runtime::GameObject* object, bool active) {
-    if (object != nullptr)
-        object->SetActive(active);
-}
+using Links::ObjectAt;
+using Links::SetActive;
 
 void SetSprite(Image* image, const Runtime::UI::Sprite* sprite) {
     if (image == nullptr)

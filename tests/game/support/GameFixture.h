@@ -32,6 +32,7 @@
 #include "runtime/tween/TweenEngine.h"
 #include "runtime/tween/TweenRunner.h"
 #include "tests/support/LogCapture.h"
+#include "tests/game/support/WindowTemplates.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -120,10 +121,10 @@ inline Game::GameContent SmallContent() {
 }
 
 // Every shipped template (resources/Prefabs) by its resource path, for a fixture on the shipped game.
-inline std::vector<std::pair<std::string, std::string>> ShippedTemplates(const char* folder = "Prefabs") {
+inline std::vector<std::pair<std::string, std::string>> ShippedTemplates() {
     const std::filesystem::path root(ROVANTO_RESOURCES_DIR);
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "Prefabs"))
         if (entry.is_regular_file() && entry.path().extension() == ".json")
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
@@ -135,20 +136,6 @@ inline std::vector<std::pair<std::string, std::string>> ShippedTemplates(const c
         templates.emplace_back(std::filesystem::relative(file, root).replace_extension().generic_string(), text.str());
     }
     return templates;
-}
-
-// The shipped menu windows' templates (every "Prefabs/UI" template but the in-level display, which
-// the tests that want it register themselves), so every game built in a test has its menu.
-inline void RegisterShippedWindows(Game::TemplateLoader& loader) {
-    for (const auto& [path, text] : ShippedTemplates("Prefabs/UI"))
-        if (path != "Prefabs/UI/GameplayHud")
-            loader.RegisterText(path, text);
-}
-inline void RegisterShippedWindows() {
-    RegisterTypesOnce();
-    Game::TemplateLoader loader;
-    Game::RegisterTemplateComponents(loader);
-    RegisterShippedWindows(loader);
 }
 
 // A headless game of its own: framework, stored data in a temporary folder, the game scenes and
@@ -180,7 +167,7 @@ public:
         Game::RegisterTemplateComponents(loader);
         loader.RegisterText("Prefabs/Test/Car", kCar);
         loader.RegisterText("Prefabs/Test/Chunk", kChunk);
-        RegisterShippedWindows(loader);
+        RegisterWindowTemplates(loader);
         for (const auto& [path, text] : extraTemplates)
             loader.RegisterText(path, text);
         Game::GameEventLog::Clear();

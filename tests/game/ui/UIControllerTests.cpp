@@ -11,6 +11,7 @@
 #include "runtime/time/Time.h"
 #include "runtime/ui/RectTransform.h"
 #include "tests/game/support/GameFixture.h"
+#include "tests/game/support/WindowTemplates.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -43,15 +44,11 @@ public:
 
 class UIControllerTest : public ::testing::Test {
 protected:
-    UIControllerTest() : ui(Create(host)) {
+    UIControllerTest() : ui(Created(host)) {
         ui.timeScaleArbiter = &arbiter;
         ui.Initialize(nullptr);
     }
     ~UIControllerTest() override { Velmora::Engine::SceneObjectTemplates::Clear(); }
-    static UIController& Create(Runtime::TestHost& host) {
-        GameTesting::RegisterShippedWindows();
-        return UIController::Create(host.world());
-    }
 
     template <typename W = UIWindow> W& Add(const std::string& name, bool blockable, bool blocking, bool trigger) {
         auto& window = Runtime::UI::CreateUiObject(ui.gameObject(), name).AddComponent<W>();
@@ -60,6 +57,15 @@ protected:
         window.triggerNextWindowFromQueueOnHide = trigger;
         window.Initialize(&ui);
         return window;
+    }
+
+    // The canvas with the windows that shipped templates lay out.
+    static UIController& Created(Runtime::TestHost& host) {
+        GameTesting::RegisterTypesOnce();
+        Game::TemplateLoader loader;
+        Game::RegisterTemplateComponents(loader);
+        GameTesting::RegisterWindowTemplates(loader);
+        return UIController::Create(host.world());
     }
 
     Runtime::TestHost host;
