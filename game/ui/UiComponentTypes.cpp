@@ -8,7 +8,11 @@
 #include "game/ui/GameInput.h"
 #include "game/ui/GameplayHud.h"
 #include "game/ui/MenuWindows.h"
+#include "game/ui/PointerMiniGame.h"
+#include "game/ui/ResultWindow.h"
+#include "game/ui/RevolverMiniGame.h"
 #include "game/ui/UITargets.h"
+#include "game/ui/UnlockCarPanel.h"
 #include "game/ui/VehicleStats.h"
 #include "game/ui/WeaponSlotButton.h"
 
@@ -50,6 +54,11 @@ void RegisterUiComponentTypes(Velmora::TypeRegistry& types) {
     types.Record<WorldProgress>("Game.UI.WorldProgress", kModule);
     types.Record<WorldProgressElement>("Game.UI.WorldProgressElement", kModule);
     types.Record<VehicleStats>("Game.UI.VehicleStats", kModule);
+    types.Record<RevolverMiniGame>("Game.UI.RevolverMiniGame", kModule)
+        .Field("spinSound", &RevolverMiniGame::spinSound);
+    types.Record<PointerMiniGame>("Game.UI.PointerMiniGame", kModule);
+    types.Record<UnlockCarPanel>("Game.UI.UnlockCarPanel", kModule);
+    types.Record<ResultWindow>("Game.UI.ResultWindow", kModule);
 }
 
 void RegisterUiTemplateComponents(TemplateLoader& loader) {
@@ -69,6 +78,10 @@ void RegisterUiTemplateComponents(TemplateLoader& loader) {
     loader.RegisterComponent<WorldProgress>("Game.UI.WorldProgress");
     loader.RegisterComponent<WorldProgressElement>("Game.UI.WorldProgressElement");
     loader.RegisterComponent<VehicleStats>("Game.UI.VehicleStats");
+    loader.RegisterComponent<RevolverMiniGame>("Game.UI.RevolverMiniGame");
+    loader.RegisterComponent<PointerMiniGame>("Game.UI.PointerMiniGame");
+    loader.RegisterComponent<UnlockCarPanel>("Game.UI.UnlockCarPanel");
+    loader.RegisterComponent<ResultWindow>("Game.UI.ResultWindow");
 }
 
 } // namespace Game::UI

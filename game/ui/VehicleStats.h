@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ui/UnlockCarPanel.h"
 #include "runtime/objects/Component.h"
 #include "runtime/objects/Ref.h"
 #include "runtime/tween/Tween.h"
@@ -24,7 +25,7 @@ namespace Game::UI {
 // colour tells whether the shown vehicle is the better one. A stat of 50 reads as an empty bar,
 // 150 as a full one. Its parts are found by name below it ("Health", "Health/Bar",
 // "Health/SecondBar", the same for "FirePower" and "FireRate"; see "Prefabs/UI/VehicleStats").
-class VehicleStats final : public Runtime::Cloneable<VehicleStats> {
+class VehicleStats final : public Runtime::Cloneable<VehicleStats>, public IVehicleStatsView {
 public:
     static constexpr const char* kTemplate = "Prefabs/UI/VehicleStats";
 
@@ -44,10 +45,10 @@ public:
     // The panel from its template below `parent` (named `name`); null without the template.
     static VehicleStats* Create(Runtime::GameObject& parent, const std::string& name = "VehicleStats");
 
-    void Set(const PlayerVehicleData& carToShow, const PlayerVehicleData& currentPlayerCar);
-    void SetScaleZeroOnBars();
+    void Set(const PlayerVehicleData& carToShow, const PlayerVehicleData& currentPlayerCar) override;
+    void SetScaleZeroOnBars() override;
     // Each stat in turn pops up to 1.2 and settles at 1.
-    void ShowWithAnim();
+    void ShowWithAnim() override;
 
     // Finds the parts by name (once; `Set` does it when needed).
     void Bind();
