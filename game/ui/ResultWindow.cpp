@@ -20,6 +20,7 @@
 #include "game/ui/UiGeometry.h"
 #include "game/ui/UiTweens.h"
 #include "game/ui/UnlockCarPanel.h"
+#include "game/ui/VehicleStats.h"
 #include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/World.h"
@@ -133,6 +134,9 @@ ResultWindow& ResultWindow::Create(Runtime::GameObject& canvas) {
         made.SetActive(false);
     };
     place("Prefabs/UI/UnlockCarPanel", "UnlockCarAnchor", "UnlockCarPanel");
+    auto panel = ChildPart<UnlockCarPanel>(built, "UnlockCarAnchor/UnlockCarPanel");
+    if (auto* stats = built.transform().Find("UnlockCarAnchor/UnlockCarPanel/Stats"); stats != nullptr && panel)
+        panel->vehicleStats = VehicleStats::Create(stats->gameObject());
     place("Prefabs/UI/PointerMiniGame", "MiniGames", "PointerMiniGame");
     place("Prefabs/UI/RevolverMiniGame", "MiniGames", "RevolverMiniGame");
     window->Bind();
