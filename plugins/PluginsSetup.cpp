@@ -11,6 +11,7 @@
 #include "plugins/support/PluginBridges.h"
 #include "plugins/support/PluginCatalogue.h"
 #include "plugins/support/PluginSimulation.h"
+#include "plugins/webview/SimulatedWebView.h"
 #include "runtime/platform/Resources.h"
 
 namespace NativePlugins {
@@ -26,6 +27,7 @@ void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
                        {INativeAdvertisements::GetInstanceMethod, INativeAdvertisements::SetListenerMethod,
                         INativeAdvertisements::DetermineMethod});
     RegisterFirebasePlugins(catalogue);
+    RegisterSimulatedWebViews(catalogue);
     RegisterIronSourcePlugins(catalogue);
     SimulatedInAppPurchases::Register(catalogue);
     catalogue.Register(Velmora::Plugins::Notifications::ILocalNotificationsBridge::ClassName,

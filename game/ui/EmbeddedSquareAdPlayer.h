@@ -1,28 +1,10 @@
 #pragma once
 
-#include "runtime/objects/Component.h"
-
-namespace Runtime {
-class GameObject;
-}
+#include "crosspromo/player/EmbeddedSquareAdPlayer.h"
 
 namespace Game::UI {
 
-// The menu's place for the cross-promotion square. Until the cross-promotion service plays squares
-// it shows nothing: the place and its frame stay hidden.
-class EmbeddedSquareAdPlayer final : public Runtime::Cloneable<EmbeddedSquareAdPlayer> {
-public:
-    int renderTextureResolution = 512;
-    Runtime::GameObject* frame = nullptr;
-    bool isShowingAd = false;
-    bool initialized = false;
-
-    EmbeddedSquareAdPlayer() = default;
-    EmbeddedSquareAdPlayer(const EmbeddedSquareAdPlayer& other)
-        : Cloneable(other), renderTextureResolution(other.renderTextureResolution) {}
-
-protected:
-    void Awake() override;
-};
+// The menu hosts the cross-promotion square's player; the player itself is the service's.
+using EmbeddedSquareAdPlayer = Velmora::CrossPromo::EmbeddedSquareAdPlayer;
 
 } // namespace Game::UI
