@@ -68,13 +68,11 @@ struct SquareWorld : Testing::CrossPromoDownloads {
             entries.push_back(entry);
         }
         FakeWaterfallSource::lookup(AdUnit::EmbeddedSquare)->SetWaterfallsData(entries);
-        auto* controller = service->GetAdUnitController(AdUnit::EmbeddedSquare);
-        // Every creative fetched before the test looks.
-        const auto queue = dynamic_cast<AdUnitControllerBase*>(controller)->QueueOf("default");
+        // Every creative fetched before the test looks; no lookup meanwhile, since a lookup that
+        // meets a creative still on its way moves the rotation past it.
         EXPECT_TRUE(PumpUntil([&] {
-            queue->QueueNextAdForDownload();
-            return creatives.Hits(files.back()) > 0 && service->IsAdAvailable(AdUnit::EmbeddedSquare) &&
-                   manager->ActiveDownloads() == 0 && service->AssetsDownloadManager()->ActiveDownloads() == 0;
+            return std::all_of(files.begin(), files.end(), [&](const std::string& file) { return creatives.Hits(file) > 0; }) &&
+                   service->AssetsDownloadManager()->ActiveDownloads() == 0;
         }));
     }
     std::shared_ptr<EmbeddedSquare> Square() {
