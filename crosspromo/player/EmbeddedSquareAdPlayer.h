@@ -24,7 +24,7 @@ class EmbeddedSquare;
 // control, and shows the frame around it once the first creative plays. When the square hides
 // itself (no next creative, a click that hides) the player stays silent until the menu opens
 // again. Missing controls are made on its object: a "Frame" behind and a clickable "Video".
-class EmbeddedSquareAdPlayer final : public Runtime::Cloneable<EmbeddedSquareAdPlayer> {
+class EmbeddedSquareAdPlayer : public Runtime::Cloneable<EmbeddedSquareAdPlayer> {
 public:
     using ServiceLookup = std::function<CrossPromoService*()>;
 

@@ -5,6 +5,10 @@
 namespace Game::UI {
 
 // The menu hosts the cross-promotion square's player; the player itself is the service's.
-using EmbeddedSquareAdPlayer = Velmora::CrossPromo::EmbeddedSquareAdPlayer;
+class EmbeddedSquareAdPlayer final
+    : public Runtime::Cloneable<EmbeddedSquareAdPlayer, Velmora::CrossPromo::EmbeddedSquareAdPlayer> {
+public:
+    using Cloneable::Cloneable;
+};
 
 } // namespace Game::UI
