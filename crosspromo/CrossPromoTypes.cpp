@@ -1,15 +1,21 @@
 #include "crosspromo/CrossPromoTypes.h"
 
 #include "core/reflection/TypeRegistry.h"
+#include "core/services/CoreService.h"
+#include "core/services/ServiceAttributes.h"
 #include "crosspromo/CrossPromoConfigNode.h"
+#include "crosspromo/CrossPromoService.h"
 #include "crosspromo/IAdFilter.h"
 #include "crosspromo/IAdSignature.h"
 #include "crosspromo/IClickTarget.h"
 #include "crosspromo/IImpressionTarget.h"
 #include "crosspromo/IWaterfallsSource.h"
+#include "crosspromo/targets/LocalAdFilter.h"
 #include "crosspromo/vuxo/QueueRecords.h"
 #include "crosspromo/vuxo/VuxoConfigNode.h"
+#include "crosspromo/vuxo/VuxoWaterfallSource.h"
 
+#include <map>
 #include <string>
 
 namespace Velmora::CrossPromo {
@@ -65,6 +71,19 @@ void RegisterContracts(TypeRegistry& types) {
     types.Record<IClickTarget>("Velmora.CrossPromo.IClickTarget", Module).Interface();
     types.Record<IAdFilter>("Velmora.CrossPromo.IAdFilter", Module).Interface();
     types.Record<IAdSignature>("Velmora.CrossPromo.IAdSignature", Module).Interface();
+    // The content description handed to the web-view plug-in.
+    (void)types.Of<std::map<std::string, std::string>>();
+}
+
+void RegisterService(TypeRegistry& types) {
+    types.Record<LocalAdFilter>("Velmora.CrossPromo.LocalAdFilter", Module).Implements<IAdFilter>();
+    types.Record<EditorAdFilter>("Velmora.CrossPromo.EditorAdFilter", Module).Implements<IAdFilter>();
+    types.Record<CrossPromoService>("Velmora.CrossPromo.CrossPromoService", Module)
+        .Base<CoreService>()
+        .With(InitializeAfterServicesAttribute(std::vector<std::string>{"Velmora.Privacy.IConsentService",
+                                                                        "Velmora.AdvertisingId.IAdvertisingIdService",
+                                                                        "Velmora.Metadata.IApplicationMetadataService"}))
+        .With(RequiredServicesAttribute(std::vector<std::string>{"Velmora.Assets.IAssetsService"}));
 }
 
 template <typename Element>
@@ -95,6 +114,8 @@ void RegisterVuxo(TypeRegistry& types) {
         .Field("queryForEmbeddedSquare", &VuxoConfigNode::queryForEmbeddedSquare)
         .Field("queryForInterstitials", &VuxoConfigNode::queryForInterstitials)
         .Field("queryForRewarded", &VuxoConfigNode::queryForRewarded);
+    types.Record<VuxoWaterfallSource>("Velmora.CrossPromo.Vuxo.VuxoWaterfallSource", Module)
+        .Implements<IWaterfallsSource>();
     types.Record<QueuePayload>("Velmora.CrossPromo.Vuxo.QueuePayload", Module)
         .Field("idfa", &QueuePayload::idfa)
         .Field("idfv", &QueuePayload::idfv)
@@ -147,6 +168,7 @@ void RegisterCrossPromoTypes(TypeRegistry& types) {
     RegisterEnumerations(types);
     RegisterConfiguration(types);
     RegisterContracts(types);
+    RegisterService(types);
     RegisterVuxo(types);
 }
 
