@@ -10,9 +10,13 @@
 #include "crosspromo/IClickTarget.h"
 #include "crosspromo/IImpressionTarget.h"
 #include "crosspromo/IWaterfallsSource.h"
+#include "crosspromo/targets/ClickTargets.h"
+#include "crosspromo/targets/DefaultImpressionTarget.h"
 #include "crosspromo/targets/LocalAdFilter.h"
+#include "crosspromo/targets/StoreLinks.h"
 #include "crosspromo/vuxo/QueueRecords.h"
 #include "crosspromo/vuxo/VuxoConfigNode.h"
+#include "crosspromo/vuxo/VuxoImpressionTarget.h"
 #include "crosspromo/vuxo/VuxoWaterfallSource.h"
 
 #include <map>
@@ -76,6 +80,15 @@ void RegisterContracts(TypeRegistry& types) {
 }
 
 void RegisterService(TypeRegistry& types) {
+    types.Record<StoreLinksConfigNode>("Velmora.CrossPromo.StoreLinksConfigNode", Module)
+        .Base<Config::ConfigNode>()
+        .Field("storeWebHost", &StoreLinksConfigNode::storeWebHost)
+        .Field("storeDetailsPageUrl", &StoreLinksConfigNode::storeDetailsPageUrl);
+    types.Record<DefaultImpressionTarget>("Velmora.CrossPromo.DefaultImpressionTarget", Module)
+        .Implements<IImpressionTarget>();
+    types.Record<RedirectAndOpenStoreClickTarget>("Velmora.CrossPromo.RedirectAndOpenStoreClickTarget", Module)
+        .Implements<IClickTarget>();
+    types.Record<DefaultClickTarget>("Velmora.CrossPromo.DefaultClickTarget", Module).Implements<IClickTarget>();
     types.Record<LocalAdFilter>("Velmora.CrossPromo.LocalAdFilter", Module).Implements<IAdFilter>();
     types.Record<EditorAdFilter>("Velmora.CrossPromo.EditorAdFilter", Module).Implements<IAdFilter>();
     types.Record<CrossPromoService>("Velmora.CrossPromo.CrossPromoService", Module)
@@ -116,6 +129,21 @@ void RegisterVuxo(TypeRegistry& types) {
         .Field("queryForRewarded", &VuxoConfigNode::queryForRewarded);
     types.Record<VuxoWaterfallSource>("Velmora.CrossPromo.Vuxo.VuxoWaterfallSource", Module)
         .Implements<IWaterfallsSource>();
+    types.Record<VuxoImpressionTarget>("Velmora.CrossPromo.Vuxo.VuxoImpressionTarget", Module)
+        .Implements<IImpressionTarget>();
+    types.Record<PayloadBase>("Velmora.CrossPromo.Vuxo.PayloadBase", Module)
+        .Field("tracking_idfa", &PayloadBase::idfa)
+        .Field("tracking_idfv", &PayloadBase::idfv)
+        .Field("app_id", &PayloadBase::appId);
+    types.Record<EventPayload>("Velmora.CrossPromo.Vuxo.EventPayload", Module)
+        .Base<PayloadBase>()
+        .Field("event_type", &EventPayload::eventType)
+        .Field("placement_name", &EventPayload::adUnitType)
+        .Field("promoted_app_name", &EventPayload::promotedAppName)
+        .Field("promoted_app_id", &EventPayload::promotedAppId)
+        .Field("promoted_app_type", &EventPayload::promotedAppType)
+        .Field("url", &EventPayload::clickTrackingUrl)
+        .Field("asset", &EventPayload::assetUrl);
     types.Record<QueuePayload>("Velmora.CrossPromo.Vuxo.QueuePayload", Module)
         .Field("idfa", &QueuePayload::idfa)
         .Field("idfv", &QueuePayload::idfv)

@@ -356,6 +356,7 @@ TEST_F(GameControllerLevelTest, AContinueAfterTheFirstEncounterKeepsItFinished) 
     EXPECT_EQ(Find("level_failed")->parameters[1], (std::pair<std::string, std::string>{"encounter", "1"}));
     hud.calls.clear();
     controller().ContinueLevel();
+    ui().resultWindow->Hide();
     ASSERT_TRUE(RunUntilState(GameState::Playing));
     EXPECT_EQ(controller().currentEncounter, 1);
     EXPECT_EQ(hud.Count("OnFinishEncounter 0"), 1);
@@ -411,6 +412,7 @@ TEST_F(GameControllerLevelTest, NoMidLevelInterstitialOnARetryOrAfterASteal) {
     Destroy(*controller().Player());
     ASSERT_TRUE(game.host->RunUntil([&] { return ui().resultWindow->isVisible; }, 900));
     controller().ContinueLevel();
+    ui().resultWindow->Hide();
     ASSERT_TRUE(RunUntilState(GameState::Playing));
     EXPECT_EQ(requests, 0);
     // After a steal the next due interstitial is skipped once.
