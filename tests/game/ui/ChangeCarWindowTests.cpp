@@ -28,30 +28,6 @@ using Game::UI::CarEntry;
 using Game::UI::ChangeCarWindow;
 using Game::Wrappers::QvSdkWrapper;
 
-// Seven vehicles: "car1" owned at start; "car2" and "car3" the level track (one reached);
-// "rent" a rental of 2 hours; "gold" premium ("vehicle_gold", an eighth more coins); "social" the
-// login's vehicle; "timed" on the timed track.
-Game::GameContent GarageContent() {
-    auto content = SmallContent();
-    auto player = std::make_shared<PlayerConfig>(*content.playerConfig);
-    player->playerVehicles.resize(1);
-    for (const char* id : {"car2", "car3", "rent", "gold", "social", "timed"}) {
-        PlayerVehicleData vehicle = player->playerVehicles[0];
-        vehicle.vehicleId = id;
-        vehicle.vehicleName = std::string("name_") + id;
-        player->playerVehicles.push_back(vehicle);
-    }
-    player->playerVehicles[4].iapKey = "vehicle_gold";
-    player->playerVehicles[4].extraCash = 0.125f;
-    player->playerVehicles[4].extraLabelText = "vehicle_label_extra_cash";
-    player->levelUnlockableVehicles = {"car2", "car3"};
-    player->timeUnlockableVehicles = {"timed"};
-    player->rentVehicles = {"rent"};
-    player->iapUnlockableVehicles = {"gold"};
-    player->fbLoginVehicle = "social";
-    return content.playerConfig = player, content;
-}
-
 class GarageTest : public ::testing::Test {
 protected:
     GarageTest() : play(GarageContent()) {}
