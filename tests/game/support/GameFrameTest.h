@@ -64,7 +64,7 @@ protected:
         return renderer;
     }
 
-    GameFixture game;
+    GameFixture game{SmallContent(), ResultWindowTemplates()};
     Game::UI::UIController* ui = nullptr;
 };
 
