@@ -202,7 +202,7 @@ TEST_F(GarageTest, ARentalWaitsOutItsTimeAndAnOwnedRentalSaysGo) {
 
 TEST_F(GarageTest, AnOwnedVehicleIsDrivenAndTheMenuComesBack) {
     play.Save().unlockedVehicles.push_back("car2");
-    play.ui->menuHud->Show("LEVEL 1", "", "", false);
+    play.ui->menuHud->Show();
     Open();
     EXPECT_FALSE(play.ui->menuHud->isVisible);
     ASSERT_TRUE(play.Click("ChangeCarWindow/List/Content/car2/Select"));
