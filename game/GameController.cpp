@@ -382,7 +382,7 @@ void GameController::BehaviourHostOnApplicationPause(bool pauseStatus) {
     const int maxOfflineTime = playerConfig ? playerConfig->maxOfflineTime : 240;
     if (pauseStatus) {
         Notifications::ClearNotifications();
-        Notifications::HandleNotifications(TimeToUnlockNextVehicle(), maxOfflineTime);
+        Notifications::HandleNotifications(NewVehicleNotificationSpan(), maxOfflineTime);
         UpdateLastOnlineTime();
         return;
     }
@@ -400,7 +400,7 @@ void GameController::BehaviourHostOnApplicationPause(bool pauseStatus) {
 
 void GameController::BehaviourHostOnApplicationQuit() {
     Notifications::ClearNotifications();
-    Notifications::HandleNotifications(TimeToUnlockNextVehicle(), playerConfig ? playerConfig->maxOfflineTime : 240);
+    Notifications::HandleNotifications(NewVehicleNotificationSpan(), playerConfig ? playerConfig->maxOfflineTime : 240);
     UpdateLastOnlineTime();
 }
 

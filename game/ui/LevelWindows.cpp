@@ -18,16 +18,6 @@ GameController* Controller(UIController* ui) { return ui != nullptr ? ui->cached
 
 } // namespace
 
-void ShopWindow::Show(const PlayerConfig& /*playerConfig*/) { UIWindow::Show(); }
-
-void VehicleOfferWindow::Show(const PlayerVehicleData& vehicle, bool isFree) {
-    vehicleId = vehicle.vehicleId;
-    free = isFree;
-    if (nameLabel != nullptr)
-        nameLabel->text = vehicle.vehicleName;
-    UIWindow::Show();
-}
-
 void ResultWindow::Show(const LevelResult& result, SaveData& saveData) {
     completed = result.completed;
     canContinue = !result.completed && result.canContinue;

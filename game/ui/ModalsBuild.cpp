@@ -55,22 +55,8 @@ Velmora::Localization::Label& Line(Runtime::GameObject& parent, const std::strin
     return Build::KeyLabel(Build::Panel(parent, name, min, max, kClear), "Label", key, size, colour);
 }
 
-std::vector<Runtime::UI::Sprite> OnOff(const std::string& name) {
-    return {Runtime::UI::Sprite{name + "_on"}, Runtime::UI::Sprite{name + "_off"}};
-}
-
-// A switch over the lower third that holds its caption.
-Runtime::UI::Image& SwitchImage(Runtime::GameObject& parent, const std::string& name, glm::vec2 min, glm::vec2 max,
-                                Runtime::UI::Image*& frame) {
-    if (auto* caption = parent.GetComponentInChildren<Velmora::Localization::Label>(true)) {
-        auto& rect = Runtime::UI::RectOf(caption->gameObject());
-        rect.layout.anchorMin = {0.0f, 0.0f};
-        rect.layout.anchorMax = {1.0f, min.y};
-    }
-    Runtime::GameObject& object = Build::Panel(parent, name, min, max, kGrey);
-    frame = object.GetComponent<Runtime::UI::Image>();
-    return *Build::Panel(object, "Icon", {0.15f, 0.15f}, {0.85f, 0.85f}, kGreen).GetComponent<Runtime::UI::Image>();
-}
+using Build::OnOff;
+using Build::SwitchImage;
 
 } // namespace
 

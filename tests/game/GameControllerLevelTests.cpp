@@ -9,6 +9,7 @@
 #include "game/actors/VehicleController.h"
 #include "game/enemies/CarController.h"
 #include "game/missions/MissionsController.h"
+#include "game/ui/CustomButton.h"
 #include "game/ui/LevelWindows.h"
 #include "game/ui/ResultWindow.h"
 #include "game/ui/MenuWindows.h"
@@ -513,7 +514,7 @@ TEST_F(GameControllerLevelTest, AStealSwapsTheVehicleAndSkipsTheNextInterstitial
     DestroyEncounter();
     ASSERT_TRUE(game.host->RunUntil([&] { return ui().stealCarWindow->isVisible; }, 900));
     EXPECT_EQ(ui().stealCarWindow->vehicleId, "car3");
-    EXPECT_TRUE(ui().stealCarWindow->free);
+    EXPECT_TRUE(ui().stealCarWindow->isFree);
     PlayerController* before = controller().Player();
     ui().stealCarWindow->accept->onClick.Raise();
     EXPECT_NE(controller().Player(), before);

@@ -32,6 +32,7 @@
 #include "runtime/tween/TweenEngine.h"
 #include "runtime/tween/TweenRunner.h"
 #include "tests/support/LogCapture.h"
+#include "tests/game/support/WindowTemplates.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -166,6 +167,7 @@ public:
         Game::RegisterTemplateComponents(loader);
         loader.RegisterText("Prefabs/Test/Car", kCar);
         loader.RegisterText("Prefabs/Test/Chunk", kChunk);
+        RegisterWindowTemplates(loader);
         for (const auto& [path, text] : extraTemplates)
             loader.RegisterText(path, text);
         Game::GameEventLog::Clear();
