@@ -59,14 +59,6 @@ void BuildLevelWindows(Runtime::GameObject& root, UIController& controller) {
     controller.bonusLevelWindow =
         VehicleOfferWindow::Create<BonusLevelWindow>(root, "BonusLevelWindow", "bonusLevel", "play");
 
-    ResultWindow& result = *controller.resultWindow;
-    result.rewardLabel = &Build::Label(
-        Build::Panel(result.gameObject(), "Reward", {0.0f, 0.55f}, {1.0f, 0.75f}, kClear), "Label", "", 72.0f, kGold);
-    result.continueButton =
-        &Build::CaptionButton(result.gameObject(), "Continue", "CONTINUE", {0.05f, 0.2f}, {0.48f, 0.35f}, kGold);
-    result.continueButton->onClick.Add([&result] { result.OnContinue(); });
-    result.next = &Build::CaptionButton(result.gameObject(), "Next", "NEXT", {0.52f, 0.2f}, {0.95f, 0.35f}, kGreen);
-    result.next->onClick.Add([&result] { result.OnNext(); });
 }
 
 // A name no list holds leaves the caller's image empty; each such name is logged once a run.
@@ -112,11 +104,7 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
     Build::Panel(menu.gameObject(), "EmbeddedSquare", {0.7f, 0.45f}, {0.95f, 0.7f}, kShade)
         .AddComponent<EmbeddedSquareAdPlayer>();
 
-    controller.resultWindow = &Window<ResultWindow>(root, "ResultWindow", {0.0f, 0.0f}, {1.0f, 1.0f},
-                                                    {0.1f, 0.12f, 0.2f, 0.95f});
-    controller.resultWindow->titleLabel =
-        &Build::Label(Build::Panel(controller.resultWindow->gameObject(), "Title", {0.0f, 0.85f}, {1.0f, 0.95f}, kClear),
-                      "Label", "ResultWindow", 48.0f);
+    controller.resultWindow = &ResultWindow::Create(root);
 
     auto& topBar = Window<TopBarHud>(root, "TopBar", {0.0f, 0.93f}, {1.0f, 1.0f}, kShade);
     Runtime::GameObject& coins = Build::Panel(topBar.gameObject(), "Coins", {0.55f, 0.1f}, {0.95f, 0.9f}, kGold);
