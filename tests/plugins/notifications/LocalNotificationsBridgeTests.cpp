@@ -18,6 +18,12 @@ LocalNotification At(std::string title, Runtime::Ticks fireTime) {
     return notification;
 }
 
+NotificationChannel Channel(std::string id) {
+    NotificationChannel channel;
+    channel.id = std::move(id);
+    return channel;
+}
+
 // The pending set outlives the simulation as a file, as the system's schedule outlives the game.
 TEST(SimulatedLocalNotifications, ThePendingSetOutlivesTheRunUntilTheNextCancel) {
     Testing::TempDir dir;
@@ -26,8 +32,7 @@ TEST(SimulatedLocalNotifications, ThePendingSetOutlivesTheRunUntilTheNextCancel)
     constexpr Runtime::Ticks start = Runtime::VirtualClock::kDefaultStart;
     {
         SimulatedLocalNotifications first(file);
-        NotificationChannel channel;
-        channel.id = "rovanto";
+        const NotificationChannel channel = Channel("rovanto");
         EXPECT_EQ(first.SendNotification(At("early", start), "rovanto"), -1);
         first.RegisterNotificationChannel(channel);
         EXPECT_EQ(first.SendNotification(At("Your \"new\" car", start + Runtime::kTicksPerDay), "rovanto"), 1);
@@ -54,7 +59,7 @@ TEST(SimulatedLocalNotifications, ABlockingPlayerIsAcceptedAndNothingPends) {
     Testing::TempDir dir;
     SimulatedLocalNotifications notifications(dir.Path() / "n.json");
     notifications.blockedByUser = true;
-    notifications.RegisterNotificationChannel({.id = "rovanto"});
+    notifications.RegisterNotificationChannel(Channel("rovanto"));
     EXPECT_GT(notifications.SendNotification(At("hello", 0), "rovanto"), 0);
     EXPECT_TRUE(notifications.PendingNotifications().empty());
     EXPECT_EQ(notifications.Calls().size(), 2u);
@@ -68,7 +73,7 @@ TEST(SimulatedLocalNotifications, ADamagedFileHoldsNothingAndIsReplacedOnTheNext
     SimulatedLocalNotifications notifications(file);
     EXPECT_TRUE(notifications.PendingNotifications().empty());
     EXPECT_TRUE(log.Contains("is damaged"));
-    notifications.RegisterNotificationChannel({.id = "rovanto"});
+    notifications.RegisterNotificationChannel(Channel("rovanto"));
     EXPECT_EQ(notifications.SendNotification(At("x", 5), "rovanto"), 1);
     EXPECT_EQ(notifications.PendingNotifications().size(), 1u);
 }
