@@ -2,6 +2,7 @@
 
 #include "game/ui/CustomButton.h"
 #include "game/ui/UiBuild.h"
+#include "game/ui/VehicleStats.h"
 #include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/ui/CanvasGroup.h"
@@ -50,9 +51,12 @@ CarEntry& Row(Runtime::GameObject& content) {
     entry.carImage = car.GetComponent<Runtime::UI::Image>();
     entry.premiumParticles = &Placed(row, "Sparkles", {0.2f, 0.14f}, {0.0f, 0.0f}, {280.0f, 14.0f}, kGold);
     entry.lockedImage = &Placed(row, "Locked", {0.07f, 0.72f}, {0.0f, 0.0f}, {56.0f, 56.0f}, {0.1f, 0.1f, 0.12f, 1.0f});
-    // The stats' place, between the picture and the button.
-    Build::Panel(row, "Stats", {0.4f, 0.12f}, {0.72f, 0.74f}, kClear).GetComponent<Runtime::UI::Image>()->raycastTarget =
-        false;
+    // The stats, between the picture and the button.
+    Runtime::GameObject& stats = Build::Panel(row, "Stats", {0.4f, 0.12f}, {0.72f, 0.74f}, kClear);
+    stats.GetComponent<Runtime::UI::Image>()->raycastTarget = false;
+    entry.vehicleStats = VehicleStats::Create(stats);
+    if (entry.vehicleStats != nullptr)
+        Runtime::UI::RectOf(entry.vehicleStats->gameObject()).layout = {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
 
     Runtime::GameObject& select = Build::Panel(row, "Select", {0.74f, 0.2f}, {0.98f, 0.62f}, kGreen);
     auto& button = select.AddComponent<CustomButton>();

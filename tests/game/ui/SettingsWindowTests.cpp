@@ -97,6 +97,11 @@ TEST_F(SettingsWindowTest, VibrationAndQualityAreSavedAndShown) {
 }
 
 TEST_F(SettingsWindowTest, BannersStayBlockedWhileTheSettingsAreOpenAndRestoreIsHidden) {
+    Settings().Hide();
+    play.Restart(); // the menu's buttons show from the second launch on
+    ASSERT_TRUE(play.Start());
+    ASSERT_TRUE(play.Click("MenuHud/Buttons/Settings"));
+    EXPECT_TRUE(Settings().isVisible);
     EXPECT_TRUE(Wrapper().blockBanners);
     EXPECT_FALSE(play.Visible("SettingsWindow/Restore"));
     ASSERT_TRUE(play.Click("SettingsWindow/Close"));
