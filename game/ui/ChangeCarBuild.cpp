@@ -30,15 +30,8 @@ Runtime::GameObject& Placed(Runtime::GameObject& parent, const std::string& name
 }
 
 CarEntry& Row(Runtime::GameObject& content) {
-    const auto index = content.transform().childCount();
-    Runtime::GameObject& row = Build::Panel(content, "Row" + std::to_string(index), {0.0f, 1.0f}, {1.0f, 1.0f},
-                                            CarEntry::kBackgroundColours[CarEntry::kPlain]);
-    auto& rect = Runtime::UI::RectOf(row);
-    rect.layout.pivot = {0.5f, 1.0f};
-    rect.layout.anchoredPosition = {0.0f, -static_cast<float>(index) * kRowHeight - 10.0f};
-    rect.layout.sizeDelta = {-40.0f, kRowHeight - 20.0f};
-    if (auto* list = content.GetComponent<Runtime::UI::RectTransform>())
-        list->layout.sizeDelta.y = static_cast<float>(index + 1) * kRowHeight;
+    Runtime::GameObject& row = Build::ListRow(content, "Row" + std::to_string(content.transform().childCount()),
+                                              kRowHeight, 20.0f, CarEntry::kBackgroundColours[CarEntry::kPlain]);
     auto& entry = row.AddComponent<CarEntry>();
     entry.canvasGroup = &row.AddComponent<Runtime::UI::CanvasGroup>();
     entry.background = row.GetComponent<Runtime::UI::Image>();
@@ -89,12 +82,10 @@ ChangeCarWindow& BuildChangeCarWindow(Runtime::GameObject& canvas) {
     auto& window = root.AddComponent<ChangeCarWindow>();
     window.canvasGroup = root.GetComponent<Runtime::UI::CanvasGroup>();
     Build::KeyLabel(Build::Panel(root, "Title", {0.0f, 0.88f}, {1.0f, 0.95f}, kClear), "Label", "garage", 64.0f, kGold);
-    Runtime::GameObject& view = Build::Panel(root, "List", {0.03f, 0.12f}, {0.97f, 0.86f}, kClear);
+    Runtime::GameObject& view = Build::ListView(root, "List", {0.03f, 0.12f}, {0.97f, 0.86f});
     auto& scroll = view.AddComponent<Runtime::UI::ScrollRect>();
-    view.AddComponent<Runtime::UI::RectMask2D>();
     scroll.horizontal = false;
-    Runtime::GameObject& content = Runtime::UI::CreateUiObject(view, "Content");
-    Runtime::UI::RectOf(content).layout = {{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
+    Runtime::GameObject& content = Build::ListContent(view);
     scroll.content = Runtime::Ref<Runtime::UI::RectTransform>(&Runtime::UI::RectOf(content));
     window.scrollRect = &scroll;
     window.carEntryTemplate = Row;

@@ -107,6 +107,10 @@ TEST_F(SettingsWindowTest, BannersStayBlockedWhileTheSettingsAreOpenAndRestoreIs
     ASSERT_TRUE(play.Click("SettingsWindow/Close"));
     EXPECT_FALSE(Settings().isVisible);
     EXPECT_FALSE(Wrapper().blockBanners);
+    // Hidden already, it lifts no one else's block.
+    Wrapper().BlockBanners();
+    Settings().Hide();
+    EXPECT_TRUE(Wrapper().blockBanners);
 }
 
 TEST_F(SettingsWindowTest, TheLanguageListIsMadeOnceAndMarksTheActiveLanguage) {
