@@ -287,7 +287,9 @@ Runtime::Routine AdImpressionTracker::SendingImpressionData() {
                                  }});
         // A named wait: GCC destroys a temporary awaited here twice.
         Runtime::WaitUntil answered{[raw = answer.get()] { return raw->done; }};
+        awaitingAnswer_ = true;
         co_await answered;
+        awaitingAnswer_ = false;
         if (!answer->delivered) {
             // Not delivered (no answer, an error status, or a page that is no server answer, as a
             // captive portal gives): the record stays first and is sent again later.

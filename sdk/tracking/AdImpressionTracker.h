@@ -77,6 +77,8 @@ public:
     [[nodiscard]] const std::vector<Record>& ImpressionList() const { return impressionList; }
     [[nodiscard]] bool ImpressionSending() const { return impressionSending; }
     [[nodiscard]] float FailCount() const { return failCount; }
+    // An upload is on its way and its answer has not come back yet.
+    [[nodiscard]] bool AwaitingAnswer() const { return awaitingAnswer_; }
     [[nodiscard]] int ActualFloor() const { return actualFloor; }
     [[nodiscard]] int ActualAppsFlyerFloor() const { return actualAppsFlyerFloor; }
     [[nodiscard]] int ActualFbFloor() const { return actualFbFloor; }
@@ -103,6 +105,7 @@ private:
     std::vector<Record> impressionList;
     bool impressionSending = false;
     float failCount = 0.0f;
+    bool awaitingAnswer_ = false;
     int actualFloor = 0;
     int actualAppsFlyerFloor = 0;
     int actualFbFloor = 0;

@@ -108,6 +108,7 @@ protected:
         tracker.dependencies.socialPurchase = [this](double, const std::string&) { ++purchases; };
         tracker.dependencies.socialInitialized = [] { return true; };
         tracker.dependencies.unixSeconds = [] { return 1766880000LL; };
+        tracker_ = &tracker;
         tracker.dependencies.getLocalParameter = [this](const std::string& key) {
             return key == "appId" ? std::string("com.tarnwick.rovanto")
                    : key == "impression_server_address" ? address
@@ -116,13 +117,18 @@ protected:
         return tracker;
     }
     // Frames (and the network's answers) until the condition holds; `seconds` of game time at most.
+    // Game time stands still while an upload waits for its answer, so the test does not depend on
+    // how fast the network thread is.
     bool Until(const std::function<bool()>& condition, double seconds = 5.0) {
         const int frames = static_cast<int>(seconds * 60);
         for (int i = 0; i < frames && !condition(); ++i) {
+            for (int wait = 0; wait < 2000 && tracker_ != nullptr && tracker_->AwaitingAnswer(); ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                Velmora::Utility::ThreadUtility::InvokeAwaitingCallbacks();
+                host.RunFrames(1);
+            }
             host.RunFrames(1);
             Velmora::Utility::ThreadUtility::InvokeAwaitingCallbacks();
-            if (server && server->Got().size() < expectedRequests)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return condition();
     }
@@ -138,6 +144,7 @@ protected:
     int purchases = 0;
     std::unique_ptr<CollectionServer> server;
     std::size_t expectedRequests = 0;
+    AdImpressionTracker* tracker_ = nullptr;
     std::string address = "http://127.0.0.1:9/";
 };
 
