@@ -22,6 +22,9 @@ using Privacy::ConsentType;
 // Everything one start's request needs, shared with the network thread's callbacks.
 struct VuxoWaterfallSource::Run {
     mutable std::mutex lock;
+    // Held while an answer reaches the controllers: the stop takes it too, so once the stop has
+    // returned no answer can reach a controller that is gone.
+    std::mutex delivery;
     AdControllerLookup getAdController; // cleared at the stop
     std::string idfa = ZeroIdfa;
     std::shared_ptr<VuxoConfigNode> node;
@@ -47,10 +50,15 @@ VuxoWaterfallSource::VuxoWaterfallSource() : VuxoWaterfallSource(VuxoEnvironment
 VuxoWaterfallSource::VuxoWaterfallSource(VuxoEnvironment environment) : environment_(std::move(environment)) {}
 
 VuxoWaterfallSource::~VuxoWaterfallSource() {
-    if (run_) {
-        const std::lock_guard guard(run_->lock);
-        run_->getAdController = nullptr;
-    }
+    Stop();
+}
+
+void VuxoWaterfallSource::Stop() {
+    if (!run_)
+        return;
+    const std::lock_guard delivering(run_->delivery);
+    const std::lock_guard guard(run_->lock);
+    run_->getAdController = nullptr;
 }
 
 std::string VuxoWaterfallSource::Idfa() const {
@@ -205,6 +213,7 @@ void VuxoWaterfallSource::SendAttempt(const std::shared_ptr<Run>& run, int attem
                     Log::Info("[vuxo] queue request was successful, but no content is available for this app.");
                     return;
                 }
+                const std::lock_guard delivering(run->delivery);
                 const AdControllerLookup lookup = run->Lookup();
                 if (!lookup) {
                     Log::Error("[vuxo] Exception during communication with server.\nThe source was stopped.");
@@ -250,10 +259,7 @@ void VuxoWaterfallSource::SendAttempt(const std::shared_ptr<Run>& run, int attem
 
 void VuxoWaterfallSource::Deinitialize() {
     consentChanged_.Disconnect();
-    if (!run_)
-        return;
-    const std::lock_guard guard(run_->lock);
-    run_->getAdController = nullptr;
+    Stop();
 }
 
 void VuxoWaterfallSource::GetSkAdNetworkSignatureAsync(const std::string&, AdUnit, std::uint16_t,

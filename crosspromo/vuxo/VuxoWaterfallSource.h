@@ -44,6 +44,8 @@ private:
 
     void OnConsentStatus(int status);
     void FetchIdentifier();
+    // Clears the controller lookup once no answer is being delivered.
+    void Stop();
     static void Query(const std::shared_ptr<Run>& run);
     static void SendAttempt(const std::shared_ptr<Run>& run, int attempt);
 
