@@ -113,6 +113,14 @@ float GameController::EncounterEnemiesHp() const {
     return sum;
 }
 
+glm::vec3 GameController::PlayerPosition() const {
+    const PlayerController* player = Player();
+    if (player == nullptr)
+        return glm::vec3(0.0f);
+    const VehicleController* vehicle = player->FirstVehicle();
+    return vehicle != nullptr ? vehicle->transform().position() : player->transform().position();
+}
+
 bool GameController::OwnsVehicle(const std::string& id) const {
     return VehicleOwnership::IsOwned(*saveData, id);
 }
@@ -443,7 +451,7 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
 
     EnemyController* boss = dummyBossController.Get();
     if (boss != nullptr && level->bossIntro) {
-        boss->Activate(player->transform().position(),
+        boss->Activate(PlayerPosition(),
                        player->targetVelocity * boss->enemyData.enemyGetCloserSpeedModifier, 0.2f);
         co_await WaitForSeconds{1.5f};
         if (left())
@@ -455,7 +463,7 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
     for (EnemyController* enemy : encounterEnemies) {
         if (!encounterContainsGrenadiers)
             encounterContainsGrenadiers = HasGrenadier(*enemy);
-        enemy->Activate(player->transform().position(), player->targetVelocity, 1.0f);
+        enemy->Activate(PlayerPosition(), player->targetVelocity, 1.0f);
         for (VehicleController* vehicle : enemy->Vehicles())
             if (auto* car = vehicle->gameObject().GetComponent<CarController>())
                 levelConnections_.emplace_back(
@@ -466,12 +474,12 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
     }
 
     if (shop && shopInstance) {
-        shopInstance->transform().SetPosition(player->transform().position() + glm::vec3(-32.0f, 0.0f, 8.0f));
+        shopInstance->transform().SetPosition(PlayerPosition() + glm::vec3(-32.0f, 0.0f, 8.0f));
         shopInstance->SetActive(true);
     }
     if (steal && stealVehicleInstance) {
         const float side = nextCamera == CameraType::Right ? 6.0f : -6.0f;
-        stealVehicleInstance->transform().SetPosition(player->transform().position() + glm::vec3(-32.0f, 0.0f, side));
+        stealVehicleInstance->transform().SetPosition(PlayerPosition() + glm::vec3(-32.0f, 0.0f, side));
         stealVehicleInstance->InitializeForSteal();
         stealVehicleInstance->gameObject().SetActive(true);
     }
@@ -489,7 +497,7 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
             int chasing = 0;
             for (EnemyController* enemy : EncounterEnemies(index))
                 if (!enemy->isDestroyed)
-                    chasing += enemy->UpdateChasing(player->targetVelocity, player->transform().position());
+                    chasing += enemy->UpdateChasing(player->targetVelocity, PlayerPosition());
             if (chasing <= 0)
                 break;
             co_await NextFrame{};
@@ -751,7 +759,7 @@ Runtime::Routine GameController::ProcessEndEncounter() {
         if (left() || !dummyBossController)
             co_return;
         const float velocity = player->targetVelocity * boss->enemyData.enemyGetCloserSpeedModifier;
-        boss->Activate(player->transform().position(), velocity, 0.2f);
+        boss->Activate(PlayerPosition(), velocity, 0.2f);
         if (saveData->currentLevel > 0)
             boss->OnPositioned(velocity, nullptr);
         co_await WaitForSeconds{0.2f};
