@@ -92,19 +92,22 @@ void MissionListElement::SetMissionData(const Mission& mission, const MissionSav
         frameImage->greyscale = !done;
     if (rewardLabel != nullptr)
         rewardLabel->SetTextDirectly(std::to_string(missionSaveData.reward));
+    // A finished row keeps its name too: a row made for this showing has no earlier one.
+    if (missionNameLabel != nullptr) {
+        if (target > 1)
+            missionNameLabel->SetText(mission.localeKey, std::to_string(target));
+        else
+            missionNameLabel->SetText(mission.localeKey);
+    }
     if (done)
         return;
     if (target > 1) {
-        if (missionNameLabel != nullptr)
-            missionNameLabel->SetText(mission.localeKey, std::to_string(target));
         if (progressSlider != nullptr) {
             progressSlider->SetValueWithoutNotify(static_cast<float>(missionSaveData.progress) /
                                                   static_cast<float>(target));
             progressSlider->gameObject().SetActive(true);
         }
     } else {
-        if (missionNameLabel != nullptr)
-            missionNameLabel->SetText(mission.localeKey);
         if (progressSlider != nullptr)
             progressSlider->gameObject().SetActive(false);
     }
