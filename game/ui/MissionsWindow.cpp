@@ -29,14 +29,6 @@ using Wrappers::QvSdkWrapper;
 
 constexpr const char* kRowsPath = "Panel/Missions/List";
 
-CustomButton* ButtonOn(Runtime::GameObject* object) {
-    if (object == nullptr)
-        return nullptr;
-    auto& button = object->AddComponent<CustomButton>();
-    button.animationTransform = Runtime::Ref<Runtime::UI::RectTransform>(&Runtime::UI::RectOf(*object));
-    return &button;
-}
-
 glm::vec3 WorldPositionOf(const Runtime::UI::RectTransform* rect) {
     return rect != nullptr ? glm::vec3(rect->WorldCenter(), 0.0f) : glm::vec3(0.0f);
 }
@@ -64,9 +56,9 @@ void MissionListElement::Bind() {
     freeReRoll = Links::ObjectAt(root, "ReRoll/Free");
     completedPanel = Links::ObjectAt(root, "Collect");
     collectCanvasGroup = ChildPart<Runtime::UI::CanvasGroup>(root, "Collect").Get();
-    if (auto* collect = ButtonOn(completedPanel))
+    if (auto* collect = Links::AddButton(completedPanel))
         collect->onClick.Add([this] { ClaimReward(); });
-    if (auto* again = ButtonOn(reRollButton))
+    if (auto* again = Links::AddButton(reRollButton))
         again->onClick.Add([this] { ReRoll(); });
 }
 
@@ -159,9 +151,9 @@ void MissionsWindow::Bind() {
     // The template's row is the pattern of every row: it stays hidden and unwired.
     rowTemplate_ = Links::ObjectAt(root, std::string(kRowsPath) + "/Row");
     SetActive(rowTemplate_, false);
-    if (auto* collect = ButtonOn(Links::ObjectAt(root, "Panel/Safe/BonusReady/Collect")))
+    if (auto* collect = Links::AddButton(Links::ObjectAt(root, "Panel/Safe/BonusReady/Collect")))
         collect->onClick.Add([this] { CollectBonus(); });
-    if (auto* close = ButtonOn(Links::ObjectAt(root, "Close")))
+    if (auto* close = Links::AddButton(Links::ObjectAt(root, "Close")))
         close->onClick.Add([this] { Hide(); });
 }
 
