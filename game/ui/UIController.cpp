@@ -12,6 +12,7 @@
 #include "game/ui/Elements.h"
 #include "game/ui/EmbeddedSquareAdPlayer.h"
 #include "game/ui/MenuWindows.h"
+#include "game/ui/MissionsWindow.h"
 #include "game/ui/Modals.h"
 #include "game/ui/ResultWindow.h"
 #include "game/ui/SettingsWindow.h"
@@ -41,15 +42,6 @@ constexpr glm::vec4 kGreen{0.2f, 0.75f, 0.3f, 1.0f};
 template <typename W> W& Window(Runtime::GameObject& canvas, const std::string& name, glm::vec2 min, glm::vec2 max,
                                 glm::vec4 colour) {
     return Build::WindowPanel(canvas, name, min, max, colour).AddComponent<W>();
-}
-
-// A screen that a later part of the game fills in: its place in the canvas, its name and a
-// caption, so that a screenshot shows which one is up.
-UIWindow& PlainWindow(Runtime::GameObject& canvas, const std::string& name, glm::vec4 colour) {
-    auto& window = Window<UIWindow>(canvas, name, {0.0f, 0.0f}, {1.0f, 1.0f}, colour);
-    Build::Label(Build::Panel(window.gameObject(), "Title", {0.0f, 0.85f}, {1.0f, 0.95f}, kClear), "Label", name,
-                 48.0f);
-    return window;
 }
 
 // A window from its template ("Prefabs/UI/<name>") as the canvas's next child. A run that has no
@@ -130,7 +122,7 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
     controller.newCarUnlockedHud = &newCar;
 
     controller.languageSelectionWindow = &BuildLanguageSelectionWindow(root);
-    controller.missionsWindow = &PlainWindow(root, "MissionsWindow", {0.08f, 0.18f, 0.12f, 0.95f});
+    controller.missionsWindow = MissionsWindow::Create(root);
 
     BuildLevelWindows(root, controller);
     BuildModals(root, controller);

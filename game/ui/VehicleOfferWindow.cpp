@@ -22,14 +22,6 @@ using Wrappers::QvSdkWrapper;
 
 constexpr const char* kStatPaths[] = {"Panel/Stats/Health", "Panel/Stats/FirePower", "Panel/Stats/FireRate"};
 
-CustomButton* ButtonAt(Runtime::GameObject* object) {
-    if (object == nullptr)
-        return nullptr;
-    auto& button = object->AddComponent<CustomButton>();
-    button.animationTransform = Runtime::Ref<Runtime::UI::RectTransform>(&Runtime::UI::RectOf(*object));
-    return &button;
-}
-
 } // namespace
 
 // --- Stat bars -----------------------------------------------------------------------------------
@@ -79,8 +71,8 @@ void VehicleOfferWindow::Bind(const std::string& titleKey, const std::string& ac
     extraLabel = Links::LabelAt(root, "Panel/Badge/Label");
     nameLabel = Links::LabelAt(root, "Panel/Name");
     noThanksPanel = ChildPart<Runtime::UI::CanvasGroup>(root, "Decline").Get();
-    accept = ButtonAt(Links::ObjectAt(root, "Accept"));
-    decline = ButtonAt(Links::ObjectAt(root, "Decline"));
+    accept = Links::AddButton(Links::ObjectAt(root, "Accept"));
+    decline = Links::AddButton(Links::ObjectAt(root, "Decline"));
     if (accept != nullptr)
         accept->onClick.Add([this] { SelectVehicle(); });
     if (decline != nullptr)

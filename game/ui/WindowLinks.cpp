@@ -2,10 +2,12 @@
 
 #include "core/engine/SceneObjectTemplates.h"
 #include "core/logging/Log.h"
+#include "game/ui/CustomButton.h"
 #include "game/ui/UiGeometry.h"
 #include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/World.h"
+#include "runtime/ui/RectTransform.h"
 
 namespace Game::UI::Links {
 
@@ -27,6 +29,14 @@ Runtime::GameObject* FromTemplate(Runtime::GameObject& canvas, const std::string
 
 Velmora::Localization::Label* LabelAt(const Runtime::GameObject& root, std::string_view path) {
     return ChildPart<Velmora::Localization::Label>(root, path).Get();
+}
+
+CustomButton* AddButton(Runtime::GameObject* object) {
+    if (object == nullptr)
+        return nullptr;
+    auto& button = object->AddComponent<CustomButton>();
+    button.animationTransform = Runtime::Ref<Runtime::UI::RectTransform>(&Runtime::UI::RectOf(*object));
+    return &button;
 }
 
 Runtime::GameObject* ObjectAt(const Runtime::GameObject& root, std::string_view path) {

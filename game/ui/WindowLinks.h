@@ -11,6 +11,9 @@ class GameObject;
 namespace Velmora::Localization {
 class Label;
 }
+namespace Game::UI {
+class CustomButton;
+}
 
 // What the windows laid out by templates share: the way to the game through their controller,
 // switching a part that may be missing, and their creation from the template.
@@ -34,6 +37,8 @@ void SetActive(Runtime::GameObject* object, bool active);
 Runtime::GameObject* FromTemplate(Runtime::GameObject& canvas, const std::string& path, const std::string& name);
 // The translated label below `root` at `path`, or null.
 Velmora::Localization::Label* LabelAt(const Runtime::GameObject& root, std::string_view path);
+// The game's button on `object` (it scales that object when pressed); null without the object.
+CustomButton* AddButton(Runtime::GameObject* object);
 // The object below `root` at `path`, or null.
 Runtime::GameObject* ObjectAt(const Runtime::GameObject& root, std::string_view path);
 

@@ -73,7 +73,7 @@ public:
     static constexpr const char* SheetObjectName = "PurchaseSheet";
     static constexpr int SortingOrder = 30100;
     static constexpr const char* StoreFileName = "simulated-store.json";
-    static constexpr const char* SigningKeyPath = "Plugins/simulated-store-key"; // .pem
+    static constexpr const char* SigningKeyPath = "Plugins/simulated-store-key.pem"; // named whole: no resource extension is ".pem"
 
     // The store file in the current data folder, and the signing key from the resources, unless given.
     SimulatedInAppPurchases();

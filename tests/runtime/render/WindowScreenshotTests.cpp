@@ -228,61 +228,104 @@ std::optional<glm::ivec2> FindGrenadeMarker(const Image& screen) {
     return std::nullopt;
 }
 
-TEST(WindowScreenshotTest, PersonPlaysWithTheMouse) {
-    const auto xvfb = Testing::FindOnPath("Xvfb");
-    const auto xdotool = Testing::FindOnPath("xdotool");
-    if (!xvfb || !xdotool)
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    constexpr int kWidth = Runtime::DesktopBackend::kDefaultWidth;
-    constexpr int kHeight = Runtime::DesktopBackend::kDefaultHeight;
-    constexpr int left = (Testing::Xvfb::kScreenWidth - kWidth) / 2;
-    constexpr int top = (Testing::Xvfb::kScreenHeight - kHeight) / 2;
-    Testing::TempDir data;
-    fs::create_directories(data / "screen");
-    Testing::Xvfb server(*xvfb, data / "screen");
-    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
-    const fs::path errors = data / "window.txt";
-    const fs::path events = data / "events.log";
-    Testing::Child game = Testing::Child::Spawn({Testing::ProgramPath().string(), "--data-dir", (data / "game").string(),
-                                                 "--event-log", events.string()},
-                                                server.display, errors);
-    // The mouse as a person moves it: window points on the X screen (no window manager: the
-    // window sits at the centre).
-    const auto mouse = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), xdotool->string());
-        Testing::Child run = Testing::Child::Spawn(args, server.display, data / "xdotool.txt");
+// The game in a window on a private X screen, and a person at it: the mouse moves and clicks
+// through xdotool at window points (no window manager: the window sits at the centre of the
+// screen), and the person looks at the screen as Xvfb keeps it. The game keeps its data folder
+// over its runs, as a phone keeps the app's.
+class WindowedGame {
+public:
+    static constexpr int kWidth = Runtime::DesktopBackend::kDefaultWidth;
+    static constexpr int kHeight = Runtime::DesktopBackend::kDefaultHeight;
+    static constexpr int kLeft = (Testing::Xvfb::kScreenWidth - kWidth) / 2;
+    static constexpr int kTop = (Testing::Xvfb::kScreenHeight - kHeight) / 2;
+
+    WindowedGame(const fs::path& xvfb, fs::path xdotool)
+        : xdotool_(std::move(xdotool)), screenFolder_((fs::create_directories(data / "screen"), data / "screen")),
+          server_(xvfb, screenFolder_) {}
+    WindowedGame(const WindowedGame&) = delete;
+    WindowedGame& operator=(const WindowedGame&) = delete;
+
+    bool ServerStarted() const { return !server_.display.empty(); }
+    void Start() {
+        game_.emplace(Testing::Child::Spawn({Testing::ProgramPath().string(), "--data-dir", (data / "game").string(),
+                                             "--event-log", events.string()},
+                                            server_.display, errors));
+    }
+    // The window closed as the desktop closes it; the game saves and ends well.
+    void Stop() {
+        ASSERT_TRUE(game_.has_value());
+        kill(game_->pid, SIGTERM);
+        ASSERT_EQ(game_->Wait(), 0) << Testing::ReadFile(errors);
+        game_.reset();
+    }
+
+    void Mouse(std::vector<std::string> args) const {
+        args.insert(args.begin(), xdotool_.string());
+        Testing::Child run = Testing::Child::Spawn(args, server_.display, data / "xdotool.txt");
         ASSERT_EQ(run.Wait(), 0) << Testing::ReadFile(data / "xdotool.txt");
-    };
-    const auto at = [](int x, int y) {
-        return std::vector<std::string>{"mousemove", std::to_string(left + x), std::to_string(top + y)};
-    };
+    }
+    static std::vector<std::string> At(int x, int y) {
+        return {"mousemove", std::to_string(kLeft + x), std::to_string(kTop + y)};
+    }
+    void Click(int x, int y) const {
+        auto click = At(x, y);
+        click.insert(click.end(), {"click", "1"});
+        Mouse(click);
+    }
+    std::optional<Image> Screen() const {
+        return ReadScreenRect(screenFolder_ / "Xvfb_screen0", kLeft, kTop, kWidth, kHeight);
+    }
     // Waits until the window shows what `shows` looks for; each screen comes when the game has
     // got there, however long that takes, within a generous safety limit.
-    const auto waitFor = [&](const char* what, auto shows) {
+    template <typename Shows> bool WaitFor(const char* what, Shows shows) const {
         const auto end = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < end) {
-            if (const auto screen = ReadScreenRect(data / "screen" / "Xvfb_screen0", left, top, kWidth, kHeight);
-                screen && shows(*screen))
+            if (const auto screen = Screen(); screen && shows(*screen))
                 return true;
             std::this_thread::sleep_for(50ms);
         }
         ADD_FAILURE() << what << " never showed\n" << Testing::ReadFile(errors);
         return false;
-    };
-    // The privacy pop-up: a light panel with the green accept button.
-    ASSERT_TRUE(waitFor("the privacy pop-up", [](const Image& s) {
-        return Near(s, 225, 300, 245, 245, 240) && Near(s, 120, 520, 48, 160, 85);
-    }));
-    auto click = at(225, 510);
-    click.insert(click.end(), {"click", "1"});
-    mouse(click);
-    // The menu: the blue icon of the first world at the strip's left end and the green "Tap to play".
-    ASSERT_TRUE(waitFor("the menu", [](const Image& s) {
-        return Near(s, 33, 145, 77, 140, 230) && Near(s, 120, 770, 50, 190, 75);
-    }));
-    click = at(225, 740);
-    click.insert(click.end(), {"click", "1"});
-    mouse(click);
+    }
+    std::string EventLog() const { return Testing::ReadFile(events); }
+
+    Testing::TempDir data;
+    const fs::path errors = data / "window.txt";
+    const fs::path events = data / "events.log";
+
+private:
+    fs::path xdotool_;
+    fs::path screenFolder_;
+    Testing::Xvfb server_;
+    std::optional<Testing::Child> game_;
+};
+
+// The privacy pop-up: a light panel with the green accept button.
+bool ShowsPrivacyPopUp(const Image& s) {
+    return Near(s, 225, 300, 245, 245, 240) && Near(s, 120, 520, 48, 160, 85);
+}
+// The menu: the blue icon of the first world at the strip's left end and the green "Tap to play".
+bool ShowsMenu(const Image& s) {
+    return Near(s, 33, 145, 77, 140, 230) && Near(s, 120, 770, 50, 190, 75);
+}
+
+TEST(WindowScreenshotTest, PersonPlaysWithTheMouse) {
+    const auto xvfb = Testing::FindOnPath("Xvfb");
+    const auto xdotool = Testing::FindOnPath("xdotool");
+    if (!xvfb || !xdotool)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    constexpr int kWidth = WindowedGame::kWidth;
+    constexpr int kHeight = WindowedGame::kHeight;
+    WindowedGame window(*xvfb, *xdotool);
+    ASSERT_TRUE(window.ServerStarted()) << "Xvfb did not start";
+    window.Start();
+    const auto mouse = [&](const std::vector<std::string>& args) { window.Mouse(args); };
+    const auto at = &WindowedGame::At;
+    const auto waitFor = [&](const char* what, auto shows) { return window.WaitFor(what, shows); };
+    ASSERT_TRUE(waitFor("the privacy pop-up", ShowsPrivacyPopUp));
+    window.Click(225, 510);
+    ASSERT_TRUE(waitFor("the menu", ShowsMenu));
+    window.Click(225, 740);
     // The gameplay HUD: the player's green and the enemy's red hit-point bars.
     ASSERT_TRUE(waitFor("the gameplay HUD", [](const Image& s) {
         return Near(s, 30, 167, 60, 200, 80) && Near(s, 420, 167, 240, 70, 60);
@@ -293,7 +336,7 @@ TEST(WindowScreenshotTest, PersonPlaysWithTheMouse) {
     // the top left corner, where its limits hold it, so its place is known from the finger's
     // moves from then on. When no gunner shows, the crosshair sweeps the upper half. A grenade stuck
     // to the car is tapped off (its first time stops the game until it is).
-    const auto gameLog = [&] { return Testing::ReadFile(events); };
+    const auto gameLog = [&] { return window.EventLog(); };
     const auto ended = [&] {
         const std::string text = gameLog();
         return text.find(" level_completed ") != std::string::npos || text.find(" level_failed ") != std::string::npos;
@@ -320,13 +363,11 @@ TEST(WindowScreenshotTest, PersonPlaysWithTheMouse) {
     int sweep = 0;
     const auto deadline = std::chrono::steady_clock::now() + 240s;
     while (!ended() && std::chrono::steady_clock::now() < deadline) {
-        const auto screen = ReadScreenRect(data / "screen" / "Xvfb_screen0", left, top, kWidth, kHeight);
+        const auto screen = window.Screen();
         // A grenade stuck to the car: the finger lifts and taps its marker, then presses again.
         if (const auto grenade = screen ? FindGrenadeMarker(*screen) : std::nullopt) {
             mouse({"mouseup", "1"});
-            auto tap = at(grenade->x, grenade->y);
-            tap.insert(tap.end(), {"click", "1"});
-            mouse(tap);
+            window.Click(grenade->x, grenade->y);
             press();
             std::this_thread::sleep_for(100ms);
             continue;
@@ -346,7 +387,7 @@ TEST(WindowScreenshotTest, PersonPlaysWithTheMouse) {
         std::this_thread::sleep_for(60ms);
     }
     mouse({"mouseup", "1"});
-    EXPECT_TRUE(ended()) << "the level never ended\n" << gameLog() << Testing::ReadFile(errors);
+    EXPECT_TRUE(ended()) << "the level never ended\n" << gameLog() << Testing::ReadFile(window.errors);
     // The result window: the game's view behind a dark blue panel down the screen's left side.
     EXPECT_TRUE(waitFor("the result window", [](const Image& s) {
         for (const int y : {300, 450, 600, 750})
@@ -355,14 +396,104 @@ TEST(WindowScreenshotTest, PersonPlaysWithTheMouse) {
         return true;
     }));
 
-    kill(game.pid, SIGTERM);
-    ASSERT_EQ(game.Wait(), 0) << Testing::ReadFile(errors);
-    const std::string log = Testing::ReadFile(events);
+    window.Stop();
+    const std::string log = window.EventLog();
     EXPECT_NE(log.find(" gdpr_confirmed"), std::string::npos) << log;
     EXPECT_NE(log.find(" level_start level_id=0"), std::string::npos) << log;
     EXPECT_NE(log.find(" state:Playing"), std::string::npos) << log;
     EXPECT_NE(log.find(" state:LevelEnd"), std::string::npos) << log;
     EXPECT_NE(log.find(" level_completed level_id=0"), std::string::npos) << log;
+}
+
+// The store's line for a product in the simulated store's file: what the store holds of it.
+std::string StoreLine(const std::string& storeFile, const std::string& productId) {
+    const auto at = storeFile.find("\"productId\": \"" + productId + "\"");
+    if (at == std::string::npos)
+        return {};
+    const auto start = storeFile.rfind('\n', at) + 1;
+    return storeFile.substr(start, storeFile.find('\n', at) - start);
+}
+
+constexpr const char* kBought[] = {"no_ads", "vehicle_bandit"};
+
+// A person buys no adverts, then a premium vehicle, with the mouse only, through the simulated
+// store's purchase sheet. The menu's buttons come from the second start on (the first start only
+// offers to play), so the game is closed and opened again after the privacy pop-up.
+TEST(WindowScreenshotTest, PersonBuysWithTheMouse) {
+    const auto xvfb = Testing::FindOnPath("Xvfb");
+    const auto xdotool = Testing::FindOnPath("xdotool");
+    if (!xvfb || !xdotool)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    WindowedGame window(*xvfb, *xdotool);
+    ASSERT_TRUE(window.ServerStarted()) << "Xvfb did not start";
+    window.Start();
+    ASSERT_TRUE(window.WaitFor("the privacy pop-up", ShowsPrivacyPopUp));
+    window.Click(225, 510);
+    ASSERT_TRUE(window.WaitFor("the menu", ShowsMenu));
+    window.Stop();
+
+    // The red no-ads button on the menu's left, and the red car.
+    const auto noAdsButton = [](const Image& s) { return Near(s, 20, 405, 217, 51, 64); };
+    const auto redCar = [](const Image& s) { return Near(s, 250, 420, 190, 26, 20); };
+    const auto blackCar = [](const Image& s) { return Near(s, 250, 420, 27, 26, 28); };
+    // The store's sheet: a white panel over the bottom of the screen with its green "Buy".
+    const auto purchaseSheet = [](const Image& s) {
+        return Near(s, 225, 560, 250, 250, 250) && Near(s, 225, 675, 0, 135, 84);
+    };
+    window.Start();
+    ASSERT_TRUE(window.WaitFor("the menu with its no-ads button", [&](const Image& s) {
+        return ShowsMenu(s) && noAdsButton(s) && redCar(s);
+    }));
+    window.Click(56, 425);
+    // The no-ads modal: a purple panel with the green price button.
+    ASSERT_TRUE(window.WaitFor("the no-ads modal", [](const Image& s) {
+        return Near(s, 225, 260, 76, 31, 89) && Near(s, 314, 491, 51, 191, 76);
+    }));
+    window.Click(314, 491);
+    ASSERT_TRUE(window.WaitFor("the purchase sheet for no adverts", purchaseSheet));
+    window.Click(225, 675);
+    ASSERT_TRUE(window.WaitFor("the menu without its no-ads button", [&](const Image& s) {
+        return ShowsMenu(s) && !noAdsButton(s) && Near(s, 20, 405, 68, 69, 71);
+    }));
+
+    // The garage: the premium Bandit on top with its price button, the Jeep below it the one in use
+    // (its row green).
+    const auto garage = [](const Image& s) { return Near(s, 30, 140, 158, 76, 204); };
+    window.Click(393, 316);
+    ASSERT_TRUE(window.WaitFor("the garage", [&](const Image& s) {
+        return garage(s) && Near(s, 371, 192, 51, 191, 76) && Near(s, 30, 540, 51, 178, 76);
+    }));
+    window.Click(371, 192);
+    ASSERT_TRUE(window.WaitFor("the purchase sheet for the Bandit", purchaseSheet));
+    window.Click(225, 675);
+    // The bought vehicle is taken at once: the garage closes on the menu with the black Bandit.
+    ASSERT_TRUE(window.WaitFor("the menu with the Bandit", [&](const Image& s) { return ShowsMenu(s) && blackCar(s); }));
+    window.Click(393, 316);
+    ASSERT_TRUE(window.WaitFor("the garage with the Bandit owned", [&](const Image& s) {
+        return garage(s) && Near(s, 371, 192, 158, 76, 204) && Near(s, 30, 540, 51, 76, 140);
+    }));
+    // Both purchases granted and saved, the game tells the store it has them (a moment later: the
+    // record is saved first).
+    const fs::path storeFile = window.data / "game" / "simulated-store.json";
+    const auto acknowledged = [&] {
+        const std::string store = Testing::ReadFile(storeFile);
+        return std::all_of(std::begin(kBought), std::end(kBought), [&](const char* product) {
+            const std::string line = StoreLine(store, product);
+            return line.find("\"state\": \"owned\"") != std::string::npos &&
+                   line.find("\"acknowledged\": true") != std::string::npos;
+        });
+    };
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (!acknowledged() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(acknowledged()) << Testing::ReadFile(storeFile);
+    window.Stop();
+
+    // And kept: opened again, the game shows no no-ads button and drives the Bandit.
+    window.Start();
+    EXPECT_TRUE(window.WaitFor("the menu, opened again, without adverts and with the Bandit",
+                               [&](const Image& s) { return ShowsMenu(s) && !noAdsButton(s) && blackCar(s); }));
+    window.Stop();
 }
 
 } // namespace
