@@ -77,6 +77,13 @@ std::vector<DestroyablePart*> GunnerHeads(const EnemyController& enemy) {
     return heads;
 }
 
+// Where the player is on the road: its car drives on below the actor's own node, which stays
+// where the level put it.
+glm::vec3 PlayerPosition(const PlayerController& player) {
+    const VehicleController* car = player.FirstVehicle();
+    return car != nullptr ? car->transform().position() : player.transform().position();
+}
+
 } // namespace
 
 // --- State ---------------------------------------------------------------------------------------
@@ -443,7 +450,7 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
 
     EnemyController* boss = dummyBossController.Get();
     if (boss != nullptr && level->bossIntro) {
-        boss->Activate(player->transform().position(),
+        boss->Activate(PlayerPosition(*player),
                        player->targetVelocity * boss->enemyData.enemyGetCloserSpeedModifier, 0.2f);
         co_await WaitForSeconds{1.5f};
         if (left())
@@ -455,7 +462,7 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
     for (EnemyController* enemy : encounterEnemies) {
         if (!encounterContainsGrenadiers)
             encounterContainsGrenadiers = HasGrenadier(*enemy);
-        enemy->Activate(player->transform().position(), player->targetVelocity, 1.0f);
+        enemy->Activate(PlayerPosition(*player), player->targetVelocity, 1.0f);
         for (VehicleController* vehicle : enemy->Vehicles())
             if (auto* car = vehicle->gameObject().GetComponent<CarController>())
                 levelConnections_.emplace_back(
@@ -466,12 +473,12 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
     }
 
     if (shop && shopInstance) {
-        shopInstance->transform().SetPosition(player->transform().position() + glm::vec3(-32.0f, 0.0f, 8.0f));
+        shopInstance->transform().SetPosition(PlayerPosition(*player) + glm::vec3(-32.0f, 0.0f, 8.0f));
         shopInstance->SetActive(true);
     }
     if (steal && stealVehicleInstance) {
         const float side = nextCamera == CameraType::Right ? 6.0f : -6.0f;
-        stealVehicleInstance->transform().SetPosition(player->transform().position() + glm::vec3(-32.0f, 0.0f, side));
+        stealVehicleInstance->transform().SetPosition(PlayerPosition(*player) + glm::vec3(-32.0f, 0.0f, side));
         stealVehicleInstance->InitializeForSteal();
         stealVehicleInstance->gameObject().SetActive(true);
     }
@@ -489,7 +496,7 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
             int chasing = 0;
             for (EnemyController* enemy : EncounterEnemies(index))
                 if (!enemy->isDestroyed)
-                    chasing += enemy->UpdateChasing(player->targetVelocity, player->transform().position());
+                    chasing += enemy->UpdateChasing(player->targetVelocity, PlayerPosition(*player));
             if (chasing <= 0)
                 break;
             co_await NextFrame{};
@@ -751,7 +758,7 @@ Runtime::Routine GameController::ProcessEndEncounter() {
         if (left() || !dummyBossController)
             co_return;
         const float velocity = player->targetVelocity * boss->enemyData.enemyGetCloserSpeedModifier;
-        boss->Activate(player->transform().position(), velocity, 0.2f);
+        boss->Activate(PlayerPosition(*player), velocity, 0.2f);
         if (saveData->currentLevel > 0)
             boss->OnPositioned(velocity, nullptr);
         co_await WaitForSeconds{0.2f};
