@@ -1,15 +1,25 @@
 #include "crosspromo/CrossPromoTypes.h"
 
 #include "core/reflection/TypeRegistry.h"
+#include "core/services/CoreService.h"
+#include "core/services/ServiceAttributes.h"
 #include "crosspromo/CrossPromoConfigNode.h"
+#include "crosspromo/CrossPromoService.h"
 #include "crosspromo/IAdFilter.h"
 #include "crosspromo/IAdSignature.h"
 #include "crosspromo/IClickTarget.h"
 #include "crosspromo/IImpressionTarget.h"
 #include "crosspromo/IWaterfallsSource.h"
+#include "crosspromo/targets/ClickTargets.h"
+#include "crosspromo/targets/DefaultImpressionTarget.h"
+#include "crosspromo/targets/LocalAdFilter.h"
+#include "crosspromo/targets/StoreLinks.h"
 #include "crosspromo/vuxo/QueueRecords.h"
 #include "crosspromo/vuxo/VuxoConfigNode.h"
+#include "crosspromo/vuxo/VuxoImpressionTarget.h"
+#include "crosspromo/vuxo/VuxoWaterfallSource.h"
 
+#include <map>
 #include <string>
 
 namespace Velmora::CrossPromo {
@@ -65,6 +75,28 @@ void RegisterContracts(TypeRegistry& types) {
     types.Record<IClickTarget>("Velmora.CrossPromo.IClickTarget", Module).Interface();
     types.Record<IAdFilter>("Velmora.CrossPromo.IAdFilter", Module).Interface();
     types.Record<IAdSignature>("Velmora.CrossPromo.IAdSignature", Module).Interface();
+    // The content description handed to the web-view plug-in.
+    (void)types.Of<std::map<std::string, std::string>>();
+}
+
+void RegisterService(TypeRegistry& types) {
+    types.Record<StoreLinksConfigNode>("Velmora.CrossPromo.StoreLinksConfigNode", Module)
+        .Base<Config::ConfigNode>()
+        .Field("storeWebHost", &StoreLinksConfigNode::storeWebHost)
+        .Field("storeDetailsPageUrl", &StoreLinksConfigNode::storeDetailsPageUrl);
+    types.Record<DefaultImpressionTarget>("Velmora.CrossPromo.DefaultImpressionTarget", Module)
+        .Implements<IImpressionTarget>();
+    types.Record<RedirectAndOpenStoreClickTarget>("Velmora.CrossPromo.RedirectAndOpenStoreClickTarget", Module)
+        .Implements<IClickTarget>();
+    types.Record<DefaultClickTarget>("Velmora.CrossPromo.DefaultClickTarget", Module).Implements<IClickTarget>();
+    types.Record<LocalAdFilter>("Velmora.CrossPromo.LocalAdFilter", Module).Implements<IAdFilter>();
+    types.Record<EditorAdFilter>("Velmora.CrossPromo.EditorAdFilter", Module).Implements<IAdFilter>();
+    types.Record<CrossPromoService>("Velmora.CrossPromo.CrossPromoService", Module)
+        .Base<CoreService>()
+        .With(InitializeAfterServicesAttribute(std::vector<std::string>{"Velmora.Privacy.IConsentService",
+                                                                        "Velmora.AdvertisingId.IAdvertisingIdService",
+                                                                        "Velmora.Metadata.IApplicationMetadataService"}))
+        .With(RequiredServicesAttribute(std::vector<std::string>{"Velmora.Assets.IAssetsService"}));
 }
 
 template <typename Element>
@@ -95,6 +127,23 @@ void RegisterVuxo(TypeRegistry& types) {
         .Field("queryForEmbeddedSquare", &VuxoConfigNode::queryForEmbeddedSquare)
         .Field("queryForInterstitials", &VuxoConfigNode::queryForInterstitials)
         .Field("queryForRewarded", &VuxoConfigNode::queryForRewarded);
+    types.Record<VuxoWaterfallSource>("Velmora.CrossPromo.Vuxo.VuxoWaterfallSource", Module)
+        .Implements<IWaterfallsSource>();
+    types.Record<VuxoImpressionTarget>("Velmora.CrossPromo.Vuxo.VuxoImpressionTarget", Module)
+        .Implements<IImpressionTarget>();
+    types.Record<PayloadBase>("Velmora.CrossPromo.Vuxo.PayloadBase", Module)
+        .Field("tracking_idfa", &PayloadBase::idfa)
+        .Field("tracking_idfv", &PayloadBase::idfv)
+        .Field("app_id", &PayloadBase::appId);
+    types.Record<EventPayload>("Velmora.CrossPromo.Vuxo.EventPayload", Module)
+        .Base<PayloadBase>()
+        .Field("event_type", &EventPayload::eventType)
+        .Field("placement_name", &EventPayload::adUnitType)
+        .Field("promoted_app_name", &EventPayload::promotedAppName)
+        .Field("promoted_app_id", &EventPayload::promotedAppId)
+        .Field("promoted_app_type", &EventPayload::promotedAppType)
+        .Field("url", &EventPayload::clickTrackingUrl)
+        .Field("asset", &EventPayload::assetUrl);
     types.Record<QueuePayload>("Velmora.CrossPromo.Vuxo.QueuePayload", Module)
         .Field("idfa", &QueuePayload::idfa)
         .Field("idfv", &QueuePayload::idfv)
@@ -147,6 +196,7 @@ void RegisterCrossPromoTypes(TypeRegistry& types) {
     RegisterEnumerations(types);
     RegisterConfiguration(types);
     RegisterContracts(types);
+    RegisterService(types);
     RegisterVuxo(types);
 }
 

@@ -385,7 +385,7 @@ void GameController::BehaviourHostOnApplicationPause(bool pauseStatus) {
     const int maxOfflineTime = playerConfig ? playerConfig->maxOfflineTime : 240;
     if (pauseStatus) {
         Notifications::ClearNotifications();
-        Notifications::HandleNotifications(TimeToUnlockNextVehicle(), maxOfflineTime);
+        Notifications::HandleNotifications(NewVehicleNotificationSpan(), maxOfflineTime);
         UpdateLastOnlineTime();
         return;
     }
@@ -403,7 +403,7 @@ void GameController::BehaviourHostOnApplicationPause(bool pauseStatus) {
 
 void GameController::BehaviourHostOnApplicationQuit() {
     Notifications::ClearNotifications();
-    Notifications::HandleNotifications(TimeToUnlockNextVehicle(), playerConfig ? playerConfig->maxOfflineTime : 240);
+    Notifications::HandleNotifications(NewVehicleNotificationSpan(), playerConfig ? playerConfig->maxOfflineTime : 240);
     UpdateLastOnlineTime();
 }
 

@@ -163,6 +163,8 @@ public:
     [[nodiscard]] const PlayerVehicleData* GetNextVehicle() const;
     void StartUnlockingNextVehicle();
     [[nodiscard]] Velmora::TimeSpan TimeToUnlockNextVehicle() const;
+    // The span the new-vehicle notification waits: zero when no timed vehicle is left.
+    [[nodiscard]] Velmora::TimeSpan NewVehicleNotificationSpan() const;
     void CheckForNewVehicle();
     const PlayerVehicleData* GetNextLevelVehicle();
     const PlayerVehicleData* UnlockNextLevelVehicle();

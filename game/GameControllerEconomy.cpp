@@ -16,6 +16,7 @@
 #include "game/IGameplayHud.h"
 #include "game/economy/Economy.h"
 #include "game/missions/MissionsController.h"
+#include "game/vehicles/VehicleOwnership.h"
 #include "runtime/time/Clock.h"
 
 #include <algorithm>
@@ -28,10 +29,6 @@ namespace {
 using Velmora::Core;
 using Velmora::DateTime;
 using Velmora::TimeSpan;
-
-bool Owns(const SaveData& save, const std::string& id) {
-    return std::find(save.unlockedVehicles.begin(), save.unlockedVehicles.end(), id) != save.unlockedVehicles.end();
-}
 
 } // namespace
 
@@ -119,35 +116,32 @@ void GameController::UpdateOfflineEarnings(bool clear) {
 }
 
 // --- Vehicle ownership ---------------------------------------------------------------------------
+// The rules live in VehicleOwnership; the controller saves, selects and tells the interface.
 
 const PlayerVehicleData* GameController::GetNextVehicle() const {
-    if (!playerConfig)
-        return nullptr;
-    for (const auto& id : playerConfig->timeUnlockableVehicles) {
-        if (Owns(*saveData, id) || (saveData->fbLoginVariant == 2 && id == playerConfig->fbLoginVehicle))
-            continue;
-        return playerConfig->GetPlayerVehicle(id);
-    }
-    return nullptr;
+    return playerConfig ? VehicleOwnership::GetNextVehicle(*playerConfig, *saveData) : nullptr;
 }
 
 void GameController::StartUnlockingNextVehicle() {
-    if (GetNextVehicle() == nullptr)
-        return;
-    saveData->nexVehicleUnlockDate.ticks =
-        Now().ticks + static_cast<std::int64_t>(static_cast<double>(playerConfig->unlockingNewCarTime) * TimeSpan::TicksPerHour);
+    if (playerConfig)
+        VehicleOwnership::StartUnlockingNextVehicle(*playerConfig, *saveData, Now());
 }
 
 TimeSpan GameController::TimeToUnlockNextVehicle() const {
-    return {saveData ? saveData->nexVehicleUnlockDate.ticks - Now().ticks : 0};
+    return saveData ? VehicleOwnership::TimeToUnlockNextVehicle(*saveData, Now()) : TimeSpan{};
+}
+
+TimeSpan GameController::NewVehicleNotificationSpan() const {
+    // With no timed vehicle left the date is stale: a future one would announce a car that never comes.
+    return GetNextVehicle() != nullptr ? TimeToUnlockNextVehicle() : TimeSpan{};
 }
 
 void GameController::CheckForNewVehicle() {
-    const PlayerVehicleData* next = GetNextVehicle();
-    if (next == nullptr || TimeToUnlockNextVehicle().ticks >= TimeSpan::TicksPerSecond)
+    if (!playerConfig)
         return;
-    saveData->unlockedVehicles.push_back(next->vehicleId);
-    StartUnlockingNextVehicle();
+    const PlayerVehicleData* next = VehicleOwnership::UnlockDueVehicle(*playerConfig, *saveData, Now());
+    if (next == nullptr)
+        return;
     SaveData();
     if (uiController != nullptr)
         uiController->newCarUnlockedHud->TryShow(next->vehicleName);
@@ -156,62 +150,33 @@ void GameController::CheckForNewVehicle() {
 const PlayerVehicleData* GameController::GetNextLevelVehicle() {
     if (!playerConfig)
         return nullptr;
-    const auto& track = playerConfig->levelUnlockableVehicles;
-    const auto qualifies = [this](const std::string& id) {
-        return !Owns(*saveData, id) && !(saveData->fbLoginVariant == 2 && id == playerConfig->fbLoginVehicle);
-    };
-    if (std::none_of(track.begin(), track.end(), qualifies))
-        return nullptr;
-    const auto count = static_cast<int>(track.size());
-    const auto index = [&] { return std::max(saveData->nextLevelVehicleIndex - 1, 0) % count; };
-    while (!qualifies(track[static_cast<std::size_t>(index())]))
-        ++saveData->nextLevelVehicleIndex;
-    SaveData();
-    return playerConfig->GetPlayerVehicle(track[static_cast<std::size_t>(index())]);
+    const PlayerVehicleData* vehicle = VehicleOwnership::GetNextLevelVehicle(*playerConfig, *saveData);
+    if (vehicle != nullptr)
+        SaveData();
+    return vehicle;
 }
 
 const PlayerVehicleData* GameController::UnlockNextLevelVehicle() {
-    const PlayerVehicleData* vehicle = GetNextLevelVehicle();
-    if (vehicle != nullptr) {
-        saveData->unlockedVehicles.push_back(vehicle->vehicleId);
+    const PlayerVehicleData* vehicle =
+        playerConfig ? VehicleOwnership::UnlockNextLevelVehicle(*playerConfig, *saveData) : nullptr;
+    if (vehicle != nullptr)
         SaveData();
-    }
     return vehicle;
 }
 
 bool GameController::CanVehicleBeRent(const std::string& id) const {
-    if (!playerConfig)
-        return false;
-    const auto& rentable = playerConfig->rentVehicles;
-    if (std::find(rentable.begin(), rentable.end(), id) == rentable.end() || Owns(*saveData, id))
-        return false;
-    const auto entry = std::find_if(saveData->rents.begin(), saveData->rents.end(),
-                                    [&id](const RentSaveData& rent) { return rent.vehicleId == id; });
-    return entry == saveData->rents.end() || entry->nextRentTime.ticks - Now().ticks < TimeSpan::TicksPerSecond;
+    return playerConfig && VehicleOwnership::CanVehicleBeRent(*playerConfig, *saveData, id, Now());
 }
 
 bool GameController::RentVehicle(const std::string& id) {
-    const PlayerVehicleData* vehicle = playerConfig ? playerConfig->GetPlayerVehicle(id) : nullptr;
-    if (vehicle == nullptr || !CanVehicleBeRent(id))
+    if (!playerConfig || !VehicleOwnership::RentVehicle(*playerConfig, *saveData, id, Now()))
         return false;
-    auto entry = std::find_if(saveData->rents.begin(), saveData->rents.end(),
-                              [&id](const RentSaveData& rent) { return rent.vehicleId == id; });
-    if (entry == saveData->rents.end())
-        entry = saveData->rents.insert(saveData->rents.end(), RentSaveData{id, {}});
-    entry->nextRentTime.ticks =
-        Now().ticks + static_cast<std::int64_t>(static_cast<double>(vehicle->rentDelay) * TimeSpan::TicksPerHour);
-    // A second rental keeps the vehicle to return to: else the player ends in one they do not own.
-    if (saveData->resetToVehicle.empty())
-        saveData->resetToVehicle = saveData->currentVehicleId;
     return SetPlayerVehicle(id);
 }
 
 void GameController::ClearRentVehicle() {
-    if (saveData->resetToVehicle.empty())
-        return;
-    saveData->currentVehicleId = saveData->resetToVehicle;
-    saveData->resetToVehicle.clear();
-    SaveData();
+    if (VehicleOwnership::ClearRentVehicle(*saveData))
+        SaveData();
 }
 
 bool GameController::SetPlayerVehicle(const std::string& id) {

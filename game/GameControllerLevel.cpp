@@ -21,6 +21,7 @@
 #include "game/records/PlayerConfig.h"
 #include "game/records/SaveData.h"
 #include "game/road/ChunksController.h"
+#include "game/vehicles/VehicleOwnership.h"
 #include "game/ui/LevelWindows.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/Modals.h"
@@ -120,8 +121,7 @@ float GameController::EncounterEnemiesHp() const {
 }
 
 bool GameController::OwnsVehicle(const std::string& id) const {
-    return std::find(saveData->unlockedVehicles.begin(), saveData->unlockedVehicles.end(), id) !=
-           saveData->unlockedVehicles.end();
+    return VehicleOwnership::IsOwned(*saveData, id);
 }
 
 bool GameController::IsLastEncounter() const {

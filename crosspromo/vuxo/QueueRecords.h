@@ -92,3 +92,26 @@ public:
 };
 
 } // namespace Velmora::CrossPromo::Vuxo
+
+namespace Velmora::CrossPromo::Vuxo {
+
+// What every event to the server carries about the sending device and app.
+struct PayloadBase {
+    std::string idfa;
+    // Never known on this platform: written empty.
+    std::string idfv;
+    std::string appId;
+};
+
+// One "api/event": a display of an ad that has no tracking address of its own.
+struct EventPayload : PayloadBase {
+    std::string eventType = "display";
+    std::string adUnitType;
+    std::string promotedAppName;
+    std::string promotedAppId;
+    std::string promotedAppType;
+    std::string clickTrackingUrl;
+    std::string assetUrl;
+};
+
+} // namespace Velmora::CrossPromo::Vuxo

@@ -10,6 +10,7 @@
 #include "game/iap/IPurchaseViews.h"
 #include "game/records/PlayerConfig.h"
 #include "game/records/SaveData.h"
+#include "game/ui/ChangeCarWindow.h"
 #include "game/ui/Modals.h"
 #include "game/ui/UIController.h"
 #include "game/wrappers/QvSdkWrapper.h"
@@ -44,8 +45,8 @@ std::vector<std::string> SplitLedger(const std::string& text) {
     return hashes;
 }
 
-// The game's windows as the purchase controller drives them. The garage selects through the game
-// controller (saving the record) and closes.
+// The game's windows as the purchase controller drives them. A vehicle bought in the open garage
+// goes through the garage's own selection (saving the record, closing it, showing the menu).
 class GameViews final : public IPurchaseViews {
 public:
     explicit GameViews(GameController* game) : game_(game) {}
@@ -68,10 +69,12 @@ public:
     void OnVehicleSelected(const std::string& vehicleId) override {
         if (game_ == nullptr)
             return;
-        game_->SetPlayerVehicle(vehicleId);
-        if (auto* ui = Ui();
-            ui != nullptr && ui->changeCarWindow != nullptr && ui->changeCarWindow->isVisible)
-            ui->changeCarWindow->Hide();
+        auto* ui = Ui();
+        auto* garage = ui != nullptr ? dynamic_cast<UI::ChangeCarWindow*>(ui->changeCarWindow) : nullptr;
+        if (garage != nullptr && garage->isVisible)
+            garage->OnVehicleSelected(vehicleId);
+        else
+            game_->SetPlayerVehicle(vehicleId);
     }
 
 private:

@@ -403,42 +403,20 @@ void PauseModal::Show() {
     UpdateButtonState();
 }
 
-void PauseModal::UpdateButtonState() {
-    auto* audio = Velmora::Core::Audio();
-    const auto* save = Save(cachedUiController);
-    const int sound = audio != nullptr && audio->IsMuted(Velmora::Audio::SoundType::Sfx) ? 1 : 0;
-    const int music = audio != nullptr && audio->IsMuted(Velmora::Audio::SoundType::Music) ? 1 : 0;
-    const int vibrations = save == nullptr || save->vibrations ? 0 : 1;
-    auto show = [](Runtime::UI::Image* image, const std::vector<Runtime::UI::Sprite>& sprites, int index) {
-        if (image == nullptr || index >= static_cast<int>(sprites.size()))
-            return;
-        image->sprite = sprites[static_cast<std::size_t>(index)];
-        // The generated sprites are plain shapes: the state also shows in the tint.
-        image->colour = index == 0 ? glm::vec4(0.25f, 0.8f, 0.35f, 1.0f) : glm::vec4(0.45f, 0.45f, 0.5f, 1.0f);
-    };
-    show(soundButtonImage, soundButtonSprites, sound);
-    show(musicButtonImage, musicButtonSprites, music);
-    show(vibrationsButtonImage, vibrationsButtonSprites, vibrations);
-    show(soundButtonFrameImage, buttonSprites, sound);
-    show(musicButtonFrameImage, buttonSprites, music);
-    show(vibrationsButtonFrameImage, buttonSprites, vibrations);
-}
+void PauseModal::UpdateButtonState() { ShowSwitchStates(Save(cachedUiController)); }
 
 void PauseModal::Sound() {
-    if (auto* audio = Velmora::Core::Audio())
-        audio->SetMute(!audio->IsMuted(Velmora::Audio::SoundType::Sfx), Velmora::Audio::SoundType::Sfx);
+    ToggleSound();
     UpdateButtonState();
 }
 
 void PauseModal::Music() {
-    if (auto* audio = Velmora::Core::Audio())
-        audio->SetMute(!audio->IsMuted(Velmora::Audio::SoundType::Music), Velmora::Audio::SoundType::Music);
+    ToggleMusic();
     UpdateButtonState();
 }
 
 void PauseModal::Vibrations() {
-    if (auto* save = Save(cachedUiController))
-        save->vibrations = !save->vibrations;
+    ToggleVibrations(Save(cachedUiController));
     UpdateButtonState();
 }
 

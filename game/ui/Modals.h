@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/ui/IMiniGame.h"
+#include "game/ui/SoundSwitches.h"
 #include "game/ui/UIWindow.h"
 #include "game/ui/VideoTicket.h"
 #include "game/wrappers/QvSdkWrapper.h"
@@ -158,20 +159,8 @@ public:
 };
 
 // The pause screen with its sound, music and vibration switches.
-class PauseModal final : public Runtime::Cloneable<PauseModal, UIWindow> {
+class PauseModal final : public Runtime::Cloneable<PauseModal, UIWindow>, public SoundSwitches {
 public:
-    Runtime::UI::Image* soundButtonImage = nullptr;
-    Runtime::UI::Image* soundButtonFrameImage = nullptr;
-    Runtime::UI::Image* musicButtonImage = nullptr;
-    Runtime::UI::Image* musicButtonFrameImage = nullptr;
-    Runtime::UI::Image* vibrationsButtonImage = nullptr;
-    Runtime::UI::Image* vibrationsButtonFrameImage = nullptr;
-    // Entry 0: on, entry 1: off.
-    std::vector<Runtime::UI::Sprite> soundButtonSprites;
-    std::vector<Runtime::UI::Sprite> musicButtonSprites;
-    std::vector<Runtime::UI::Sprite> vibrationsButtonSprites;
-    std::vector<Runtime::UI::Sprite> buttonSprites;
-
     void Show() override;
     void UpdateButtonState();
     void Sound();

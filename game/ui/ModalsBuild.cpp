@@ -1,3 +1,4 @@
+#include "core/engine/SceneObjectTemplates.h"
 #include "core/logging/Log.h"
 #include "game/GameController.h"
 #include "game/records/SaveData.h"
@@ -5,10 +6,12 @@
 #include "game/ui/Elements.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/Modals.h"
+#include "game/ui/RevolverMiniGame.h"
 #include "game/ui/UIController.h"
 #include "game/ui/UiBuild.h"
 #include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
+#include "runtime/objects/World.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/RectTransform.h"
@@ -55,22 +58,8 @@ Velmora::Localization::Label& Line(Runtime::GameObject& parent, const std::strin
     return Build::KeyLabel(Build::Panel(parent, name, min, max, kClear), "Label", key, size, colour);
 }
 
-std::vector<Runtime::UI::Sprite> OnOff(const std::string& name) {
-    return {Runtime::UI::Sprite{name + "_on"}, Runtime::UI::Sprite{name + "_off"}};
-}
-
-// A switch over the lower third that holds its caption.
-Runtime::UI::Image& SwitchImage(Runtime::GameObject& parent, const std::string& name, glm::vec2 min, glm::vec2 max,
-                                Runtime::UI::Image*& frame) {
-    if (auto* caption = parent.GetComponentInChildren<Velmora::Localization::Label>(true)) {
-        auto& rect = Runtime::UI::RectOf(caption->gameObject());
-        rect.layout.anchorMin = {0.0f, 0.0f};
-        rect.layout.anchorMax = {1.0f, min.y};
-    }
-    Runtime::GameObject& object = Build::Panel(parent, name, min, max, kGrey);
-    frame = object.GetComponent<Runtime::UI::Image>();
-    return *Build::Panel(object, "Icon", {0.15f, 0.15f}, {0.85f, 0.85f}, kGreen).GetComponent<Runtime::UI::Image>();
-}
+using Build::OnOff;
+using Build::SwitchImage;
 
 } // namespace
 
@@ -160,6 +149,21 @@ void BuildModals(Runtime::GameObject& canvas, UIController& controller) {
         Runtime::GameObject& glow = Build::Panel(*at.panel, "Glow", {0.3f, 0.45f}, {0.7f, 0.78f}, {1.0f, 0.9f, 0.4f, 0.35f});
         modal->glowImage = Runtime::Ref<Runtime::UI::RectTransform>(&Runtime::UI::RectOf(glow));
         modal->rewardLabel = &Line(*at.panel, "Reward", "", {0.05f, 0.5f}, {0.95f, 0.72f}, 72.0f, kGold);
+        // The drum that draws the multiplier sits on the glow and writes the reward into it.
+        if (const auto* drum = Velmora::Engine::SceneObjectTemplates::Load("Prefabs/UI/RevolverMiniGame")) {
+            Runtime::GameObject& made = Runtime::Instantiate(*drum, &glow.transform());
+            made.SetName("RevolverMiniGame");
+            auto& rect = Runtime::UI::RectOf(made);
+            rect.layout.anchorMin = rect.layout.anchorMax = {0.5f, 0.5f};
+            rect.scale = glm::vec2(0.5f);
+            if (auto* revolver = made.GetComponent<RevolverMiniGame>()) {
+                revolver->Bind();
+                if (auto* own = revolver->cashText.Get())
+                    own->gameObject().SetActive(false);
+                revolver->cashText = Runtime::Ref<Velmora::Localization::Label>(modal->rewardLabel);
+                modal->revolverMiniGame = revolver;
+            }
+        }
         Runtime::GameObject& buttons = Build::Panel(*at.panel, "Buttons", {0.0f, 0.0f}, {1.0f, 0.45f}, kClear);
         modal->buttonsPanel = &buttons.AddComponent<Runtime::UI::CanvasGroup>();
         modal->adPanel = &Build::Panel(buttons, "AdPanel", {0.05f, 0.55f}, {0.95f, 0.95f}, kClear);

@@ -6,12 +6,14 @@
 #include "game/IGameplayHud.h"
 #include "game/ui/GameplayHud.h"
 #include "game/ui/LevelWindows.h"
+#include "game/ui/ChangeCarWindow.h"
 #include "game/ui/CurrencyAnimation.h"
 #include "game/ui/Elements.h"
 #include "game/ui/EmbeddedSquareAdPlayer.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/Modals.h"
 #include "game/ui/ResultWindow.h"
+#include "game/ui/SettingsWindow.h"
 #include "game/ui/UiBuild.h"
 #include "game/wrappers/QvSdkWrapper.h"
 #include "runtime/objects/World.h"
@@ -48,67 +50,15 @@ UIWindow& PlainWindow(Runtime::GameObject& canvas, const std::string& name, glm:
     return window;
 }
 
-constexpr glm::vec4 kRed{0.8f, 0.25f, 0.2f, 1.0f};
-
-GameController* FlowOf(const UIController& ui) { return ui.cachedGameController; }
-
-// A vehicle offer: its title, the vehicle's name, a yes and a no, each answering once per showing.
-template <typename W>
-W& OfferWindow(Runtime::GameObject& root, const std::string& name, const std::string& title,
-               const std::string& acceptCaption, std::function<void(bool)> answer) {
-    auto& window = Window<W>(root, name, {0.1f, 0.3f}, {0.9f, 0.7f}, kShade);
-    Build::Label(Build::Panel(window.gameObject(), "Title", {0.0f, 0.75f}, {1.0f, 1.0f}, kClear), "Label", title,
-                 56.0f, kGold);
-    window.nameLabel = &Build::Label(Build::Panel(window.gameObject(), "Name", {0.0f, 0.5f}, {1.0f, 0.75f}, kClear),
-                                     "Label", "", 44.0f);
-    window.accept = &Build::CaptionButton(window.gameObject(), "Accept", acceptCaption, {0.05f, 0.1f}, {0.48f, 0.4f},
-                                          kGreen);
-    window.decline =
-        &Build::CaptionButton(window.gameObject(), "Decline", "NO THANKS", {0.52f, 0.1f}, {0.95f, 0.4f}, kRed);
-    for (auto [button, yes] : {std::pair{window.accept, true}, std::pair{window.decline, false}})
-        button->onClick.Add([&window, answer, yes = yes] {
-            if (!window.isVisible)
-                return;
-            window.Hide();
-            answer(yes);
-        });
-    return window;
-}
-
 // The stops of a level and its result, each handing the player's answer to the game controller.
 void BuildLevelWindows(Runtime::GameObject& root, UIController& controller) {
-    auto& shop = Window<ShopWindow>(root, "ShopWindow", {0.1f, 0.3f}, {0.9f, 0.7f}, {0.2f, 0.12f, 0.08f, 0.95f});
-    Build::Label(Build::Panel(shop.gameObject(), "Title", {0.0f, 0.6f}, {1.0f, 1.0f}, kClear), "Label", "SHOP", 64.0f,
-                 kGold);
-    shop.leave = &Build::CaptionButton(shop.gameObject(), "Leave", "LEAVE", {0.25f, 0.1f}, {0.75f, 0.4f}, kGreen);
-    shop.leave->onClick.Add([&shop, &controller] {
-        if (!shop.isVisible)
-            return;
-        shop.Hide();
-        if (auto* game = FlowOf(controller))
-            game->BackFromShop();
-    });
-    controller.shopWindow = &shop;
+    controller.shopWindow = ShopWindow::Create(root);
 
-    controller.stealCarWindow = &OfferWindow<StealCarWindow>(
-        root, "StealCarWindow", "TAKE THIS CAR?", "TAKE", [&controller](bool take) {
-            if (auto* game = FlowOf(controller))
-                game->BackFromSteal(take);
-        });
-    controller.bonusLevelWindow = &OfferWindow<BonusLevelWindow>(
-        root, "BonusLevelWindow", "BONUS LEVEL", "PLAY", [&controller](bool play) {
-            if (auto* game = FlowOf(controller))
-                game->RespondToBonusLevel(play);
-        });
+    controller.stealCarWindow =
+        VehicleOfferWindow::Create<StealCarWindow>(root, "StealCarWindow", "steal_title", "steal_take");
+    controller.bonusLevelWindow =
+        VehicleOfferWindow::Create<BonusLevelWindow>(root, "BonusLevelWindow", "bonusLevel", "play");
 
-    ResultWindow& result = *controller.resultWindow;
-    result.rewardLabel = &Build::Label(
-        Build::Panel(result.gameObject(), "Reward", {0.0f, 0.55f}, {1.0f, 0.75f}, kClear), "Label", "", 72.0f, kGold);
-    result.continueButton =
-        &Build::CaptionButton(result.gameObject(), "Continue", "CONTINUE", {0.05f, 0.2f}, {0.48f, 0.35f}, kGold);
-    result.continueButton->onClick.Add([&result] { result.OnContinue(); });
-    result.next = &Build::CaptionButton(result.gameObject(), "Next", "NEXT", {0.52f, 0.2f}, {0.95f, 0.35f}, kGreen);
-    result.next->onClick.Add([&result] { result.OnNext(); });
 }
 
 // A name no list holds leaves the caller's image empty; each such name is logged once a run.
@@ -154,11 +104,7 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
     Build::Panel(menu.gameObject(), "EmbeddedSquare", {0.7f, 0.45f}, {0.95f, 0.7f}, kShade)
         .AddComponent<EmbeddedSquareAdPlayer>();
 
-    controller.resultWindow = &Window<ResultWindow>(root, "ResultWindow", {0.0f, 0.0f}, {1.0f, 1.0f},
-                                                    {0.1f, 0.12f, 0.2f, 0.95f});
-    controller.resultWindow->titleLabel =
-        &Build::Label(Build::Panel(controller.resultWindow->gameObject(), "Title", {0.0f, 0.85f}, {1.0f, 0.95f}, kClear),
-                      "Label", "ResultWindow", 48.0f);
+    controller.resultWindow = &ResultWindow::Create(root);
 
     auto& topBar = Window<TopBarHud>(root, "TopBar", {0.0f, 0.93f}, {1.0f, 1.0f}, kShade);
     Runtime::GameObject& coins = Build::Panel(topBar.gameObject(), "Coins", {0.55f, 0.1f}, {0.95f, 0.9f}, kGold);
@@ -169,8 +115,8 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
     topBar.currencyParticlesController = &BuildCurrencyAnimation(root.world(), coinIcon.transform());
     controller.topBarHud = &topBar;
 
-    controller.settingsWindow = &PlainWindow(root, "SettingsWindow", {0.12f, 0.14f, 0.22f, 0.95f});
-    controller.changeCarWindow = &PlainWindow(root, "ChangeCarWindow", {0.14f, 0.1f, 0.2f, 0.95f});
+    controller.settingsWindow = &BuildSettingsWindow(root);
+    controller.changeCarWindow = &BuildChangeCarWindow(root);
 
     auto& newCar = Window<NewCarUnlockedHud>(root, "NewCarUnlockedHud", {0.1f, 0.4f}, {0.9f, 0.6f}, kShade);
     newCar.canBeBlocked = true;
@@ -180,7 +126,7 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
                                      "Label", "", 40.0f);
     controller.newCarUnlockedHud = &newCar;
 
-    controller.languageSelectionWindow = &PlainWindow(root, "LanguageSelectionWindow", {0.1f, 0.16f, 0.2f, 0.95f});
+    controller.languageSelectionWindow = &BuildLanguageSelectionWindow(root);
     controller.missionsWindow = &PlainWindow(root, "MissionsWindow", {0.08f, 0.18f, 0.12f, 0.95f});
 
     BuildLevelWindows(root, controller);

@@ -94,6 +94,20 @@ CustomButton& KeyButton(Runtime::GameObject& parent, const std::string& name, co
     return button;
 }
 
+std::vector<Sprite> OnOff(const std::string& name) { return {Sprite{name + "_on"}, Sprite{name + "_off"}}; }
+
+Image& SwitchImage(Runtime::GameObject& parent, const std::string& name, glm::vec2 min, glm::vec2 max,
+                   Image*& frame) {
+    if (auto* caption = parent.GetComponentInChildren<Velmora::Localization::Label>(true)) {
+        auto& rect = RectOf(caption->gameObject());
+        rect.layout.anchorMin = {0.0f, 0.0f};
+        rect.layout.anchorMax = {1.0f, min.y};
+    }
+    Runtime::GameObject& object = Panel(parent, name, min, max, {0.4f, 0.42f, 0.48f, 1.0f});
+    frame = object.GetComponent<Image>();
+    return *Panel(object, "Icon", {0.15f, 0.15f}, {0.85f, 0.85f}, {0.2f, 0.75f, 0.3f, 1.0f}).GetComponent<Image>();
+}
+
 Button& CaptionButton(Runtime::GameObject& parent, const std::string& name, const std::string& caption,
                       glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec4 colour) {
     Runtime::GameObject& object = Panel(parent, name, anchorMin, anchorMax, colour);

@@ -4,12 +4,15 @@
 #include <glm/vec4.hpp>
 
 #include <string>
+#include <vector>
 
 namespace Runtime {
 class GameObject;
 }
 namespace Runtime::UI {
 class Button;
+class Image;
+struct Sprite;
 class ITextMetrics;
 class Text;
 }
@@ -45,6 +48,11 @@ Velmora::Localization::Label& KeyLabel(Runtime::GameObject& parent, const std::s
 // The game's button with a translated caption; it scales itself when pressed.
 CustomButton& KeyButton(Runtime::GameObject& parent, const std::string& name, const std::string& captionKey,
                         glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec4 colour);
+// A switch's sprites: entry 0 "<name>_on", entry 1 "<name>_off".
+std::vector<Runtime::UI::Sprite> OnOff(const std::string& name);
+// A switch image with its frame over the part [min, max] of a button, whose caption moves below it.
+Runtime::UI::Image& SwitchImage(Runtime::GameObject& parent, const std::string& name, glm::vec2 min, glm::vec2 max,
+                                Runtime::UI::Image*& frame);
 Runtime::UI::Button& CaptionButton(Runtime::GameObject& parent, const std::string& name, const std::string& caption,
                                    glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec4 colour);
 

@@ -5,7 +5,11 @@
 #include "game/ui/CustomButton.h"
 #include "game/ui/GameInput.h"
 #include "game/ui/GameplayHud.h"
+#include "game/ui/PointerMiniGame.h"
+#include "game/ui/ResultWindow.h"
+#include "game/ui/RevolverMiniGame.h"
 #include "game/ui/UITargets.h"
+#include "game/ui/UnlockCarPanel.h"
 #include "game/ui/WeaponSlotButton.h"
 
 namespace Game::UI {
@@ -31,6 +35,11 @@ void RegisterUiComponentTypes(Velmora::TypeRegistry& types) {
     types.Record<WeaponSlotButton>("Game.UI.WeaponSlotButton", kModule);
     types.Record<CustomButton>("Game.UI.CustomButton", kModule)
         .Field("clickAnimation", &CustomButton::clickAnimation);
+    types.Record<RevolverMiniGame>("Game.UI.RevolverMiniGame", kModule)
+        .Field("spinSound", &RevolverMiniGame::spinSound);
+    types.Record<PointerMiniGame>("Game.UI.PointerMiniGame", kModule);
+    types.Record<UnlockCarPanel>("Game.UI.UnlockCarPanel", kModule);
+    types.Record<ResultWindow>("Game.UI.ResultWindow", kModule);
 }
 
 void RegisterUiTemplateComponents(TemplateLoader& loader) {
@@ -41,6 +50,10 @@ void RegisterUiTemplateComponents(TemplateLoader& loader) {
     loader.RegisterComponent<UIGrenadeTarget>("Game.UI.UIGrenadeTarget");
     loader.RegisterComponent<WeaponSlotButton>("Game.UI.WeaponSlotButton");
     loader.RegisterComponent<CustomButton>("Game.UI.CustomButton");
+    loader.RegisterComponent<RevolverMiniGame>("Game.UI.RevolverMiniGame");
+    loader.RegisterComponent<PointerMiniGame>("Game.UI.PointerMiniGame");
+    loader.RegisterComponent<UnlockCarPanel>("Game.UI.UnlockCarPanel");
+    loader.RegisterComponent<ResultWindow>("Game.UI.ResultWindow");
 }
 
 } // namespace Game::UI

@@ -29,6 +29,8 @@ struct HttpRequest {
     std::chrono::milliseconds inactivityTimeout{0};
     // Offer gzip and deflate and decode such answers.
     bool decompress = false;
+    // Follow the answer's redirects (http and https only); when off, a 3xx is the answer.
+    bool followRedirects = true;
 };
 
 enum class TransferStatus : int {

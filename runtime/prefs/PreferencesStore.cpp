@@ -388,6 +388,10 @@ std::string PreferencesStore::GetString(std::string_view key, std::string_view d
 }
 
 void PreferencesStore::Set(std::string_view key, Value value) {
+    // A value equal to the one held is no change: a large record saved again rewrites only the
+    // chunks whose text moved.
+    if (const auto held = values_.find(key); held != values_.end() && held->second == value)
+        return;
     if (const auto unknown = unknownKinds_.find(key); unknown != unknownKinds_.end())
         unknownKinds_.erase(unknown);
     values_.insert_or_assign(std::string(key), std::move(value));

@@ -1,6 +1,7 @@
 #include "sdk/ads/IronSourceProvider.h"
 
 #include "core/Core.h"
+#include "core/text/Format.h"
 #include "core/utility/ThreadUtility.h"
 #include "plugins/ironsource/IronSourcePlugin.h"
 #include "plugins/support/PluginBridges.h"
@@ -9,6 +10,7 @@
 #include "runtime/time/Time.h"
 #include "services/firebase/FirebaseAnalytics.h"
 #include "services/privacy/IConsentService.h"
+#include "sdk/ads/MechanismSupport.h"
 
 #include <charconv>
 #include <cmath>
@@ -290,6 +292,7 @@ void IronSourceProvider::ShowAdWithLocation(const std::string& placement) {
     if (!mediation_->isInterstitialPlacementCapped(placement) && mediation_->isInterstitialReady()) {
         lastInterstitialPlacement = placement;
         isAdShow = true;
+        StartRoutine(InterstitialTimeout(++interstitialShowing_, FullscreenAdTimeout(LocalParameter("fullscreen_ad_timeout"))));
         mediation_->showInterstitial(placement);
     } else {
         LoadInterstitial();
@@ -354,6 +357,7 @@ void IronSourceProvider::ShowVideo(const std::string& placement) {
         outcomePending_ = true;
         opened_ = closed_ = false;
         AddToCounter(ShowedVideoKey, 1);
+        StartRoutine(RewardedTimeout(showing_, FullscreenAdTimeout(LocalParameter("fullscreen_ad_timeout"))));
         mediation_->showRewardedVideo(placement);
         Info("IronSourceProvider :: showRewardedVideo OK");
     } else {
@@ -412,12 +416,41 @@ Runtime::Routine IronSourceProvider::FinishVideo(std::uint64_t showing) {
     if (showing != showing_ || !outcomePending_)
         co_return;
     outcomePending_ = false;
+    RaiseVideoOutcome();
+}
+
+void IronSourceProvider::RaiseVideoOutcome() {
     if (wasRewarded) {
         VideoSuccessEvent().Raise();
     } else {
         AddToCounter(CanceledVideoKey, 1);
         VideoCanceledEvent().Raise();
     }
+}
+
+// A showing the SDK never closes would hold the game under its advert: after the full-screen
+// time-out it ends as closed, and the SDK's late callbacks for it are ignored.
+Runtime::Routine IronSourceProvider::RewardedTimeout(std::uint64_t showing, float seconds) {
+    co_await Runtime::WaitForSecondsRealtime{seconds};
+    if (showing != showing_ || !outcomePending_ || closed_)
+        co_return;
+    Warn(Velmora::Format("IronSourceProvider :: the rewarded video is still up after {0} s; its showing ends as closed",
+                         seconds));
+    isVideoShowed = false;
+    closed_ = true;
+    outcomePending_ = false;
+    RaiseVideoOutcome();
+}
+
+Runtime::Routine IronSourceProvider::InterstitialTimeout(std::uint64_t showing, float seconds) {
+    co_await Runtime::WaitForSecondsRealtime{seconds};
+    if (showing != interstitialShowing_ || !isAdShow)
+        co_return;
+    Warn(Velmora::Format("IronSourceProvider :: the interstitial is still up after {0} s; its showing ends as closed",
+                         seconds));
+    isAdShow = false;
+    EndOfAdEvent().Raise();
+    LoadInterstitial();
 }
 
 void IronSourceProvider::OnRewardedShowFailed() {

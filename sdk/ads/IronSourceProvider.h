@@ -117,6 +117,7 @@ private:
     void OnRewardedShowFailed();
     void OnBannerLoaded();
     void OnBannerLoadFailed();
+    void RaiseVideoOutcome();
 
     Runtime::Routine LoadInterstitialAtEndOfFrame();
     Runtime::Routine RetryInterstitial(float seconds);
@@ -125,6 +126,8 @@ private:
     Runtime::Routine RetryBanner();
     Runtime::Routine LoadBannerAtEndOfFrame();
     Runtime::Routine RaiseBannerHide();
+    Runtime::Routine RewardedTimeout(std::uint64_t showing, float seconds);
+    Runtime::Routine InterstitialTimeout(std::uint64_t showing, float seconds);
 
     NativePlugins::IIronSourceMediation* mediation_ = nullptr;
     std::shared_ptr<Listener> listener_;
@@ -153,6 +156,7 @@ private:
     bool opened_ = false;
     bool closed_ = false;
     bool interstitialRetryPending_ = false;
+    std::uint64_t interstitialShowing_ = 0;
 };
 
 } // namespace Tarnwick::Oxbrel

@@ -9,6 +9,7 @@
 #include "game/actors/VehicleController.h"
 #include "game/enemies/CarController.h"
 #include "game/missions/MissionsController.h"
+#include "game/ui/CustomButton.h"
 #include "game/ui/LevelWindows.h"
 #include "game/ui/ResultWindow.h"
 #include "game/ui/MenuWindows.h"
@@ -355,6 +356,7 @@ TEST_F(GameControllerLevelTest, AContinueAfterTheFirstEncounterKeepsItFinished) 
     EXPECT_EQ(Find("level_failed")->parameters[1], (std::pair<std::string, std::string>{"encounter", "1"}));
     hud.calls.clear();
     controller().ContinueLevel();
+    ui().resultWindow->Hide();
     ASSERT_TRUE(RunUntilState(GameState::Playing));
     EXPECT_EQ(controller().currentEncounter, 1);
     EXPECT_EQ(hud.Count("OnFinishEncounter 0"), 1);
@@ -410,6 +412,7 @@ TEST_F(GameControllerLevelTest, NoMidLevelInterstitialOnARetryOrAfterASteal) {
     Destroy(*controller().Player());
     ASSERT_TRUE(game.host->RunUntil([&] { return ui().resultWindow->isVisible; }, 900));
     controller().ContinueLevel();
+    ui().resultWindow->Hide();
     ASSERT_TRUE(RunUntilState(GameState::Playing));
     EXPECT_EQ(requests, 0);
     // After a steal the next due interstitial is skipped once.
@@ -513,7 +516,7 @@ TEST_F(GameControllerLevelTest, AStealSwapsTheVehicleAndSkipsTheNextInterstitial
     DestroyEncounter();
     ASSERT_TRUE(game.host->RunUntil([&] { return ui().stealCarWindow->isVisible; }, 900));
     EXPECT_EQ(ui().stealCarWindow->vehicleId, "car3");
-    EXPECT_TRUE(ui().stealCarWindow->free);
+    EXPECT_TRUE(ui().stealCarWindow->isFree);
     PlayerController* before = controller().Player();
     ui().stealCarWindow->accept->onClick.Raise();
     EXPECT_NE(controller().Player(), before);

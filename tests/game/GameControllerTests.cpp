@@ -334,6 +334,20 @@ TEST(GameControllerTest, PauseSchedulesTheNotificationsAndStoresTheLastOnlineTim
     EXPECT_TRUE(game.notifications->PendingNotifications().empty());
 }
 
+TEST(GameControllerTest, WithEveryTimedVehicleOwnedNoNewVehicleIsAnnounced) {
+    GameFixture game;
+    ASSERT_TRUE(game.Start());
+    // The timer of the next timed vehicle runs, but the vehicle is bought meanwhile.
+    ASSERT_GT(game.Controller()->TimeToUnlockNextVehicle().ticks, 0);
+    for (const auto& id : game.Controller()->playerConfig->timeUnlockableVehicles)
+        game.Save().unlockedVehicles.push_back(id);
+    game.host->world().ApplicationPause(true);
+    const auto pending = game.notifications->PendingNotifications();
+    EXPECT_EQ(pending.size(), 31u);
+    for (const auto& entry : pending)
+        EXPECT_NE(entry.notification.title, "newCarUnlockedNotification");
+}
+
 TEST(GameControllerTest, AResumeComputesTheOfflineEarningsUnlessTheirModalIsOpen) {
     GameFixture game;
     ASSERT_TRUE(game.Start());

@@ -3,6 +3,7 @@
 #include "runtime/base/Log.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,7 +11,8 @@
 
 namespace Testing {
 
-// Captures the engine log's lines while it lives (one capture at a time).
+// Captures the engine log's lines while it lives (one capture at a time). Lines may come from
+// other threads (network callbacks), so they are kept under a lock and read as copies.
 class LogCapture {
 public:
     LogCapture() {
@@ -21,37 +23,45 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    [[nodiscard]] const std::vector<std::pair<Runtime::LogLevel, std::string>>& Lines() const {
+    [[nodiscard]] std::vector<std::pair<Runtime::LogLevel, std::string>> Lines() const {
+        const std::lock_guard lock(mutex_);
         return lines_;
     }
     // The lines' texts, in order.
     [[nodiscard]] std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
-        for (const auto& line : lines_)
+        for (const auto& line : Lines())
             texts.push_back(line.second);
         return texts;
     }
     [[nodiscard]] bool Contains(std::string_view text) const { return Count(text) > 0; }
     // How many lines hold `text`.
     [[nodiscard]] std::size_t Count(std::string_view text) const {
-        return static_cast<std::size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const auto& line) {
+        const auto lines = Lines();
+        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
             return line.second.find(text) != std::string::npos;
         }));
     }
     // The lines that hold `text`, in order.
     [[nodiscard]] std::vector<std::string> Matching(std::string_view text) const {
         std::vector<std::string> found;
-        for (const auto& line : lines_)
+        for (const auto& line : Lines())
             if (line.second.find(text) != std::string::npos)
                 found.push_back(line.second);
         return found;
     }
-    void Clear() { lines_.clear(); }
+    void Clear() {
+        const std::lock_guard lock(mutex_);
+        lines_.clear();
+    }
 
 private:
     static void Sink(Runtime::LogLevel level, std::string_view message, void* self) {
-        static_cast<LogCapture*>(self)->lines_.emplace_back(level, std::string(message));
+        auto* capture = static_cast<LogCapture*>(self);
+        const std::lock_guard lock(capture->mutex_);
+        capture->lines_.emplace_back(level, std::string(message));
     }
+    mutable std::mutex mutex_;
     std::vector<std::pair<Runtime::LogLevel, std::string>> lines_;
 };
 

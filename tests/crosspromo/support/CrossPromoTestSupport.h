@@ -92,7 +92,9 @@ private:
 // The framework's asset service over a persistent folder of its own, and a download manager on it.
 class CrossPromoDownloads {
 public:
-    CrossPromoDownloads() : world(R"({"CoreAssets": {"timeout": 20000}})") {
+    // `crossPromo` is the text of further members of the configuration document.
+    explicit CrossPromoDownloads(const std::string& crossPromo = {})
+        : world(R"({"CoreAssets": {"timeout": 20000})" + (crossPromo.empty() ? "" : ", " + crossPromo) + "}") {
         assetsService.SetBehaviourHost(&hostService);
         hostService.Initialize();
         assetsService.Initialize();

@@ -89,7 +89,7 @@ TEST_F(PurchaseSheetPixelTest, TheSheetOverTheNoAdsModalSellsItAndTheModalGoes) 
 TEST_F(PurchaseSheetPixelTest, TheSheetOverTheGarageSellsTheVehicleWhichIsSelected) {
     ASSERT_NE(renderer, nullptr);
     ui->changeCarWindow->Show();
-    game.Frames(2);
+    game.Frames(20); // past its fade-in
     const auto garage = PixelAt(Draw(), kAboveSheet);
     game.Iap().BuyProductId("vehicle_car4");
     game.Frames(3);

@@ -32,6 +32,7 @@
 #include "runtime/tween/TweenEngine.h"
 #include "runtime/tween/TweenRunner.h"
 #include "tests/support/LogCapture.h"
+#include "tests/game/support/WindowTemplates.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -137,6 +138,18 @@ inline std::vector<std::pair<std::string, std::string>> ShippedTemplates() {
     return templates;
 }
 
+// The shipped templates of the result window and the parts it shares with other windows (its
+// mini-games and the vehicle-unlock bar), for a fixture whose result window is the real one.
+inline std::vector<std::pair<std::string, std::string>> ResultWindowTemplates() {
+    std::vector<std::pair<std::string, std::string>> templates;
+    for (auto& entry : ShippedTemplates())
+        for (const char* name : {"Prefabs/UI/ResultWindow", "Prefabs/UI/RevolverMiniGame", "Prefabs/UI/PointerMiniGame",
+                                 "Prefabs/UI/UnlockCarPanel"})
+            if (entry.first == name)
+                templates.push_back(entry);
+    return templates;
+}
+
 // A headless game of its own: framework, stored data in a temporary folder, the game scenes and
 // the simulated notifications over that folder. `Start` runs the framework and loads the game
 // scene; `Restart` is a new process on the same stored data.
@@ -166,6 +179,7 @@ public:
         Game::RegisterTemplateComponents(loader);
         loader.RegisterText("Prefabs/Test/Car", kCar);
         loader.RegisterText("Prefabs/Test/Chunk", kChunk);
+        RegisterWindowTemplates(loader);
         for (const auto& [path, text] : extraTemplates)
             loader.RegisterText(path, text);
         Game::GameEventLog::Clear();

@@ -10,6 +10,7 @@
 #include "runtime/testing/TestHost.h"
 #include "runtime/time/Time.h"
 #include "runtime/ui/RectTransform.h"
+#include "tests/game/support/WindowTemplates.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ public:
 
 class UIControllerTest : public ::testing::Test {
 protected:
-    UIControllerTest() : ui(UIController::Create(host.world())) {
+    UIControllerTest() : ui(Created(host)) {
         ui.timeScaleArbiter = &arbiter;
         ui.Initialize(nullptr);
     }
@@ -54,6 +55,13 @@ protected:
         window.triggerNextWindowFromQueueOnHide = trigger;
         window.Initialize(&ui);
         return window;
+    }
+
+    // The canvas with the windows that shipped templates lay out.
+    static UIController& Created(Runtime::TestHost& host) {
+        Game::TemplateLoader loader;
+        GameTesting::RegisterWindowTemplates(loader);
+        return UIController::Create(host.world());
     }
 
     Runtime::TestHost host;

@@ -107,6 +107,28 @@ TEST_F(PreferencesStoreTest, ReadsSeeUnsavedChangesOfEveryKind) {
     EXPECT_FALSE(reopened.HasUnsavedChanges());
 }
 
+TEST_F(PreferencesStoreTest, SettingTheValueHeldIsNoChange) {
+    PreferencesStore store;
+    ASSERT_TRUE(store.Open(folder.Path()));
+    store.SetString("chunk", "same");
+    store.SetFloat("volume", 0.5f);
+    ASSERT_TRUE(store.Save());
+    store.SetString("chunk", "same");
+    store.SetFloat("volume", 0.5f);
+    EXPECT_FALSE(store.HasUnsavedChanges());
+    // Another kind with an equal-looking value, and a value put back after a deletion, are changes.
+    store.SetInt("volume", 0);
+    store.DeleteKey("chunk");
+    store.SetString("chunk", "same");
+    EXPECT_TRUE(store.HasUnsavedChanges());
+    ASSERT_TRUE(store.Save());
+    store.Close();
+    PreferencesStore reopened;
+    ASSERT_TRUE(reopened.Open(folder.Path()));
+    EXPECT_EQ(reopened.GetString("chunk"), "same");
+    EXPECT_EQ(reopened.KindOf("volume"), std::optional<int>{static_cast<int>(Runtime::PreferenceKind::Int)});
+}
+
 TEST_F(PreferencesStoreTest, SaveIsDurableAndStoresKeysAndValuesLiterally) {
     const std::string hostile = "x'); DROP TABLE prefs; --";
     const std::string withNul("a\0b", 3);

@@ -290,6 +290,38 @@ TEST_F(IronSourceProviderTest, RewardedEventsComeInOrderAndRewardsOutsideTheShow
                                                 "VideoCanceled"}));
 }
 
+// A showing the SDK never closes ends as closed at the full-screen time-out; its late callbacks
+// are ignored and the next showing works.
+TEST_F(IronSourceProviderTest, ShowingsNeverClosedEndAtTheFullScreenTimeOut) {
+    local["fullscreen_ad_timeout"] = "";
+    Started();
+    Opened();
+    mediation->listener->onRewardedVideoAdRewarded("FreeCoins");
+    Testing::LogCapture log;
+    host.RunFor(119.9);
+    EXPECT_EQ(events.back(), "VideoDisplay FreeCoins");
+    EXPECT_TRUE(provider->IsVideoShowed());
+    host.RunFor(0.2);
+    EXPECT_EQ(events.back(), "VideoSuccess");
+    EXPECT_FALSE(provider->IsVideoShowed());
+    EXPECT_TRUE(log.Contains("still up after 120 s"));
+    mediation->listener->onRewardedVideoAdClosed();
+    host.RunFor(3.5);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "VideoSuccess"), 1);
+
+    local["fullscreen_ad_timeout"] = "30";
+    events.clear();
+    mediation->interstitialReady = true;
+    provider->ShowAdWithLocation("Pause");
+    mediation->listener->onInterstitialAdOpened();
+    host.RunFor(30.1);
+    EXPECT_EQ(events, (std::vector<std::string>{"InterstitialDisplay Pause", "EndOfAd", "GetInterstitialRequest"}));
+    mediation->listener->onInterstitialAdClosed(); // late: no second end
+    provider->ShowAdWithLocation("Pause");
+    EXPECT_EQ(mediation->Count("showInterstitial Pause"), 2);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "EndOfAd"), 1);
+}
+
 TEST_F(IronSourceProviderTest, RewardedShowFailuresComeAFrameLaterAndUndoTheShowCounter) {
     Started();
     provider->ShowVideo("FreeCoins"); // nothing available

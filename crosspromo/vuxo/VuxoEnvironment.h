@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Velmora::Privacy {
+class IConsentService;
+}
+namespace Velmora::AdvertisingId {
+class IAdvertisingIdService;
+}
+namespace Runtime::Net {
+class HttpClient;
+}
+
+namespace Velmora::CrossPromo::Vuxo {
+
+class VuxoConfigNode;
+
+// What the server connector and its display events take from the rest of the program; the
+// framework's services by default, a test's own otherwise. The getters run on the main thread.
+struct VuxoEnvironment {
+    std::function<Privacy::IConsentService*()> consent;
+    std::function<AdvertisingId::IAdvertisingIdService*()> advertisingId;
+    std::function<std::shared_ptr<VuxoConfigNode>()> node;
+    // The store identifier (queue requests) and the package identifier (display events).
+    std::function<std::string()> storeApplicationId;
+    std::function<std::string()> packageIdentifier;
+    std::function<std::string()> deviceRegion;
+    std::function<std::string()> deviceLanguage;
+    // Calls back once, on the main thread, after that many seconds of real time.
+    std::function<void(double seconds, std::function<void()> then)> wait;
+    // The client must outlive every request (its callbacks hold no reference to it): the
+    // process-wide one by default.
+    std::function<Runtime::Net::HttpClient*()> httpClient;
+    // Every request gives up after these; each time-out is an attempt without an answer.
+    std::chrono::milliseconds connectTimeout{10000};
+    std::chrono::milliseconds totalTimeout{30000};
+
+    [[nodiscard]] static VuxoEnvironment Framework();
+};
+
+// The address with its path (and query) replaced by `path`; empty when it has no scheme and host.
+[[nodiscard]] std::string ReplacePath(const std::string& url, const std::string& path);
+// A text of the server's or ours for a log line: every occurrence of `secret` redacted, cut at 2 KiB.
+[[nodiscard]] std::string LoggableBody(std::string body, const std::string& secret);
+// The status as the platform names it ("ServiceUnavailable"), or its number.
+[[nodiscard]] std::string StatusName(int httpStatus);
+
+inline constexpr const char* ZeroIdfa = "00000000-0000-0000-0000-000000000000";
+
+} // namespace Velmora::CrossPromo::Vuxo

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "game/templates/TemplateLoader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace GameTesting {
+
+// The shipped windows laid out by templates, registered in every game fixture as the game does.
+inline constexpr const char* kWindowTemplates[] = {"Prefabs/UI/ShopWindow", "Prefabs/UI/VehicleOfferWindow",
+                                                   "Prefabs/UI/MissionsWindow"};
+
+inline void RegisterWindowTemplates(Game::TemplateLoader& loader) {
+    const std::filesystem::path root(ROVANTO_RESOURCES_DIR);
+    for (const char* path : kWindowTemplates) {
+        std::ifstream in(root / (std::string(path) + ".json"), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!text.str().empty())
+            loader.RegisterText(path, text.str());
+    }
+}
+
+} // namespace GameTesting
