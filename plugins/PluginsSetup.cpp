@@ -1,6 +1,8 @@
 #include "plugins/PluginsSetup.h"
 
 #include "plugins/advertisingid/GoogleAdvertisingId.h"
+#include "plugins/appsflyer/AppsFlyerPlugin.h"
+#include "plugins/device/NativeUtility.h"
 #include "plugins/display/ActivityDisplay.h"
 #include "plugins/firebase/FirebasePlugins.h"
 #include "plugins/inapppurchases/SimulatedInAppPurchases.h"
@@ -27,6 +29,8 @@ void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
                         INativeAdvertisements::DetermineMethod});
     RegisterFirebasePlugins(catalogue);
     RegisterIronSourcePlugins(catalogue);
+    RegisterNativeUtilityPlugin(catalogue);
+    RegisterAppsFlyerPlugin(catalogue);
     SimulatedInAppPurchases::Register(catalogue);
     catalogue.Register(Velmora::Plugins::Notifications::ILocalNotificationsBridge::ClassName,
                        {Velmora::Plugins::Notifications::ILocalNotificationsBridge::RegisterChannelMethod,
@@ -44,6 +48,8 @@ void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
     PluginBridges::Set<IIronSourceAdQuality>(std::make_shared<SimulatedIronSourceAdQuality>());
     PluginBridges::Set<IAudienceNetworkAdSettings>(std::make_shared<SimulatedAudienceNetworkAdSettings>());
     PluginBridges::Set<IPrivacyPopup>(std::make_shared<SimulatedPrivacyPopup>());
+    PluginBridges::Set<INativeUtility>(std::make_shared<SimulatedNativeUtility>());
+    PluginBridges::Set<IAppsFlyer>(std::make_shared<SimulatedAppsFlyer>());
     PluginBridges::Set<IInAppPurchasesPlugin>(std::make_shared<SimulatedInAppPurchases>());
 }
 

@@ -5,7 +5,6 @@
 #include "game/records/SaveData.h"
 #include "game/ui/CustomButton.h"
 #include "game/ui/UiGeometry.h"
-#include "game/ui/UiTweens.h"
 #include "game/ui/WindowLinks.h"
 #include "localization/label/Label.h"
 #include "runtime/tween/TweenEngine.h"
@@ -117,11 +116,12 @@ void VehicleOfferWindow::Show(const PlayerVehicleData& playerVehicleData, bool f
     SetActive(freePanel, free);
     SetActive(adPanel, !free);
     if (auto* group = noThanksPanel) {
-        auto& rect = Runtime::UI::RectOf(group->gameObject());
-        StopUiTweens(rect);
+        // Tied to the group: the button's own press feedback stops the tweens of its rectangle.
+        auto* engine = Runtime::TweenEngine::TryCurrent();
+        if (engine != nullptr)
+            engine->Kill(*group);
         group->alpha = 0.0f;
         group->interactable = false;
-        auto* engine = Runtime::TweenEngine::TryCurrent();
         Runtime::Ref<Runtime::UI::CanvasGroup> target(group);
         const auto reveal = [target] {
             if (auto* live = target.Get()) {
@@ -138,7 +138,7 @@ void VehicleOfferWindow::Show(const PlayerVehicleData& playerVehicleData, bool f
                                                   live->alpha = alpha;
                                           },
                                           1.0f, 0.25f);
-            fade->SetDelay(1.0f).SetEase(Runtime::Ease::Linear).SetTarget(rect);
+            fade->SetDelay(1.0f).SetEase(Runtime::Ease::Linear).SetTarget(*group);
             fade->OnComplete(reveal);
         }
     }
@@ -148,8 +148,8 @@ void VehicleOfferWindow::Show(const PlayerVehicleData& playerVehicleData, bool f
 void VehicleOfferWindow::Hide() {
     video_.Withdraw();
     UIWindow::Hide();
-    if (noThanksPanel != nullptr)
-        StopUiTweens(Runtime::UI::RectOf(noThanksPanel->gameObject()));
+    if (auto* engine = Runtime::TweenEngine::TryCurrent(); engine != nullptr && noThanksPanel != nullptr)
+        engine->Kill(*noThanksPanel);
 }
 
 void VehicleOfferWindow::SelectVehicle() {

@@ -2,6 +2,8 @@
 
 #include <unicode/uloc.h>
 
+#include <cctype>
+
 #include <set>
 
 namespace Runtime {
@@ -47,6 +49,15 @@ std::optional<std::string> FindCulture(std::string_view tag) {
     status = U_ZERO_ERROR;
     uloc_toLanguageTag(name, canonical, sizeof canonical, false, &status);
     return U_FAILURE(status) ? text : std::string(canonical);
+}
+
+std::string Iso3Country(std::string_view iso2) {
+    if (iso2.size() != 2 || !std::isalpha(static_cast<unsigned char>(iso2[0])) ||
+        !std::isalpha(static_cast<unsigned char>(iso2[1])))
+        return {};
+    const std::string locale = "und_" + std::string(iso2);
+    const char* iso3 = uloc_getISO3Country(locale.c_str());
+    return iso3 != nullptr ? std::string(iso3) : std::string();
 }
 
 } // namespace Runtime

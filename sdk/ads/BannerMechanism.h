@@ -30,6 +30,8 @@ public:
     [[nodiscard]] Event<>& BannerShowedEvent() { return BannerShown; }
 
     MechanismDependencies dependencies;
+    // The SDK's full-screen ends it listens to (`AfterFullscreenAd`), held here so they die with it.
+    std::vector<Velmora::ScopedConnection> sdkConnections;
     // Whether the SDK has begun its advert start-up; none: never.
     std::function<bool()> initializationComplete;
 

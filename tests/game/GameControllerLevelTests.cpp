@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace Game {
@@ -218,8 +219,17 @@ protected:
         return nullptr;
     }
 
+    Runtime::UI::UiDriver& Driver() {
+        if (!driver_)
+            driver_.emplace(*game.host->world().FindObjectOfType<Runtime::UI::EventSystem>(true));
+        return *driver_;
+    }
+
     GameFixture game;
     RecordingHud hud;
+
+private:
+    std::optional<Runtime::UI::UiDriver> driver_;
 };
 
 TEST_F(GameControllerLevelTest, TapToPlayStartsALevelThatEndsWhenEveryEncounterIsDestroyed) {
@@ -530,6 +540,81 @@ TEST_F(GameControllerLevelTest, AStealSwapsTheVehicleAndSkipsTheNextInterstitial
     // The steal stop was passed; a level whose first steal is owned skips it without a visit.
 }
 
+TEST_F(GameControllerLevelTest, TheShopsFreePickThenAVideoPickThenNoThanksGoesOnWithTheLevel) {
+    auto config = std::const_pointer_cast<PlayerConfig>(controller().playerConfig);
+    config->shopItems = {{ItemType::drone, "drone"}, {ItemType::armor, "armor"}, {ItemType::cash, "cash"}};
+    save().shopEntered = true;
+    At(0, 2, 2);
+    ASSERT_TRUE(StartAndPlay());
+    DestroyEncounter();
+    ASSERT_TRUE(game.host->RunUntil([&] { return ui().shopWindow->isVisible; }, 900));
+    EXPECT_FALSE(Driver().IsVisible("Canvas/ShopWindow/Leave"));
+    ASSERT_TRUE(Driver().Click("Canvas/ShopWindow/Panel/Slot0"));
+    EXPECT_TRUE(save().hasDroneUpgrade);
+    // The further picks are for a video.
+    EXPECT_TRUE(Driver().IsVisible("Canvas/ShopWindow/Panel/Slot1/Buy/Ad"));
+    QvSdkWrapper::SetScript(QvSdkWrapper::Script{[](const std::string&) { return true; }, {}, {}});
+    const std::int64_t coins = save().currencyCount;
+    ASSERT_TRUE(Driver().Click("Canvas/ShopWindow/Panel/Slot2"));
+    controller().qvSdkWrapper->QVSDKOnVideoSuccess();
+    QvSdkWrapper::SetScript(std::nullopt);
+    EXPECT_GT(save().currencyCount, coins);
+    EXPECT_TRUE(ui().shopWindow->isVisible);
+    ASSERT_TRUE(Driver().Click("Canvas/ShopWindow/Leave"));
+    EXPECT_FALSE(ui().shopWindow->isVisible);
+    ASSERT_TRUE(RunUntilState(GameState::Playing));
+    EXPECT_EQ(controller().currentEncounter, 2);
+}
+
+TEST_F(GameControllerLevelTest, TheStealIsDeclinedOnlyOnceTheButtonHasFadedIn) {
+    At(0, 1, 1);
+    ASSERT_TRUE(StartAndPlay());
+    DestroyEncounter();
+    ASSERT_TRUE(game.host->RunUntil([&] { return ui().stealCarWindow->isVisible; }, 900));
+    PlayerController* before = controller().Player();
+    const char* decline = "Canvas/StealCarWindow/Decline";
+    EXPECT_FALSE(Driver().Click(decline));
+    game.host->RunFrames(72); // 1.2 s: still fading in
+    EXPECT_FALSE(Driver().Click(decline));
+    game.host->RunFrames(6);
+    ASSERT_TRUE(Driver().Click(decline));
+    ui().stealCarWindow->StealVehicle(); // answered already
+    EXPECT_EQ(controller().Player(), before);
+    EXPECT_EQ(hud.Count("UpdatePlayerHpOnVehicleSteal"), 0);
+    EXPECT_TRUE(save().wasFreeVehicleSteal);
+    ASSERT_TRUE(RunUntilState(GameState::Playing));
+    EXPECT_EQ(controller().currentEncounter, 2);
+}
+
+TEST_F(GameControllerLevelTest, ASecondStealIsForAVideoAndTakesOneAnswer) {
+    save().wasFreeVehicleSteal = true;
+    At(0, 1, 1);
+    ASSERT_TRUE(StartAndPlay());
+    DestroyEncounter();
+    ASSERT_TRUE(game.host->RunUntil([&] { return ui().stealCarWindow->isVisible; }, 900));
+    EXPECT_FALSE(ui().stealCarWindow->isFree);
+    EXPECT_TRUE(Driver().IsVisible("Canvas/StealCarWindow/Accept/Ad"));
+    QvSdkWrapper::SetScript(QvSdkWrapper::Script{[](const std::string&) { return true; }, {}, {}});
+    auto& wrapper = *controller().qvSdkWrapper;
+    ASSERT_TRUE(Driver().Click("Canvas/StealCarWindow/Accept"));
+    wrapper.QVSDKOnVideoCancel(); // the offer stays
+    EXPECT_TRUE(ui().stealCarWindow->isVisible);
+    GameEventLog::Clear();
+    ASSERT_TRUE(Driver().Click("Canvas/StealCarWindow/Accept"));
+    wrapper.QVSDKOnVideoSuccess();
+    QvSdkWrapper::SetScript(std::nullopt);
+    const auto* event = Find("video_for_steal_vehicle");
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->parameters, (QvSdkWrapper::Parameters{{"level_id", "1"}, {"max_level_id", "0"}}));
+    EXPECT_EQ(controller().currentPlayerVehicleData->vehicleId, "car3");
+    // A second answer runs no second steal.
+    ui().stealCarWindow->VideoCallback(QvSdkWrapper::AdvertisementResult::Finished);
+    ui().stealCarWindow->StealVehicle();
+    ui().stealCarWindow->NoThanks();
+    EXPECT_EQ(hud.Count("UpdatePlayerHpOnVehicleSteal"), 1);
+    EXPECT_EQ(controller().currentPlayerVehicleData->vehicleId, "car3");
+}
+
 TEST_F(GameControllerLevelTest, BossLevelsShowTheDummyBossAndSendTheirEvents) {
     At(0, 3, 3);
     save().maxLevelOverall = 3;
@@ -599,8 +684,14 @@ TEST_F(GameControllerLevelTest, TheBonusLevelIsOfferedAfterItsLevelAndPlayedWith
     EXPECT_EQ(controller().currentPlayerVehicleData->vehicleId, "car2");
     ASSERT_TRUE(game.host->RunUntil([&] { return ui().bonusLevelWindow->isVisible; }, 300));
     GameEventLog::Clear();
-    ui().bonusLevelWindow->accept->onClick.Raise();
+    const int starts = hud.Count("OnStartLevel");
+    ASSERT_TRUE(Driver().Click("Canvas/BonusLevelWindow/Accept"));
+    // The offer took its answer: a second one starts no second level.
+    ui().bonusLevelWindow->PlayBonusLevel();
+    ui().bonusLevelWindow->NoThanks();
     ASSERT_TRUE(RunUntilState(GameState::Playing));
+    EXPECT_EQ(hud.Count("OnStartLevel"), starts + 1);
+    EXPECT_EQ(controller().currentLevel->levelType, LevelType::Bonus);
     EXPECT_EQ(controller().currentLevel->levelType, LevelType::Bonus);
     const int overall = save().currentLevelOverall;
     ASSERT_TRUE(WinLevel());
