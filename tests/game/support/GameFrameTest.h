@@ -56,7 +56,7 @@ protected:
         return renderer;
     }
 
-    GameFixture game;
+    GameFixture game{SmallContent(), ResultWindowTemplates()};
     Game::UI::UIController* ui = nullptr;
 };
 
