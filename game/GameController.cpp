@@ -39,13 +39,6 @@ using Velmora::Core;
 
 constexpr const char* kPlayerDroneTemplate = "Prefabs/Drone/PlayerDrone";
 
-std::string WorldName(const LevelsConfig& config, const WorldData* world) {
-    for (std::size_t i = 0; i < config.worlds.size(); ++i)
-        if (&config.worlds[i] == world)
-            return "WORLD " + std::to_string(i + 1);
-    return {};
-}
-
 // The glass shaders both quality paths share with the vehicle bodies: lit is the base look,
 // unlit the cheap one.
 struct GlassShaders {
@@ -277,10 +270,10 @@ Runtime::Routine GameController::OnDataLoaded() {
             ui.topBarHud->Show();
             qvSdkWrapper->HandleBanner();
         }
-        ui.menuHud->Show("LEVEL " + std::to_string(save.currentLevelOverall + 1),
-                         levelsConfig ? WorldName(*levelsConfig, currentWorld) : std::string(),
-                         levelsConfig && nextWorld != currentWorld ? WorldName(*levelsConfig, nextWorld) : std::string(),
-                         isFirstLaunch);
+        if (currentWorld != nullptr)
+            ui.menuHud->Show(*currentWorld, save, nextWorld, isFirstLaunch);
+        else
+            ui.menuHud->Show();
         ui.loadingModal->Hide();
         if (save.currentLevelOverall > 0)
             ui.offlineEarningsModal->TryShow(offlineEarnings->Value());

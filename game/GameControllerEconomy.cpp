@@ -143,8 +143,10 @@ void GameController::CheckForNewVehicle() {
     if (next == nullptr)
         return;
     SaveData();
-    if (uiController != nullptr)
-        uiController->newCarUnlockedHud->TryShow(next->vehicleName);
+    if (uiController != nullptr) {
+        uiController->newCarUnlockedHud->TryShow(*next);
+        uiController->menuHud->SetNewVehiclePanel();
+    }
 }
 
 const PlayerVehicleData* GameController::GetNextLevelVehicle() {

@@ -30,11 +30,6 @@ using Wrappers::QvSdkWrapper;
 
 std::string Decimal(std::int64_t value) { return Velmora::Format("{0}", value); }
 
-std::string WorldLabel(const LevelsConfig& config, int index) {
-    return index >= 0 && index < static_cast<int>(config.worlds.size()) ? "WORLD " + std::to_string(index + 1)
-                                                                        : std::string();
-}
-
 } // namespace
 
 // --- Level end -----------------------------------------------------------------------------------
@@ -187,9 +182,10 @@ void GameController::BackToMenu(bool completed) {
             ui.fbLoginModal->showPlacement = "menu_enter";
             ui.fbLoginModal->TryShow();
         }
-        ui.menuHud->Show("LEVEL " + std::to_string(saveData->currentLevelOverall + 1),
-                         WorldLabel(*levelsConfig, saveData->currentWorld),
-                         nextWorld != saveData->currentWorld ? WorldLabel(*levelsConfig, nextWorld) : std::string(), false);
+        if (const WorldData* world = levelsConfig->GetWorld(saveData->currentWorld))
+            ui.menuHud->Show(*world, *saveData, levelsConfig->GetWorld(nextWorld), false);
+        else
+            ui.menuHud->Show();
     }
     if (saveData->currentLevelOverall <= 1)
         AdjustQualitySettings();

@@ -11,6 +11,7 @@
 #include "game/records/PlayerConfig.h"
 #include "game/records/SaveData.h"
 #include "game/ui/ChangeCarWindow.h"
+#include "game/ui/MenuWindows.h"
 #include "game/ui/Modals.h"
 #include "game/ui/UIController.h"
 #include "game/wrappers/QvSdkWrapper.h"
@@ -64,8 +65,10 @@ public:
             ui != nullptr && ui->fakeInterstitialModal != nullptr && ui->fakeInterstitialModal->isVisible)
             ui->fakeInterstitialModal->Hide();
     }
-    // The menu shows no no-ads offer of its own yet; the modals ask the record before they offer.
-    void SetNoAds() override {}
+    void SetNoAds() override {
+        if (auto* ui = Ui(); ui != nullptr && ui->menuHud != nullptr)
+            ui->menuHud->SetNoAds();
+    }
     void OnVehicleSelected(const std::string& vehicleId) override {
         if (game_ == nullptr)
             return;

@@ -10,4 +10,11 @@ void EmbeddedSquareAdPlayer::Awake() {
     gameObject().SetActive(false);
 }
 
+void EmbeddedSquareAdPlayer::Initialize(bool vuxoActive) { initialized = vuxoActive; }
+
+void EmbeddedSquareAdPlayer::Deinitialize() {
+    initialized = false;
+    isShowingAd = false;
+}
+
 } // namespace Game::UI

@@ -275,8 +275,8 @@ void FbLoginModal::FbResultCallback(bool success) {
             save->unlockedVehicles.push_back(id);
         if (showPlacement == "result") {
             if (auto* hud = cachedUiController->newCarUnlockedHud) {
-                if (const auto* vehicle = config->GetPlayerVehicle(id); vehicle != nullptr && hud->nameLabel != nullptr)
-                    hud->nameLabel->text = vehicle->vehicleName;
+                if (const auto* vehicle = config->GetPlayerVehicle(id))
+                    hud->SetVehicleDataToShow(*vehicle);
                 cachedUiController->AddWindowToQueue(hud);
             }
         } else {

@@ -241,13 +241,8 @@ void BuildDeveloperObjects(Runtime::GameObject& canvas, UIController& controller
             "LEVEL -");
     caption(Button(root, "AddCoins", "", {0.0f, 0.02f}, {1.0f, 0.32f}, kRed,
                    [ui] {
-                       auto* game = ui->cachedGameController;
-                       if (game == nullptr || !game->saveData)
-                           return;
-                       game->saveData->currencyCount += 10000;
-                       if (ui->topBarHud != nullptr)
-                           ui->topBarHud->UpdateCurrency(game->saveData->currencyCount);
-                       game->SaveData();
+                       if (ui->menuHud != nullptr)
+                           ui->menuHud->AddCoins();
                    }),
             "+10000");
     Runtime::GameObject& hud = Build::Panel(canvas, "DebugHud", {0.0f, 0.88f}, {0.3f, 0.93f}, {0.0f, 0.0f, 0.0f, 0.5f});

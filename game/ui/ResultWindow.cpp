@@ -922,8 +922,7 @@ void ResultWindow::ProcessNextLevel() {
         return;
     if (carUnlocked && cachedUiController->newCarUnlockedHud != nullptr) {
         auto* hud = cachedUiController->newCarUnlockedHud;
-        if (hud->nameLabel != nullptr)
-            hud->nameLabel->text = carUnlocked->vehicleName;
+        hud->SetVehicleDataToShow(*carUnlocked);
         cachedUiController->AddWindowToQueue(hud);
     }
     if (auto* game = cachedUiController->cachedGameController)

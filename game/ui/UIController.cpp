@@ -1,6 +1,7 @@
 #include "game/ui/UIController.h"
 
 #include "core/Core.h"
+#include "core/engine/SceneObjectTemplates.h"
 #include "core/logging/Log.h"
 #include "game/GameController.h"
 #include "game/IGameplayHud.h"
@@ -15,6 +16,7 @@
 #include "game/ui/ResultWindow.h"
 #include "game/ui/SettingsWindow.h"
 #include "game/ui/UiBuild.h"
+#include "game/ui/WindowLinks.h"
 #include "game/wrappers/QvSdkWrapper.h"
 #include "runtime/objects/World.h"
 #include "runtime/time/Time.h"
@@ -48,6 +50,18 @@ UIWindow& PlainWindow(Runtime::GameObject& canvas, const std::string& name, glm:
     Build::Label(Build::Panel(window.gameObject(), "Title", {0.0f, 0.85f}, {1.0f, 0.95f}, kClear), "Label", name,
                  48.0f);
     return window;
+}
+
+// A window from its template ("Prefabs/UI/<name>") as the canvas's next child. A run that has no
+// such template (a test host that registered none) gets an empty window of that type, so every
+// slot is filled; its parts are simply not there.
+template <typename W> W& TemplateWindow(Runtime::GameObject& canvas, const std::string& name) {
+    Runtime::GameObject* built = Links::FromTemplate(canvas, "Prefabs/UI/" + name, name);
+    if (built == nullptr)
+        return Window<W>(canvas, name, {0.0f, 0.0f}, {1.0f, 1.0f}, kClear);
+    if (auto* window = built->GetComponent<W>())
+        return *window;
+    return built->AddComponent<W>();
 }
 
 // The stops of a level and its result, each handing the player's answer to the game controller.
@@ -93,37 +107,24 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
     auto& controller = root.AddComponent<UIController>();
     controller.gameplayHud = GameplayHud::Create(root);
 
-    auto& menu = Window<MenuHud>(root, "MenuHud", {0.0f, 0.0f}, {1.0f, 0.3f}, kClear);
-    Runtime::GameObject& level = Build::Panel(menu.gameObject(), "Level", {0.1f, 0.72f}, {0.9f, 0.95f}, kShade);
-    menu.levelLabel = &Build::Label(level, "Label", "", 56.0f, kGold);
-    Runtime::GameObject& worldPanel = Build::Panel(menu.gameObject(), "World", {0.1f, 0.5f}, {0.9f, 0.7f}, kShade);
-    menu.worldLabel = &Build::Label(worldPanel, "Label", "", 40.0f);
-    menu.tapToPlay = &Build::CaptionButton(menu.gameObject(), "TapToPlay", "TAP TO PLAY", {0.2f, 0.1f},
-                                           {0.8f, 0.4f}, kGreen);
+    auto& menu = TemplateWindow<MenuHud>(root, "MenuHud");
+    menu.Bind();
     controller.menuHud = &menu;
-    Build::Panel(menu.gameObject(), "EmbeddedSquare", {0.7f, 0.45f}, {0.95f, 0.7f}, kShade)
-        .AddComponent<EmbeddedSquareAdPlayer>();
 
     controller.resultWindow = &ResultWindow::Create(root);
 
-    auto& topBar = Window<TopBarHud>(root, "TopBar", {0.0f, 0.93f}, {1.0f, 1.0f}, kShade);
-    Runtime::GameObject& coins = Build::Panel(topBar.gameObject(), "Coins", {0.55f, 0.1f}, {0.95f, 0.9f}, kGold);
-    topBar.coinsLabel = &Build::Label(coins, "Label", "0", 48.0f, {0.1f, 0.08f, 0.0f, 1.0f});
-    Runtime::GameObject& coinIcon =
-        Build::Panel(coins, "Icon", {0.8f, 0.1f}, {0.97f, 0.9f}, {0.85f, 0.5f, 0.05f, 1.0f});
-    topBar.coinIcon = &Runtime::UI::RectOf(coinIcon);
-    topBar.currencyParticlesController = &BuildCurrencyAnimation(root.world(), coinIcon.transform());
+    auto& topBar = TemplateWindow<TopBarHud>(root, "TopBar");
+    topBar.Bind();
+    if (auto* coinIcon = topBar.coinIcon.Get())
+        topBar.currencyParticlesController = &BuildCurrencyAnimation(root.world(), coinIcon->transform());
     controller.topBarHud = &topBar;
 
     controller.settingsWindow = &BuildSettingsWindow(root);
     controller.changeCarWindow = &BuildChangeCarWindow(root);
 
-    auto& newCar = Window<NewCarUnlockedHud>(root, "NewCarUnlockedHud", {0.1f, 0.4f}, {0.9f, 0.6f}, kShade);
+    auto& newCar = TemplateWindow<NewCarUnlockedHud>(root, "NewCarUnlockedHud");
     newCar.canBeBlocked = true;
-    Build::Label(Build::Panel(newCar.gameObject(), "Title", {0.0f, 0.6f}, {1.0f, 1.0f}, kClear), "Label",
-                 "NEW CAR!", 56.0f, kGold);
-    newCar.nameLabel = &Build::Label(Build::Panel(newCar.gameObject(), "Name", {0.0f, 0.0f}, {1.0f, 0.6f}, kClear),
-                                     "Label", "", 40.0f);
+    newCar.Bind();
     controller.newCarUnlockedHud = &newCar;
 
     controller.languageSelectionWindow = &BuildLanguageSelectionWindow(root);
@@ -157,8 +158,22 @@ std::vector<UIWindow*> UIController::Windows() const {
     return windows;
 }
 
+// The icons are generated shapes named after the content's icon names, one per name.
 void UIController::Initialize(GameController* gameController) {
     cachedGameController = gameController;
+    if (gameController != nullptr) {
+        const auto add = [](std::vector<Runtime::UI::Sprite>& icons, const std::string& name) {
+            if (!name.empty() && std::none_of(icons.begin(), icons.end(),
+                                              [&name](const Runtime::UI::Sprite& icon) { return icon.name == name; }))
+                icons.push_back(Runtime::UI::Sprite{name});
+        };
+        if (gameController->playerConfig)
+            for (const auto& vehicle : gameController->playerConfig->playerVehicles)
+                add(vehicleIcons, vehicle.iconName);
+        if (gameController->levelsConfig)
+            for (const auto& world : gameController->levelsConfig->worlds)
+                add(worldIcons, world.icon);
+    }
     for (UIWindow* window : Windows())
         window->Initialize(this);
     wrapperConnections_.clear();

@@ -3,13 +3,17 @@
 #include "core/reflection/TypeRegistry.h"
 #include "game/templates/TemplateLoader.h"
 #include "game/ui/CustomButton.h"
+#include "game/ui/Elements.h"
+#include "game/ui/EmbeddedSquareAdPlayer.h"
 #include "game/ui/GameInput.h"
 #include "game/ui/GameplayHud.h"
+#include "game/ui/MenuWindows.h"
 #include "game/ui/PointerMiniGame.h"
 #include "game/ui/ResultWindow.h"
 #include "game/ui/RevolverMiniGame.h"
 #include "game/ui/UITargets.h"
 #include "game/ui/UnlockCarPanel.h"
+#include "game/ui/VehicleStats.h"
 #include "game/ui/WeaponSlotButton.h"
 
 namespace Game::UI {
@@ -35,6 +39,21 @@ void RegisterUiComponentTypes(Velmora::TypeRegistry& types) {
     types.Record<WeaponSlotButton>("Game.UI.WeaponSlotButton", kModule);
     types.Record<CustomButton>("Game.UI.CustomButton", kModule)
         .Field("clickAnimation", &CustomButton::clickAnimation);
+    types.Record<BumpAnimation>("Game.UI.BumpAnimation", kModule)
+        .Field("autoStart", &BumpAnimation::autoStart)
+        .Field("startDelay", &BumpAnimation::startDelay)
+        .Field("interval", &BumpAnimation::interval)
+        .Field("startScale", &BumpAnimation::startScale)
+        .Field("endScale", &BumpAnimation::endScale);
+    types.Record<EmbeddedSquareAdPlayer>("Game.UI.EmbeddedSquareAdPlayer", kModule)
+        .Field("renderTextureResolution", &EmbeddedSquareAdPlayer::renderTextureResolution);
+    types.Record<MenuHud>("Game.UI.MenuHud", kModule);
+    types.Record<TopBarHud>("Game.UI.TopBarHud", kModule);
+    types.Record<NewCarUnlockedHud>("Game.UI.NewCarUnlockedHud", kModule);
+    types.Record<UpgradeButton>("Game.UI.UpgradeButton", kModule).Field("upgradeType", &UpgradeButton::upgradeType);
+    types.Record<WorldProgress>("Game.UI.WorldProgress", kModule);
+    types.Record<WorldProgressElement>("Game.UI.WorldProgressElement", kModule);
+    types.Record<VehicleStats>("Game.UI.VehicleStats", kModule);
     types.Record<RevolverMiniGame>("Game.UI.RevolverMiniGame", kModule)
         .Field("spinSound", &RevolverMiniGame::spinSound);
     types.Record<PointerMiniGame>("Game.UI.PointerMiniGame", kModule);
@@ -50,6 +69,15 @@ void RegisterUiTemplateComponents(TemplateLoader& loader) {
     loader.RegisterComponent<UIGrenadeTarget>("Game.UI.UIGrenadeTarget");
     loader.RegisterComponent<WeaponSlotButton>("Game.UI.WeaponSlotButton");
     loader.RegisterComponent<CustomButton>("Game.UI.CustomButton");
+    loader.RegisterComponent<BumpAnimation>("Game.UI.BumpAnimation");
+    loader.RegisterComponent<EmbeddedSquareAdPlayer>("Game.UI.EmbeddedSquareAdPlayer");
+    loader.RegisterComponent<MenuHud>("Game.UI.MenuHud");
+    loader.RegisterComponent<TopBarHud>("Game.UI.TopBarHud");
+    loader.RegisterComponent<NewCarUnlockedHud>("Game.UI.NewCarUnlockedHud");
+    loader.RegisterComponent<UpgradeButton>("Game.UI.UpgradeButton");
+    loader.RegisterComponent<WorldProgress>("Game.UI.WorldProgress");
+    loader.RegisterComponent<WorldProgressElement>("Game.UI.WorldProgressElement");
+    loader.RegisterComponent<VehicleStats>("Game.UI.VehicleStats");
     loader.RegisterComponent<RevolverMiniGame>("Game.UI.RevolverMiniGame");
     loader.RegisterComponent<PointerMiniGame>("Game.UI.PointerMiniGame");
     loader.RegisterComponent<UnlockCarPanel>("Game.UI.UnlockCarPanel");

@@ -9,8 +9,8 @@ class TemplateLoader;
 
 namespace Game::UI {
 
-// The in-level display's components by stored name ("Game.UI.GameplayHud") with the fields its
-// template sets.
+// The interface's components by stored name ("Game.UI.GameplayHud", "Game.UI.MenuHud") with the
+// fields their templates set.
 void RegisterUiComponentTypes(Velmora::TypeRegistry& types);
 void RegisterUiTemplateComponents(TemplateLoader& loader);
 

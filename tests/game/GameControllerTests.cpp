@@ -43,7 +43,9 @@ TEST(GameControllerTest, AFirstLaunchSetsUpTheRecordSavesItAndShowsTheMenuWithou
     EXPECT_EQ(save.unlockedVehicles, std::vector<std::string>{"car1"});
     EXPECT_EQ(save.currentVehicleId, "car1");
     EXPECT_EQ(save.currentWeapons, std::vector<std::string>{"gun"});
-    EXPECT_EQ(save.freeUpgrades, (std::vector<std::uint8_t>{0, 0, 0}));
+    // A new player can afford no upgrade: the menu offers all three for a video.
+    EXPECT_EQ(save.freeUpgrades, (std::vector<std::uint8_t>{1, 1, 1}));
+    EXPECT_GE(save.lastFreeUpgradeType, 0);
     EXPECT_TRUE(save.isFirstLaunchDate);
     EXPECT_NEAR(static_cast<double>(save.firstLaunchDate.ticks), static_cast<double>(now), 2.0 * TimeSpan::TicksPerSecond);
     EXPECT_NEAR(static_cast<double>(save.nexVehicleUnlockDate.ticks), static_cast<double>(now + 6 * kHour),

@@ -10,8 +10,10 @@
 namespace GameTesting {
 
 // The shipped windows laid out by templates, registered in every game fixture as the game does.
-inline constexpr const char* kWindowTemplates[] = {"Prefabs/UI/ShopWindow", "Prefabs/UI/VehicleOfferWindow",
-                                                   "Prefabs/UI/MissionsWindow"};
+inline constexpr const char* kWindowTemplates[] = {
+    "Prefabs/UI/ShopWindow",  "Prefabs/UI/VehicleOfferWindow",     "Prefabs/UI/MissionsWindow",
+    "Prefabs/UI/MenuHud",     "Prefabs/UI/TopBar",                 "Prefabs/UI/NewCarUnlockedHud",
+    "Prefabs/UI/VehicleStats"};
 
 inline void RegisterWindowTemplates(Game::TemplateLoader& loader) {
     const std::filesystem::path root(ROVANTO_RESOURCES_DIR);

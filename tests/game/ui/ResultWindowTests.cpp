@@ -415,7 +415,7 @@ TEST_F(ResultWindowTest, AFullUnlockBarOffersTheVehicleForAVideoAndAnnouncesItAf
     EXPECT_FALSE(window->isVisible);
     EXPECT_EQ(interstitials, 0);
     EXPECT_TRUE(ui->newCarUnlockedHud->isVisible);
-    EXPECT_EQ(ui->newCarUnlockedHud->nameLabel->text, "name_car2");
+    EXPECT_EQ(ui->newCarUnlockedHud->nameLabel->LocalizedStringKey(), "name_car2");
 }
 
 TEST_F(ResultWindowTest, TitlesAndTheUpgradeHint) {

@@ -10,6 +10,7 @@
 #include "runtime/testing/TestHost.h"
 #include "runtime/time/Time.h"
 #include "runtime/ui/RectTransform.h"
+#include "tests/game/support/GameFixture.h"
 #include "tests/game/support/WindowTemplates.h"
 #include "tests/support/LogCapture.h"
 
@@ -47,6 +48,7 @@ protected:
         ui.timeScaleArbiter = &arbiter;
         ui.Initialize(nullptr);
     }
+    ~UIControllerTest() override { Velmora::Engine::SceneObjectTemplates::Clear(); }
 
     template <typename W = UIWindow> W& Add(const std::string& name, bool blockable, bool blocking, bool trigger) {
         auto& window = Runtime::UI::CreateUiObject(ui.gameObject(), name).AddComponent<W>();
@@ -59,7 +61,9 @@ protected:
 
     // The canvas with the windows that shipped templates lay out.
     static UIController& Created(Runtime::TestHost& host) {
+        GameTesting::RegisterTypesOnce();
         Game::TemplateLoader loader;
+        Game::RegisterTemplateComponents(loader);
         GameTesting::RegisterWindowTemplates(loader);
         return UIController::Create(host.world());
     }

@@ -218,9 +218,9 @@ TEST(WindowScreenshotTest, PersonPlaysWithTheMouse) {
     auto click = at(225, 510);
     click.insert(click.end(), {"click", "1"});
     mouse(click);
-    // The menu: its dark level panel and the green "TAP TO PLAY".
+    // The menu: the blue icon of the first world at the strip's left end and the green "Tap to play".
     ASSERT_TRUE(waitFor("the menu", [](const Image& s) {
-        return Near(s, 60, 600, 22, 26, 40) && Near(s, 120, 770, 50, 190, 75);
+        return Near(s, 33, 145, 77, 140, 230) && Near(s, 120, 770, 50, 190, 75);
     }));
     click = at(225, 740);
     click.insert(click.end(), {"click", "1"});
