@@ -37,6 +37,7 @@
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/UiDrawList.h"
 #include "crosspromo/CrossPromoTypes.h"
+#include "game/wrappers/QvSdkWrapper.h"
 #include "services/ServicesTypes.h"
 
 #include <cstdio>
@@ -95,6 +96,7 @@ int Run(int argc, char** argv) {
     Game::RegisterGameComponentTypes(Velmora::TypeRegistry::Global());
     Velmora::Utility::ThreadUtility::SetMainThreadId();
     Velmora::Engine::Application::CacheRuntimeValues();
+    Game::Wrappers::QvSdkWrapper::UseGameSdk(true);
     // A configuration that cannot be used stops the game before the player's data is read, so
     // nothing is written over it with defaults.
     if (const std::string problem = Velmora::Config::ConfigTools::LoadConfigForStart(); !problem.empty()) {

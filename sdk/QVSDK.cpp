@@ -2,6 +2,8 @@
 
 #include "core/Core.h"
 #include "core/json/JsonScalar.h"
+#include "crosspromo/CrossPromoService.h"
+#include "crosspromo/ads/Rewarded.h"
 #include "core/text/Format.h"
 #include "runtime/base/Log.h"
 #include "runtime/objects/GameObject.h"
@@ -385,10 +387,16 @@ void QVSDK::WireMechanism(MechanismDependencies& dependencies) const {
     dependencies.getParameter = [](const std::string& key) { return GetParameter(key); };
     dependencies.getLocalParameter = [](const std::string& key) { return GetLocalParameter(key); };
     dependencies.getCrossPromoAd = [](Velmora::CrossPromo::AdUnit unit) -> std::shared_ptr<Velmora::CrossPromo::IAd> {
-        return crossPromoAds ? crossPromoAds(unit) : nullptr;
+        if (crossPromoAds)
+            return crossPromoAds(unit);
+        auto* service = Velmora::Core::GetService<Velmora::CrossPromo::CrossPromoService>();
+        return service != nullptr ? service->GetAd(unit) : nullptr;
     };
     dependencies.grantReward = [](const Velmora::CrossPromo::IAd& ad) {
-        return crossPromoGrantReward && crossPromoGrantReward(ad);
+        if (crossPromoGrantReward)
+            return crossPromoGrantReward(ad);
+        const auto* rewarded = dynamic_cast<const Velmora::CrossPromo::Rewarded*>(&ad);
+        return rewarded != nullptr && rewarded->GrantReward();
     };
     dependencies.remoteConfig = services.remoteConfig;
     dependencies.showBanner = [] { ShowBanner(); };

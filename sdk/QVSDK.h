@@ -81,8 +81,8 @@ public:
     // For another platform's game-centre login; never raised here.
     static inline Velmora::Event<> LoginInGCSuccessfullEvent, LoginInGCFailEvent, LoggedOutGC;
 
-    // Where the mechanisms take cross-promotion adverts from (the cross-promotion service), and
-    // whether a hidden rewarded one granted its reward; unset: no cross-promotion.
+    // Where the mechanisms take cross-promotion adverts from, and whether a hidden rewarded one
+    // granted its reward; unset: the cross-promotion service, when installed.
     static inline std::function<std::shared_ptr<Velmora::CrossPromo::IAd>(Velmora::CrossPromo::AdUnit)> crossPromoAds;
     static inline std::function<bool(const Velmora::CrossPromo::IAd&)> crossPromoGrantReward;
 

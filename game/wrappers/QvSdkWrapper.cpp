@@ -1,20 +1,26 @@
 #include "game/wrappers/QvSdkWrapper.h"
 
-#include "core/logging/Log.h"
-#include "game/GameEventLog.h"
-
 #include "core/Core.h"
+#include "core/logging/Log.h"
 #include "core/metadata/IApplicationMetadataService.h"
+#include "game/GameEventLog.h"
 #include "game/records/SaveData.h"
 #include "runtime/platform/UrlOpener.h"
 #include "runtime/time/Time.h"
+#include "sdk/QVSDK.h"
+#include "services/firebase/FirebaseAnalytics.h"
+#include "services/firebase/FirebaseMessaging.h"
+#include "services/firebase/FirebaseRemoteConfig.h"
 
 #include <charconv>
 
 namespace Game::Wrappers {
 namespace {
 
+using Tarnwick::Oxbrel::QVSDK;
+
 struct Shared {
+    bool useGameSdk = false;
     bool initialized = false;
     std::optional<QvSdkWrapper::Script> script;
     std::function<bool()> readiness;
@@ -60,11 +66,28 @@ void Mute(bool mute) {
         audio->SetMuteTemporary(mute);
 }
 
+Velmora::Firebase::IFirebaseRemoteConfigService* RemoteConfigService() {
+    return Velmora::Core::GetService<Velmora::Firebase::IFirebaseRemoteConfigService>();
+}
+
+// The SDK is asked only while the application connects it and no test scripts it.
+bool Sdk() {
+    const auto& state = State();
+    return state.useGameSdk && !state.script;
+}
+
 } // namespace
 
-QvSdkWrapper::QvSdkWrapper() {
+void QvSdkWrapper::UseGameSdk(bool use) { State().useGameSdk = use; }
+
+bool QvSdkWrapper::UsesGameSdk() { return State().useGameSdk; }
+
+QvSdkWrapper::QvSdkWrapper() : sdk_(Sdk()) {
     State().initialized = false;
-    Velmora::Log::Info("Game SDK: started without an SDK build; adverts stay off.");
+    if (sdk_)
+        QVSDK::StartQVSDK();
+    else
+        Velmora::Log::Info("Game SDK: started without the SDK; adverts stay off.");
 }
 
 QvSdkWrapper::~QvSdkWrapper() { State().initialized = false; }
@@ -73,16 +96,45 @@ void QvSdkWrapper::Initialize(int currentLevel, SaveData& saveData) {
     cachedCurrentLevel = currentLevel;
     saveData_ = &saveData;
     State().initialized = true;
+    if (sdk_) {
+        connections_.emplace_back(QVSDK::VideoCancelEvent.Add([this] { QVSDKOnVideoCancel(); }));
+        connections_.emplace_back(QVSDK::VideoFailEvent.Add([this] { QVSDKOnVideoFail(); }));
+        connections_.emplace_back(QVSDK::VideoSuccessEvent.Add([this] { QVSDKOnVideoSuccess(); }));
+        connections_.emplace_back(QVSDK::InterstitialFailEvent.Add([this] { QVSDKOnInterstitialFail(); }));
+        connections_.emplace_back(QVSDK::InterstitialCloseEvent.Add([this] { QVSDKOnInterstitialClose(); }));
+        if (auto* remote = RemoteConfigService()) {
+            connections_.emplace_back(remote->RemoteConfigLoadingSucceeded().Add([this](const auto&) {
+                configDownloaded = true;
+                OnRemoteConfigLoaded();
+            }));
+            connections_.emplace_back(remote->RemoteConfigLoadingFailed().Add([] { configDownloaded = false; }));
+            configDownloaded = remote->IsRemoteConfigLoaded();
+            remote->FetchRemoteConfig();
+        }
+        isReviewMode = Remote("review_mode") == "TRUE";
+    }
     HandleBanner();
+    ReadParameters();
+}
+
+void QvSdkWrapper::ReadParameters() {
     if (const auto seconds = WholeNumber(Remote("interstitial_freq_seconds")))
         interstitialInterval_ = *seconds;
     if (const auto levels = WholeNumber(Remote("interstitial_freq_levels")))
         interstitialLevelInterval_ = *levels;
+    resetInterstitialIntervalAfterVideo_ = Remote("interstitial_freq_video_reset") == "TRUE";
+}
+
+void QvSdkWrapper::OnRemoteConfigLoaded() {
+    isReviewMode = Remote("review_mode") == "TRUE";
+    RemoteConfigUpdated.Raise();
+    HandleBanner();
+    ReadParameters();
 }
 
 void QvSdkWrapper::SetScript(std::optional<Script> script) { State().script = std::move(script); }
 
-void QvSdkWrapper::Deinitialize() {}
+void QvSdkWrapper::Deinitialize() { connections_.clear(); }
 
 void QvSdkWrapper::SetCurrentLevel(int currentLevel) {
     cachedCurrentLevel = currentLevel;
@@ -91,7 +143,9 @@ void QvSdkWrapper::SetCurrentLevel(int currentLevel) {
 
 bool QvSdkWrapper::IsInitialized() {
     const auto& state = State();
-    return state.readiness ? state.readiness() : state.initialized;
+    if (state.readiness)
+        return state.readiness();
+    return Sdk() ? QVSDK::InitializationComplete() : state.initialized;
 }
 
 void QvSdkWrapper::SetReadinessHook(std::function<bool()> hook) { State().readiness = std::move(hook); }
@@ -103,6 +157,13 @@ std::string QvSdkWrapper::GetRemoteParameter(const std::string& key, const std::
 
 std::optional<std::string> QvSdkWrapper::GetRemoteParameter(const std::string& key) {
     const auto& values = State().remoteValues;
+    if (values.empty() && Sdk())
+        if (const auto* remote = RemoteConfigService(); remote != nullptr && remote->IsRemoteConfigLoaded()) {
+            const auto found = remote->RemoteConfig().find(key);
+            if (found == remote->RemoteConfig().end())
+                return std::nullopt;
+            return found->second;
+        }
     const auto found = values.find(key);
     if (found == values.end())
         return std::nullopt;
@@ -114,9 +175,14 @@ void QvSdkWrapper::SetRemoteValues(std::map<std::string, std::string> values) {
 }
 
 void QvSdkWrapper::HandleBanner() {
-    // Without an SDK there is no banner to show; the decision is still made and kept.
     const bool noAds = saveData_ != nullptr && saveData_->noAdsIAPBought;
     bannerShown_ = !blockBanners && Remote("banners_active") == "TRUE" && IsAdsActive() && !noAds;
+    if (!sdk_)
+        return;
+    if (bannerShown_)
+        QVSDK::ShowBanner();
+    else
+        QVSDK::HideBanner();
 }
 
 void QvSdkWrapper::BlockBanners() {
@@ -143,23 +209,36 @@ bool QvSdkWrapper::IsVuxoActive() const {
 }
 
 bool QvSdkWrapper::IsVideoAvailable(const std::string& placement) {
+    if (Sdk())
+        return QVSDK::IsRewardedReady(placement, false);
     const auto& script = State().script;
     return script && script->videoAvailable && script->videoAvailable(placement);
 }
 
 void QvSdkWrapper::CallVideo(AdvertisementResult result) {
+    videoShowing_ = false;
     if (auto pending = std::exchange(videoCallback_, {}))
         pending(result);
 }
 
 void QvSdkWrapper::CallInterstitial(AdvertisementResult result) {
+    interstitialShowing_ = false;
     if (auto pending = std::exchange(interstitialCallback_, {}))
         pending(result);
 }
 
 void QvSdkWrapper::ShowVideo(const std::string& placement, AdvertisementCallback callback) {
-    if (callback)
-        videoCallback_ = std::move(callback);
+    if (videoShowing_) {
+        Velmora::Log::Warning("Game SDK: rewarded video '" + placement + "' asked for while one shows: refused.");
+        if (callback)
+            callback(AdvertisementResult::Failed);
+        return;
+    }
+    if (callback) {
+        // A request still waiting (the free-reward offer) gives way to the new one.
+        if (auto replaced = std::exchange(videoCallback_, std::move(callback)))
+            replaced(AdvertisementResult::Canceled);
+    }
     if (saveData_ != nullptr && saveData_->noAdsIAPBought) {
         CallVideo(AdvertisementResult::Finished);
         return;
@@ -167,7 +246,7 @@ void QvSdkWrapper::ShowVideo(const std::string& placement, AdvertisementCallback
     if (!IsVideoAvailable(placement)) {
         // Without an SDK no video has failed to play: the player's one free reward stays for a
         // video that really fails.
-        if (!State().script) {
+        if (!sdk_ && !State().script) {
             CallVideo(AdvertisementResult::Failed);
             VideoFailed.Raise(false);
             return;
@@ -175,13 +254,17 @@ void QvSdkWrapper::ShowVideo(const std::string& placement, AdvertisementCallback
         VideoFailureRule();
         return;
     }
+    videoShowing_ = true;
     DisableAllTouches.Raise();
     Mute(true);
     Velmora::Log::Info("Game SDK: rewarded video '" + placement + "' shown.");
+    if (sdk_)
+        QVSDK::ShowRewarded(placement);
 }
 
 // The first failed video of the player's life still rewards once, through the free-video offer.
 void QvSdkWrapper::VideoFailureRule() {
+    videoShowing_ = false;
     if (saveData_ == nullptr || saveData_->wasFreeRewardedVideo) {
         CallVideo(AdvertisementResult::Failed);
         VideoFailed.Raise(false);
@@ -201,6 +284,11 @@ void QvSdkWrapper::TryShowInterstitial(const std::string& placement, bool forLev
         ++interstitialLevelEndTries_;
         allowed = allowed && interstitialLevelEndTries_ >= interstitialLevelInterval_;
     }
+    if (interstitialShowing_) {
+        if (callback)
+            callback(AdvertisementResult::Failed);
+        return;
+    }
     if (callback)
         interstitialCallback_ = std::move(callback);
     if (allowed && Runtime::Time::realtimeSinceStartup() - lastInterstitialTime_ >= interstitialInterval_) {
@@ -212,16 +300,27 @@ void QvSdkWrapper::TryShowInterstitial(const std::string& placement, bool forLev
 
 void QvSdkWrapper::ShowInterstitial(const std::string& placement, bool forLevelEnd,
                                     AdvertisementCallback callback) {
+    if (interstitialShowing_) {
+        Velmora::Log::Warning("Game SDK: interstitial '" + placement + "' asked for while one shows: refused.");
+        if (callback)
+            callback(AdvertisementResult::Failed);
+        return;
+    }
     if (callback)
         interstitialCallback_ = std::move(callback);
     const auto& script = State().script;
-    if (script && script->interstitialReady && script->interstitialReady(placement)) {
+    const bool ready = sdk_ ? QVSDK::IsInterstitialReady(placement)
+                            : script && script->interstitialReady && script->interstitialReady(placement);
+    if (ready) {
+        interstitialShowing_ = true;
         DisableAllTouches.Raise();
         Mute(true);
         lastInterstitialTime_ = Runtime::Time::realtimeSinceStartup();
         if (forLevelEnd)
             interstitialLevelEndTries_ = 0;
         Velmora::Log::Info("Game SDK: interstitial '" + placement + "' shown.");
+        if (sdk_)
+            QVSDK::ShowInterstitial(placement);
         return;
     }
     if (!FakeInterstialRequested.Empty() && Remote("fake_interstitials_active") == "TRUE") {
@@ -231,36 +330,57 @@ void QvSdkWrapper::ShowInterstitial(const std::string& placement, bool forLevelE
     CallInterstitial(AdvertisementResult::Failed);
 }
 
-void QvSdkWrapper::QVSDKOnInterstitialClose() {
+void QvSdkWrapper::EndFullscreen() {
     EnableAllTouches.Raise();
     Mute(false);
+}
+
+// An outcome the SDK reports for no showing of ours (a late or duplicate event) pays nothing.
+void QvSdkWrapper::QVSDKOnInterstitialClose() {
+    if (!interstitialShowing_) {
+        Velmora::Log::Warning("Game SDK: an interstitial close without a showing is ignored.");
+        return;
+    }
+    EndFullscreen();
     lastInterstitialTime_ = Runtime::Time::realtimeSinceStartup();
     CallInterstitial(AdvertisementResult::Finished);
 }
 
 void QvSdkWrapper::QVSDKOnInterstitialFail() {
-    EnableAllTouches.Raise();
-    Mute(false);
+    if (!interstitialShowing_) {
+        Velmora::Log::Warning("Game SDK: an interstitial failure without a showing is ignored.");
+        return;
+    }
+    EndFullscreen();
     CallInterstitial(AdvertisementResult::Failed);
 }
 
 void QvSdkWrapper::QVSDKOnVideoCancel() {
-    EnableAllTouches.Raise();
-    Mute(false);
+    if (!videoShowing_) {
+        Velmora::Log::Warning("Game SDK: a video cancel without a showing is ignored.");
+        return;
+    }
+    EndFullscreen();
     CallVideo(AdvertisementResult::Canceled);
 }
 
 void QvSdkWrapper::QVSDKOnVideoFail() {
-    EnableAllTouches.Raise();
-    Mute(false);
+    if (!videoShowing_) {
+        Velmora::Log::Warning("Game SDK: a video failure without a showing is ignored.");
+        return;
+    }
+    EndFullscreen();
     VideoFailureRule();
 }
 
 void QvSdkWrapper::QVSDKOnVideoSuccess() {
-    if (Remote("interstitial_freq_video_reset") == "TRUE")
+    if (!videoShowing_) {
+        Velmora::Log::Warning("Game SDK: a video success without a showing pays nothing.");
+        return;
+    }
+    if (resetInterstitialIntervalAfterVideo_ || Remote("interstitial_freq_video_reset") == "TRUE")
         lastInterstitialTime_ = Runtime::Time::realtimeSinceStartup();
-    EnableAllTouches.Raise();
-    Mute(false);
+    EndFullscreen();
     if (saveData_ != nullptr)
         saveData_->wasFreeRewardedVideo = true;
     CallVideo(AdvertisementResult::Finished);
@@ -277,9 +397,24 @@ void QvSdkWrapper::TrackEvent(const std::string& name) { TrackEvent(name, {}); }
 
 void QvSdkWrapper::TrackEvent(const std::string& name, const Parameters& parameters) {
     GameEventLog::Track(name, parameters);
+    auto* analytics = Velmora::Core::GetService<Velmora::Firebase::IFirebaseService>();
+    if (analytics == nullptr)
+        return;
+    if (parameters.empty()) {
+        analytics->LogEvent(name);
+        return;
+    }
+    Velmora::Firebase::AnalyticsParameters values;
+    for (const auto& [key, value] : parameters)
+        values[key] = value;
+    analytics->LogEvent(name, values);
 }
 
 void QvSdkWrapper::RegisterNotification() {
+    if (auto* messaging = Velmora::Core::GetService<Velmora::Firebase::IFirebaseMessagingService>()) {
+        messaging->ManualRegisterNotification();
+        return;
+    }
     Velmora::Log::Info("Game SDK: push registration asked for; there is no messaging service.");
 }
 
@@ -291,7 +426,7 @@ void QvSdkWrapper::DisplayAppReviewPage() {
     (void)Runtime::UrlOpener::Current().Open("https://play.google.com/store/apps/details?id=" + identifier);
 }
 
-std::string QvSdkWrapper::GetDeviceCountry() { return {}; }
+std::string QvSdkWrapper::GetDeviceCountry() { return Sdk() ? QVSDK::GetDeviceRegion() : std::string(); }
 
 bool QvSdkWrapper::IsFBLoggedIn() { return false; }
 

@@ -16,23 +16,31 @@ class SaveData;
 namespace Game::Wrappers {
 
 // The game's only door to the game SDK, remote configuration, analytics, push registration and
-// the social login. This form stands in while no SDK is built: it has every member game code
-// calls, with the SDK's quiet answers, and never reports a success the SDK did not give: no video
-// is ever available (the request fails at once and the "video unavailable" message is raised;
-// the player's one free reward is not used up), no interstitial is ever ready, remote values are
-// their defaults, not in review mode, no configuration downloaded, the social login is not there.
-// It reports ready once initialized, through a hook tests replace. Tracked events go to the
-// game-event log.
+// the social login, with the game's own advert rules on top: no adverts before a configured level
+// or after the no-ads purchase, pacing of interstitials by seconds and level ends, the one free
+// reward when the player's first rewarded video fails, touch blocking and muting around
+// full-screen adverts, the banner switch. One showing at a time: a request while one shows is
+// answered `Failed` at once, a pending request replaced by a new one is answered `Canceled`, and an
+// SDK outcome without a showing pays nothing. Tracked events go to the game-event log first, then
+// to analytics.
 //
-// Tests stand in for the SDK with a `Script` (what is available) and by raising its outcomes
-// through the `QVSDKOn...` handlers, which run the wrapper's own rules as the SDK's events would.
-// One instance; main thread only.
+// The application connects it to the game SDK (`UseGameSdk`). Unconnected, it stands in for the
+// SDK with its quiet answers and never reports a success the SDK did not give: no video is ever
+// available (the request fails at once and the "video unavailable" message is raised; the free
+// reward is not used up), no interstitial is ever ready, remote values are their defaults, not in
+// review mode, the social login is not there; it reports ready once initialized. Tests script the
+// SDK with a `Script` and raise its outcomes through the `QVSDKOn...` handlers, which run the
+// wrapper's rules as the SDK's events would. One instance; main thread only.
 class QvSdkWrapper {
 public:
     enum class AdvertisementResult : int { Finished = 0, Failed = 1, Canceled = 2 };
     using AdvertisementCallback = std::function<void(AdvertisementResult)>;
     // In the order given: the game-event log keeps it.
     using Parameters = std::vector<std::pair<std::string, std::string>>;
+
+    // Whether wrappers made from now on talk to the game SDK (the application) or stand in for it.
+    static void UseGameSdk(bool use);
+    [[nodiscard]] static bool UsesGameSdk();
 
     // Starts the SDK.
     QvSdkWrapper();
@@ -95,6 +103,8 @@ public:
     void QVSDKOnVideoFail();
     void QVSDKOnVideoSuccess();
     [[nodiscard]] bool HasPendingVideo() const { return static_cast<bool>(videoCallback_); }
+    [[nodiscard]] bool VideoShowing() const { return videoShowing_; }
+    [[nodiscard]] bool InterstitialShowing() const { return interstitialShowing_; }
 
     Runtime::Event<> EnableAllTouches;
     Runtime::Event<> DisableAllTouches;
@@ -110,6 +120,9 @@ public:
 
 private:
     void VideoFailureRule();
+    void ReadParameters();
+    void OnRemoteConfigLoaded();
+    void EndFullscreen();
     void CallVideo(AdvertisementResult result);
     void CallInterstitial(AdvertisementResult result);
 
@@ -120,7 +133,12 @@ private:
     int interstitialInterval_ = 0;
     int interstitialLevelInterval_ = 1;
     double lastInterstitialTime_ = 0.0;
+    bool resetInterstitialIntervalAfterVideo_ = false;
     bool bannerShown_ = false;
+    bool videoShowing_ = false;
+    bool interstitialShowing_ = false;
+    bool sdk_ = false;
+    std::vector<Runtime::ScopedConnection> connections_;
 };
 
 } // namespace Game::Wrappers

@@ -112,6 +112,48 @@ TEST_F(QvSdkWrapperTest, AShownVideoEndsThroughTheSdkOutcomes) {
     EXPECT_EQ(failedEvents, std::vector<bool>{false});
 }
 
+// One showing at a time, by what comes while one is up or pending.
+TEST_F(QvSdkWrapperTest, ARequestWhileOneShowsFailsAReplacedOneIsCanceledAndStrayOutcomesPayNothing) {
+    Ready(true, true);
+    wrapper.Initialize(5, save);
+    std::vector<std::string> answers;
+    auto answer = [&answers](std::string name) {
+        return [&answers, name](Result r) {
+            answers.push_back(name + (r == Result::Finished ? " Finished" : r == Result::Failed ? " Failed" : " Canceled"));
+        };
+    };
+    wrapper.QVSDKOnVideoSuccess(); // no showing asked for
+    EXPECT_TRUE(answers.empty());
+    EXPECT_FALSE(save.wasFreeRewardedVideo);
+
+    wrapper.ShowVideo("shop", answer("first"));
+    wrapper.ShowVideo("shop", answer("second")); // one shows: refused at once, the first stays
+    wrapper.QVSDKOnVideoSuccess();
+    wrapper.QVSDKOnVideoSuccess(); // duplicate
+    EXPECT_EQ(answers, (std::vector<std::string>{"second Failed", "first Finished"}));
+
+    answers.clear();
+    wrapper.ShowInterstitial("pause", false, answer("interstitial"));
+    wrapper.TryShowInterstitial("afterGame", false, answer("paced"));
+    wrapper.QVSDKOnInterstitialClose();
+    wrapper.QVSDKOnInterstitialFail(); // late
+    EXPECT_EQ(answers, (std::vector<std::string>{"paced Failed", "interstitial Finished"}));
+
+    // The free-reward offer keeps its request open; a new request replaces it.
+    answers.clear();
+    SaveData fresh;
+    QvSdkWrapper other;
+    other.Initialize(5, fresh);
+    Ready(false, false);
+    other.ShowVideo("shop", answer("offered"));
+    EXPECT_TRUE(other.HasPendingVideo());
+    Ready(true, false);
+    other.ShowVideo("garage", answer("next"));
+    EXPECT_EQ(answers, (std::vector<std::string>{"offered Canceled"}));
+    other.QVSDKOnVideoCancel();
+    EXPECT_EQ(answers, (std::vector<std::string>{"offered Canceled", "next Canceled"}));
+}
+
 TEST_F(QvSdkWrapperTest, TrackedEventsReachTheGameEventLog) {
     GameEventLog::Clear();
     QvSdkWrapper::TrackEvent("upgrade", {{"level_id", "3"}});
