@@ -2,6 +2,7 @@
 #include "assets/AssetsTypes.h"
 #include "audio/AudioTypes.h"
 #include "localization/LocalizationTypes.h"
+#include "localization/label/Label.h"
 #include "plugins/PluginsSetup.h"
 #include "plugins/support/PluginCatalogue.h"
 #include "core/Core.h"
@@ -128,6 +129,10 @@ int Run(int argc, char** argv) {
         renderer = std::make_unique<Runtime::NullRenderer>(screen);
     }
     Runtime::SceneRenderer scene(*renderer);
+    // Labels draw with the face they chose (a language's own letters), by the renderer's id for it.
+    Velmora::Localization::Label::FontIds() = [&renderer](const Velmora::Localization::Font& face) {
+        return renderer->AddFont(face);
+    };
     const Rovanto::EngineSystems systems(*app);
     if (options.testScene)
         Runtime::BuildRenderTestScene(app->world(), app->world().renderSettings());
@@ -225,6 +230,7 @@ int Run(int argc, char** argv) {
     }
     Runtime::WriteLog(Runtime::LogLevel::Info,
                       "Ran " + std::to_string(Runtime::Time::frameCount()) + " frames.");
+    Velmora::Localization::Label::FontIds() = nullptr;
     return exitCode;
 }
 

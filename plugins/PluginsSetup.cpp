@@ -13,6 +13,7 @@
 #include "plugins/support/PluginBridges.h"
 #include "plugins/support/PluginCatalogue.h"
 #include "plugins/support/PluginSimulation.h"
+#include "plugins/webview/SimulatedWebView.h"
 #include "runtime/platform/Resources.h"
 
 namespace NativePlugins {
@@ -28,6 +29,7 @@ void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
                        {INativeAdvertisements::GetInstanceMethod, INativeAdvertisements::SetListenerMethod,
                         INativeAdvertisements::DetermineMethod});
     RegisterFirebasePlugins(catalogue);
+    RegisterSimulatedWebViews(catalogue);
     RegisterIronSourcePlugins(catalogue);
     RegisterNativeUtilityPlugin(catalogue);
     RegisterAppsFlyerPlugin(catalogue);

@@ -87,6 +87,7 @@ ChangeCarWindow& BuildChangeCarWindow(Runtime::GameObject& canvas) {
     Build::KeyLabel(Build::Panel(root, "Title", {0.0f, 0.88f}, {1.0f, 0.95f}, kClear), "Label", "garage", 64.0f, kGold);
     Runtime::GameObject& view = Build::Panel(root, "List", {0.03f, 0.12f}, {0.97f, 0.86f}, kClear);
     auto& scroll = view.AddComponent<Runtime::UI::ScrollRect>();
+    view.AddComponent<Runtime::UI::RectMask2D>();
     scroll.horizontal = false;
     Runtime::GameObject& content = Runtime::UI::CreateUiObject(view, "Content");
     Runtime::UI::RectOf(content).layout = {{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};

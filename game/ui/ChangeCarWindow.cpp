@@ -144,9 +144,9 @@ void CarEntry::SetData(const PlayerVehicleData& data, const PlayerVehicleData* c
 
     if (carImage != nullptr)
         carImage->sprite = icon != nullptr ? std::optional(*icon) : std::nullopt;
-    const bool special = premium || forRent;
-    SetActive(premiumParticles, special);
-    if (special) {
+    drifts_ = premium || forRent;
+    SetActive(premiumParticles, drifts_);
+    if (drifts_) {
         StartDrift();
     } else {
         StopDrift();
@@ -186,6 +186,12 @@ void CarEntry::StartDrift() {
 void CarEntry::StopDrift() {
     if (auto running = std::move(drift_))
         running->Kill();
+}
+
+// A row filled while the garage was still hidden starts drifting once it shows.
+void CarEntry::OnEnable() {
+    if (drifts_ && !drift_)
+        StartDrift();
 }
 
 void CarEntry::OnDisable() { StopDrift(); }

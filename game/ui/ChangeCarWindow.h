@@ -100,6 +100,7 @@ public:
     static std::string RentTimeLeft(const SaveData& save, const std::string& vehicleId);
 
 protected:
+    void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
@@ -111,6 +112,7 @@ private:
 
     int backgroundIndex_ = kPlain;
     bool usable_ = false;
+    bool drifts_ = false;
     std::string buttonCaption_;
     std::shared_ptr<Runtime::Tween> drift_;
 };

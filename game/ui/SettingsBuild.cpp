@@ -4,6 +4,7 @@
 #include "game/ui/UiBuild.h"
 #include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
+#include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
 
@@ -118,6 +119,7 @@ LanguageSelectionWindow& BuildLanguageSelectionWindow(Runtime::GameObject& canva
     Title(root, "language");
     Runtime::GameObject& view = Build::Panel(root, "List", {0.05f, 0.18f}, {0.95f, 0.85f}, kClear);
     auto& scroll = view.AddComponent<ScrollRectWithTreshold>();
+    view.AddComponent<Runtime::UI::RectMask2D>();
     scroll.horizontal = false;
     Runtime::GameObject& content = Runtime::UI::CreateUiObject(view, "Content");
     Runtime::UI::RectOf(content).layout = {{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};

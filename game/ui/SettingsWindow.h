@@ -31,7 +31,7 @@ namespace Game::UI {
 class SettingsWindow final : public Runtime::Cloneable<SettingsWindow, UIWindow>, public SoundSwitches {
 public:
     // Where the support page lives when the configuration names none.
-    static constexpr const char* kDefaultSupportPageUrl = "https://support.rovanto.com/";
+    static constexpr const char* kDefaultSupportPageUrl = "https://support.rovanto.example/";
 
     Runtime::UI::Sprite enabledQuality{"quality_enabled"};
     Runtime::UI::Sprite disabledQuality{"quality_disabled"};

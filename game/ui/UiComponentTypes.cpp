@@ -46,7 +46,7 @@ void RegisterUiComponentTypes(Velmora::TypeRegistry& types) {
         .Field("startScale", &BumpAnimation::startScale)
         .Field("endScale", &BumpAnimation::endScale);
     types.Record<EmbeddedSquareAdPlayer>("Game.UI.EmbeddedSquareAdPlayer", kModule)
-        .Field("renderTextureResolution", &EmbeddedSquareAdPlayer::renderTextureResolution);
+        .Field<int>("renderTextureResolution", &EmbeddedSquareAdPlayer::renderTextureResolution);
     types.Record<MenuHud>("Game.UI.MenuHud", kModule);
     types.Record<TopBarHud>("Game.UI.TopBarHud", kModule);
     types.Record<NewCarUnlockedHud>("Game.UI.NewCarUnlockedHud", kModule);

@@ -35,6 +35,9 @@ public:
     // (0, 0) at the picture's bottom-left corner.
     [[nodiscard]] virtual std::uint32_t CreateTexture(const Image& image) = 0;
     virtual void DestroyTexture(std::uint32_t texture) = 0;
+    // Replaces the pixels of the texture `texture`, or makes one under that id (for ids a caller
+    // reserved, see DynamicTextures); an empty picture or id 0 is ignored.
+    virtual void UpdateTexture(std::uint32_t texture, const Image& image) = 0;
 
     // Faces for interface glyphs. Font 0 is the default face (found on first use); a face added
     // again keeps its id.

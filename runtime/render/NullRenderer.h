@@ -15,6 +15,7 @@ public:
     [[nodiscard]] RenderStats LastFrameStats() const override { return stats_; }
     [[nodiscard]] std::uint32_t CreateTexture(const Image&) override { return nextTexture_++; }
     void DestroyTexture(std::uint32_t) override {}
+    void UpdateTexture(std::uint32_t, const Image&) override {}
     [[nodiscard]] std::uint32_t AddFont(std::shared_ptr<const FontFace>) override { return nextFont_++; }
     [[nodiscard]] std::optional<Image> ReadPixels() override { return std::nullopt; }
     void Present(glm::ivec2) override {}

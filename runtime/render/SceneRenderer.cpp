@@ -1,5 +1,7 @@
 #include "runtime/render/SceneRenderer.h"
 
+#include "runtime/render/DynamicTextures.h"
+
 #include "runtime/fx/Outline.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/Transform.h"
@@ -109,6 +111,7 @@ RenderFrame SceneRenderer::Collect(const World& world) const {
 void SceneRenderer::Render(const World& world, const UI::UiDrawList* ui) {
     RenderFrame frame = Collect(world);
     frame.ui = ui;
+    DynamicTextures::Current().ApplyTo(renderer_);
     renderer_.Render(frame);
 }
 

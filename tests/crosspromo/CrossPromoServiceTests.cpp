@@ -231,11 +231,14 @@ TEST_F(CrossPromoServiceTest, AnImpressionMovesThePlacementOnToTheNextCreative) 
     const std::string page = Served("page");
     Deliver(AdUnit::Rewarded, {Entry("a", Served("a"), page), Entry("b", Served("b"), page)});
     auto* controller = dynamic_cast<AdUnitControllerBase*>(service->GetAdUnitController(AdUnit::Rewarded));
+    // One creative is prefetched; a further scan takes the second. No lookup before every file is
+    // in: one that meets a creative on its way steps past it.
+    controller->QueueOf("default")->QueueNextAdForDownload();
     ASSERT_TRUE(PumpUntil([&] {
-        (void)controller->QueueOf("default")->QueueNextAdForDownload();
-        const auto ad = service->GetAd<Rewarded>();
-        return ad != nullptr && ad->CurrentlyDisplayedAdInfo().promotedAppId == "a";
+        return creatives.Hits("a") > 0 && creatives.Hits("b") > 0 && creatives.Hits("page") > 0 &&
+               service->AssetsDownloadManager()->ActiveDownloads() == 0;
     }));
+    ASSERT_EQ(service->GetAd<Rewarded>()->CurrentlyDisplayedAdInfo().promotedAppId, "a");
     ScriptedTargets::behaviours["impression0"] = [](const DisplayedAdInfo&, TargetResultCallback done) { done(true); };
     const auto ad = service->GetAd<Rewarded>();
     ad->Impress();

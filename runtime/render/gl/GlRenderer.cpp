@@ -540,14 +540,12 @@ void GlRenderer::DrawUi(const RenderFrame& frame) {
     glDisable(GL_BLEND);
 }
 
-std::uint32_t GlRenderer::CreateTexture(const Image& image) {
-    if (image.Empty())
-        return 0;
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
+namespace {
+
+// Pictures run top-down and GL rows bottom-up: rows go in reversed, so v = 0 is the bottom.
+void UploadPicture(GLuint texture, const Image& image) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Pictures run top-down and GL rows bottom-up: rows go in reversed, so v = 0 is the bottom.
     std::vector<std::uint8_t> rows(image.pixels.size());
     const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
     for (int y = 0; y < image.height; ++y)
@@ -559,9 +557,33 @@ std::uint32_t GlRenderer::CreateTexture(const Image& image) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+} // namespace
+
+std::uint32_t GlRenderer::CreateTexture(const Image& image) {
+    if (image.Empty())
+        return 0;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    UploadPicture(texture, image);
     const std::uint32_t id = nextTexture_++;
     textures_[id] = texture;
     return id;
+}
+
+void GlRenderer::UpdateTexture(std::uint32_t id, const Image& image) {
+    if (id == 0 || image.Empty() || image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+        return;
+    if (context_)
+        (void)context_->MakeCurrent();
+    auto found = textures_.find(id);
+    if (found == textures_.end()) {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        found = textures_.emplace(id, texture).first;
+    }
+    UploadPicture(found->second, image);
 }
 
 void GlRenderer::DestroyTexture(std::uint32_t texture) {

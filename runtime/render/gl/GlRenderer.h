@@ -34,6 +34,7 @@ public:
     [[nodiscard]] RenderStats LastFrameStats() const override { return stats_; }
     [[nodiscard]] std::uint32_t CreateTexture(const Image& image) override;
     void DestroyTexture(std::uint32_t texture) override;
+    void UpdateTexture(std::uint32_t texture, const Image& image) override;
     [[nodiscard]] std::optional<Image> ReadPixels() override;
     void Present(glm::ivec2 windowSize) override;
     [[nodiscard]] std::uint32_t AddFont(std::shared_ptr<const FontFace> face) override;

@@ -2,6 +2,7 @@
 
 #include "game/GameController.h"
 #include "game/ui/UIController.h"
+#include "localization/label/Label.h"
 #include "runtime/image/Image.h"
 #include "runtime/render/RendererFactory.h"
 #include "runtime/render/SceneRenderer.h"
@@ -30,8 +31,15 @@ protected:
         Renderer() = Runtime::CreateHeadlessRenderer(kSize, &error);
         if (!Renderer())
             GTEST_SKIP() << "no headless renderer: " << error;
+        // Labels draw with the face they chose, as in the game.
+        Velmora::Localization::Label::FontIds() = [](const Velmora::Localization::Font& face) {
+            return Renderer() ? Renderer()->AddFont(face) : 0U;
+        };
     }
-    static void TearDownTestSuite() { Renderer().reset(); }
+    static void TearDownTestSuite() {
+        Velmora::Localization::Label::FontIds() = nullptr;
+        Renderer().reset();
+    }
     void SetUp() override {
         if (!Renderer())
             GTEST_SKIP();

@@ -281,7 +281,9 @@ TEST_F(UIControllerTest, IconsAreFoundByTheirExactName) {
 TEST_F(UIControllerTest, TheMenuSquarePlaceStaysHidden) {
     auto* square = ui.menuHud->gameObject().GetComponentInChildren<EmbeddedSquareAdPlayer>(true);
     ASSERT_NE(square, nullptr);
-    EXPECT_FALSE(square->gameObject().activeSelf());
+    ASSERT_NE(square->frame, nullptr);
+    EXPECT_FALSE(square->frame->activeSelf());
+    EXPECT_EQ(square->image->colour.a, 0.0f);
     EXPECT_FALSE(square->isShowingAd);
 }
 
