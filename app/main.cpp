@@ -205,6 +205,10 @@ int Run(int argc, char** argv) {
     const auto frames = options.frames
                             ? options.frames
                             : (app->headless() ? std::optional(kDefaultHeadlessFrames) : std::nullopt);
+    // The log grows in its file while the game runs (a windowed run is watched as it plays); the
+    // whole of it is written once more at the end, where a failure to write is reported.
+    if (options.eventLog)
+        (void)Game::GameEventLog::Follow(*options.eventLog);
     int exitCode = app->Run(frames);
     if (options.screenshot) {
         std::string screenshotError;
@@ -214,6 +218,7 @@ int Run(int argc, char** argv) {
         }
     }
     if (options.eventLog) {
+        (void)Game::GameEventLog::Follow({});
         std::string eventLogError;
         if (!Game::GameEventLog::WriteTo(*options.eventLog, &eventLogError)) {
             Runtime::WriteLog(Runtime::LogLevel::Error, "--event-log: " + eventLogError + ".");

@@ -218,6 +218,9 @@ public:
     [[nodiscard]] const EncounterData* CurrentEncounterData() const;
     // Sum of the current hit points of the current encounter's enemies.
     [[nodiscard]] float EncounterEnemiesHp() const;
+    // Where the player is on the road: its vehicle drives while the actor's own node stays where
+    // it was spawned, so encounters are placed from the vehicle.
+    [[nodiscard]] glm::vec3 PlayerPosition() const;
     // The enemies of an encounter that still exist, in spawn order.
     [[nodiscard]] std::vector<EnemyController*> EncounterEnemies(int index) const;
     // What the level end handed to the result window.

@@ -78,13 +78,6 @@ std::vector<DestroyablePart*> GunnerHeads(const EnemyController& enemy) {
     return heads;
 }
 
-// Where the player is on the road: its car drives on below the actor's own node, which stays
-// where the level put it.
-glm::vec3 PlayerPosition(const PlayerController& player) {
-    const VehicleController* car = player.FirstVehicle();
-    return car != nullptr ? car->transform().position() : player.transform().position();
-}
-
 } // namespace
 
 // --- State ---------------------------------------------------------------------------------------
@@ -118,6 +111,14 @@ float GameController::EncounterEnemiesHp() const {
     for (const EnemyController* enemy : EncounterEnemies(currentEncounter))
         sum += enemy->GetCurrentHp();
     return sum;
+}
+
+glm::vec3 GameController::PlayerPosition() const {
+    const PlayerController* player = Player();
+    if (player == nullptr)
+        return glm::vec3(0.0f);
+    const VehicleController* vehicle = player->FirstVehicle();
+    return vehicle != nullptr ? vehicle->transform().position() : player->transform().position();
 }
 
 bool GameController::OwnsVehicle(const std::string& id) const {
@@ -450,7 +451,7 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
 
     EnemyController* boss = dummyBossController.Get();
     if (boss != nullptr && level->bossIntro) {
-        boss->Activate(PlayerPosition(*player),
+        boss->Activate(PlayerPosition(),
                        player->targetVelocity * boss->enemyData.enemyGetCloserSpeedModifier, 0.2f);
         co_await WaitForSeconds{1.5f};
         if (left())
@@ -462,7 +463,7 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
     for (EnemyController* enemy : encounterEnemies) {
         if (!encounterContainsGrenadiers)
             encounterContainsGrenadiers = HasGrenadier(*enemy);
-        enemy->Activate(PlayerPosition(*player), player->targetVelocity, 1.0f);
+        enemy->Activate(PlayerPosition(), player->targetVelocity, 1.0f);
         for (VehicleController* vehicle : enemy->Vehicles())
             if (auto* car = vehicle->gameObject().GetComponent<CarController>())
                 levelConnections_.emplace_back(
@@ -473,12 +474,12 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
     }
 
     if (shop && shopInstance) {
-        shopInstance->transform().SetPosition(PlayerPosition(*player) + glm::vec3(-32.0f, 0.0f, 8.0f));
+        shopInstance->transform().SetPosition(PlayerPosition() + glm::vec3(-32.0f, 0.0f, 8.0f));
         shopInstance->SetActive(true);
     }
     if (steal && stealVehicleInstance) {
         const float side = nextCamera == CameraType::Right ? 6.0f : -6.0f;
-        stealVehicleInstance->transform().SetPosition(PlayerPosition(*player) + glm::vec3(-32.0f, 0.0f, side));
+        stealVehicleInstance->transform().SetPosition(PlayerPosition() + glm::vec3(-32.0f, 0.0f, side));
         stealVehicleInstance->InitializeForSteal();
         stealVehicleInstance->gameObject().SetActive(true);
     }
@@ -496,7 +497,7 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
             int chasing = 0;
             for (EnemyController* enemy : EncounterEnemies(index))
                 if (!enemy->isDestroyed)
-                    chasing += enemy->UpdateChasing(player->targetVelocity, PlayerPosition(*player));
+                    chasing += enemy->UpdateChasing(player->targetVelocity, PlayerPosition());
             if (chasing <= 0)
                 break;
             co_await NextFrame{};
@@ -758,7 +759,7 @@ Runtime::Routine GameController::ProcessEndEncounter() {
         if (left() || !dummyBossController)
             co_return;
         const float velocity = player->targetVelocity * boss->enemyData.enemyGetCloserSpeedModifier;
-        boss->Activate(PlayerPosition(*player), velocity, 0.2f);
+        boss->Activate(PlayerPosition(), velocity, 0.2f);
         if (saveData->currentLevel > 0)
             boss->OnPositioned(velocity, nullptr);
         co_await WaitForSeconds{0.2f};

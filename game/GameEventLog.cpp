@@ -12,6 +12,27 @@ std::vector<GameEventLog::Entry>& Log() {
     return entries;
 }
 
+std::ofstream& Followed() {
+    static std::ofstream file;
+    return file;
+}
+
+std::string Line(const GameEventLog::Entry& entry) {
+    std::string text = std::to_string(entry.frame) + " " + entry.name;
+    for (const auto& [key, value] : entry.parameters)
+        text += " " + key + "=" + value;
+    return text + "\n";
+}
+
+void Add(GameEventLog::Entry entry) {
+    if (std::ofstream& file = Followed(); file.is_open()) {
+        const std::string line = Line(entry);
+        file.write(line.data(), static_cast<std::streamsize>(line.size()));
+        file.flush();
+    }
+    Log().push_back(std::move(entry));
+}
+
 } // namespace
 
 std::string GameEventLog::Entry::Parameter(const std::string& key) const {
@@ -22,11 +43,11 @@ std::string GameEventLog::Entry::Parameter(const std::string& key) const {
 }
 
 void GameEventLog::Track(const std::string& name, const Parameters& parameters) {
-    Log().push_back({Runtime::Time::frameCount(), name, parameters});
+    Add({Runtime::Time::frameCount(), name, parameters});
 }
 
 void GameEventLog::StateChanged(const std::string& state) {
-    Log().push_back({Runtime::Time::frameCount(), "state:" + state, {}});
+    Add({Runtime::Time::frameCount(), "state:" + state, {}});
 }
 
 const std::vector<GameEventLog::Entry>& GameEventLog::Entries() { return Log(); }
@@ -40,12 +61,8 @@ std::vector<std::string> GameEventLog::Names() {
 
 std::string GameEventLog::Text() {
     std::string text;
-    for (const auto& entry : Log()) {
-        text += std::to_string(entry.frame) + " " + entry.name;
-        for (const auto& [key, value] : entry.parameters)
-            text += " " + key + "=" + value;
-        text += "\n";
-    }
+    for (const auto& entry : Log())
+        text += Line(entry);
     return text;
 }
 
@@ -55,6 +72,25 @@ bool GameEventLog::WriteTo(const std::filesystem::path& path, std::string* error
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
     file.close();
     if (!file) {
+        if (error != nullptr)
+            *error = "'" + path.string() + "' could not be written";
+        return false;
+    }
+    return true;
+}
+
+bool GameEventLog::Follow(const std::filesystem::path& path, std::string* error) {
+    std::ofstream& file = Followed();
+    if (file.is_open())
+        file.close();
+    if (path.empty())
+        return true;
+    file.open(path, std::ios::binary | std::ios::trunc);
+    const std::string text = Text();
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.flush();
+    if (!file) {
+        file.close();
         if (error != nullptr)
             *error = "'" + path.string() + "' could not be written";
         return false;

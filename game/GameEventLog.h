@@ -34,6 +34,10 @@ public:
     [[nodiscard]] static std::string Text();
     // Writes `Text()` to a file (replacing it); false with the reason when it cannot be written.
     static bool WriteTo(const std::filesystem::path& path, std::string* error = nullptr);
+    // From now on each entry is also appended to the file as it comes (the file starts with what
+    // is there so far), so a windowed run shows its progress while it plays; an empty path stops
+    // that. False with the reason when the file cannot be written.
+    static bool Follow(const std::filesystem::path& path, std::string* error = nullptr);
     static void Clear();
 };
 

@@ -84,30 +84,46 @@ void CameraController::Initialize() {
 void CameraController::MakeDefaultCameras() {
     struct Placement {
         CameraType type;
-        glm::vec3 offset;
+        glm::vec3 offset;    // variant 0
+        glm::vec3 otherSide; // variant 1: higher, from a little further off
+        glm::vec3 lookAt;    // from the car
     };
-    // The car drives towards -x; its left is -z.
-    const Placement placements[] = {{CameraType::Menu, menuOffset},
-                                    {CameraType::Front, {-10.0f, 3.0f, 1.5f}},
-                                    {CameraType::Left, {1.0f, 3.5f, -11.0f}},
-                                    {CameraType::Back, {11.0f, 4.0f, 0.0f}},
-                                    {CameraType::Right, {1.0f, 3.5f, 11.0f}}};
-    auto make = [this](const std::string& name, glm::vec3 offset) {
+    // The car drives towards -x; its left is -z. Enemies keep their distance behind the car in
+    // the front view, ahead of it in the back view and a few units ahead beside it in the side
+    // views; each view frames them above the screen's centre line, where the crosshair goes, with
+    // the car below or beside them. The level data asks for variants 0 and 1 of every view, the
+    // steal and the boss outro for higher ones: variants 2 to 4 step the first two back.
+    const Placement placements[] = {
+        {CameraType::Menu, menuOffset, menuOffset, {0.0f, 0.8f, 0.0f}},
+        {CameraType::Front, {-10.0f, 3.0f, 1.5f}, {-11.0f, 4.0f, -2.5f}, {0.0f, 0.8f, 0.0f}},
+        {CameraType::Left, {-3.0f, 4.0f, -12.0f}, {-5.0f, 5.0f, -13.0f}, {-3.0f, -0.5f, 0.0f}},
+        {CameraType::Back, {11.0f, 4.0f, 0.0f}, {12.0f, 5.0f, 2.5f}, {0.0f, 0.8f, 0.0f}},
+        {CameraType::Right, {-3.0f, 4.0f, 12.0f}, {-5.0f, 5.0f, 13.0f}, {-3.0f, -0.5f, 0.0f}}};
+    constexpr int kVariants = 5;
+    auto make = [this](const std::string& name, glm::vec3 offset, glm::vec3 lookAt) {
         Runtime::GameObject& object = gameObject().world().CreateGameObject(name);
         object.transform().SetParent(&transform(), false);
         auto& camera = object.AddComponent<Runtime::VirtualCamera>();
         camera.followOffset = offset;
-        camera.lookAtOffset = {0.0f, 0.8f, 0.0f};
+        camera.lookAtOffset = lookAt;
         camera.farClipPlane = static_cast<float>(farClippings.empty() ? 500 : farClippings.back());
         camera.SetEnabled(false);
         return Runtime::Ref<Runtime::VirtualCamera>(&camera);
     };
     for (const Placement& placement : placements) {
-        const std::string name = std::string("VirtualCamera ") + TypeName(placement.type);
         GameCameraType type;
         type.cameraType = placement.type;
-        type.virtualCameraVariants.push_back(
-            {make(name, placement.offset), make(name + " SlowMotion", placement.offset * 0.6f + glm::vec3(0, 0.5f, 0))});
+        const int variants = placement.type == CameraType::Menu ? 1 : kVariants;
+        for (int variant = 0; variant < variants; ++variant) {
+            const glm::vec3 offset =
+                (variant % 2 == 0 ? placement.offset : placement.otherSide) * (1.0f + 0.15f * static_cast<float>(variant / 2));
+            std::string name = std::string("VirtualCamera ") + TypeName(placement.type);
+            if (variant > 0)
+                name += " " + std::to_string(variant);
+            type.virtualCameraVariants.push_back(
+                {make(name, offset, placement.lookAt),
+                 make(name + " SlowMotion", offset * 0.6f + glm::vec3(0, 0.5f, 0), placement.lookAt)});
+        }
         gameCameraTypes.push_back(std::move(type));
     }
 }

@@ -45,20 +45,28 @@ protected:
 TEST_F(CameraControllerTest, EveryTypeHasAMainAndASlowMotionCameraOnTheAimAndOnlyTheCurrentIsOn) {
     ASSERT_EQ(controller->gameCameraTypes.size(), 5u);
     for (const GameCameraType& type : controller->gameCameraTypes) {
-        ASSERT_EQ(type.virtualCameraVariants.size(), 1u);
-        const CameraTypeVariant& variant = type.virtualCameraVariants[0];
-        EXPECT_EQ(variant.virtualCamera->follow.Get(), car);
-        EXPECT_EQ(variant.virtualCamera->lookAt.Get(), car);
-        EXPECT_EQ(variant.virtualCameraSlowMotion->follow.Get(), car);
-        EXPECT_EQ(variant.virtualCamera->enabled(), type.cameraType == CameraType::Menu);
-        EXPECT_FALSE(variant.virtualCameraSlowMotion->enabled());
+        // The level data asks for variants 0 and 1 of each view, the steal and boss outro up to 4.
+        ASSERT_EQ(type.virtualCameraVariants.size(), type.cameraType == CameraType::Menu ? 1u : 5u);
+        for (const CameraTypeVariant& variant : type.virtualCameraVariants) {
+            EXPECT_EQ(variant.virtualCamera->follow.Get(), car);
+            EXPECT_EQ(variant.virtualCamera->lookAt.Get(), car);
+            EXPECT_EQ(variant.virtualCameraSlowMotion->follow.Get(), car);
+            EXPECT_EQ(variant.virtualCamera->enabled(),
+                      type.cameraType == CameraType::Menu && &variant == &type.virtualCameraVariants[0]);
+            EXPECT_FALSE(variant.virtualCameraSlowMotion->enabled());
+        }
     }
     EXPECT_EQ(controller->gameCamera()->gameObject().tag(), "MainCamera");
+    controller->SetCameraType(CameraType::Left, 1, false);
+    ASSERT_NE(controller->GetCurrentCameraVariant(), nullptr);
+    EXPECT_TRUE(controller->GetCurrentCamera()->enabled());
+    EXPECT_EQ(controller->GetCurrentCamera(), controller->gameCameraTypes[2].virtualCameraVariants[1].virtualCamera.Get());
     // A variant past the type's list: no main camera of that type is on.
-    controller->SetCameraType(CameraType::Left, 3, false);
+    controller->SetCameraType(CameraType::Left, 5, false);
     EXPECT_EQ(controller->GetCurrentCameraVariant(), nullptr);
     for (const GameCameraType& type : controller->gameCameraTypes)
-        EXPECT_FALSE(type.virtualCameraVariants[0].virtualCamera->enabled());
+        for (const CameraTypeVariant& variant : type.virtualCameraVariants)
+            EXPECT_FALSE(variant.virtualCamera->enabled());
 }
 
 TEST_F(CameraControllerTest, EventsComeTypeFirstThenTypeAndVariant) {

@@ -229,12 +229,17 @@ TEST(WindowScreenshotTest, PersonPlaysWithTheMouse) {
     ASSERT_TRUE(waitFor("the gameplay HUD", [](const Image& s) {
         return Near(s, 30, 167, 60, 200, 80) && Near(s, 420, 167, 240, 70, 60);
     }));
+    // The encounter starts once its enemies have driven up; the log grows as the game plays.
+    const auto gameLog = [&] { return Testing::ReadFile(events); };
+    const auto logEnd = std::chrono::steady_clock::now() + 60s;
+    while (gameLog().find(" state:Playing") == std::string::npos && std::chrono::steady_clock::now() < logEnd)
+        std::this_thread::sleep_for(50ms);
     // Press, drag to aim and hold to fire; release to dodge.
-    auto press = at(225, 500);
+    auto press = at(kWidth / 2, kHeight * 5 / 8);
     press.insert(press.end(), {"mousedown", "1"});
     mouse(press);
     for (const int x : {200, 175, 200, 225, 250, 275, 250})
-        mouse(at(x, 480));
+        mouse(at(x, kHeight * 3 / 5));
     mouse({"mouseup", "1"});
 
     kill(game.pid, SIGTERM);
