@@ -119,7 +119,7 @@ LevelData EveryKindLevel() {
                           SandboxEnemy("Boat", {"EnemyGunner_AK"}, {3, 0, 8}, 22.0f, 0.5f),
                           SandboxEnemy("Pickup", {"EnemyGunner_Grenade"}, {3, 0, 4}, 7.0f, 3.0f)}),
         SandboxEncounter(CameraType::Left, 0, EncounterType::Normal,
-                         {SandboxEnemy("Sedan", {"EnemyGunner_AK"}, {3, 0, -3.5f}, 0.0f, 5.0f)}),
+                         {SandboxEnemy("Sedan", {"EnemyGunner_AK"}, {3, 0, -3.5f}, 0.0f, 20.0f)}),
         SandboxEncounter(CameraType::Left, 1, EncounterType::Base,
                          {SandboxEnemy("Base", {"EnemyGunner_Rocket", "EnemyGunner_AK"}, {-8, 0, 30}, 0.0f, 0.5f)}),
     });
