@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/common.hpp>
+#include <glm/vec2.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -170,6 +173,61 @@ bool Near(const Image& image, int x, int y, int r, int g, int b) {
     return std::abs(pixel[0] - r) < 24 && std::abs(pixel[1] - g) < 24 && std::abs(pixel[2] - b) < 24;
 }
 
+// Where an enemy is on the screen, as the eye finds it: the biggest of the olive gunner figures in
+// the upper half (the crosshair's reach), which is the nearest; the aim is the figure's middle.
+std::optional<glm::ivec2> FindEnemy(const Image& screen) {
+    std::vector<glm::ivec2> olive;
+    for (int y = 120; y < screen.height / 2; y += 3)
+        for (int x = 0; x < screen.width; x += 3) {
+            const std::uint8_t* p = screen.At(x, y);
+            const int r = p[0], g = p[1], b = p[2];
+            if (g > 14 && g < 150 && b * 100 < g * 65 && r * 100 > g * 75 && r * 100 <= g * 105)
+                olive.emplace_back(x, y);
+        }
+    if (olive.size() < 8)
+        return std::nullopt;
+    const auto close = [](glm::ivec2 a, glm::ivec2 b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y) < 50; };
+    std::size_t best = 0, bestCount = 0;
+    for (std::size_t i = 0; i < olive.size(); ++i) {
+        const auto count = static_cast<std::size_t>(
+            std::count_if(olive.begin(), olive.end(), [&](glm::ivec2 point) { return close(point, olive[i]); }));
+        if (count > bestCount) {
+            best = i;
+            bestCount = count;
+        }
+    }
+    glm::ivec2 sum{0, 0};
+    for (const glm::ivec2 point : olive)
+        if (close(point, olive[best]))
+            sum += point;
+    return glm::min(sum / static_cast<int>(bestCount), glm::ivec2(screen.width, screen.height / 2 - 2));
+}
+
+// The marker the display puts on a grenade stuck to the car: a yellow diamond the finger taps,
+// told from the yellow damage numbers by its size (the densest yellow square of the screen).
+std::optional<glm::ivec2> FindGrenadeMarker(const Image& screen) {
+    std::vector<glm::ivec2> yellow;
+    for (int y = 100; y < screen.height - 100; y += 2)
+        for (int x = 0; x < screen.width; x += 2) {
+            const std::uint8_t* p = screen.At(x, y);
+            if (p[0] > 170 && p[1] > 120 && p[2] < 110 && p[0] >= p[1] && p[0] - p[1] < 90)
+                yellow.emplace_back(x, y);
+        }
+    const auto near = [](glm::ivec2 a, glm::ivec2 b) { return std::abs(a.x - b.x) < 16 && std::abs(a.y - b.y) < 16; };
+    for (const glm::ivec2 centre : yellow) {
+        glm::ivec2 sum{0, 0};
+        int count = 0;
+        for (const glm::ivec2 point : yellow)
+            if (near(point, centre)) {
+                sum += point;
+                ++count;
+            }
+        if (count >= 110) // most of a 32-pixel square, at every second pixel
+            return sum / count;
+    }
+    return std::nullopt;
+}
+
 TEST(WindowScreenshotTest, PersonPlaysWithTheMouse) {
     const auto xvfb = Testing::FindOnPath("Xvfb");
     const auto xdotool = Testing::FindOnPath("xdotool");
@@ -229,18 +287,73 @@ TEST(WindowScreenshotTest, PersonPlaysWithTheMouse) {
     ASSERT_TRUE(waitFor("the gameplay HUD", [](const Image& s) {
         return Near(s, 30, 167, 60, 200, 80) && Near(s, 420, 167, 240, 70, 60);
     }));
-    // The encounter starts once its enemies have driven up; the log grows as the game plays.
+    // The level, played as a person plays it: the finger pressed low on the screen drags the
+    // crosshair (twice as far as the finger moves) onto an enemy's gunner and holds to fire. The
+    // gunners are found on the screen by their olive colour; the crosshair is first pushed into
+    // the top left corner, where its limits hold it, so its place is known from the finger's
+    // moves from then on. When no gunner shows, the crosshair sweeps the upper half. A grenade stuck
+    // to the car is tapped off (its first time stops the game until it is).
     const auto gameLog = [&] { return Testing::ReadFile(events); };
-    const auto logEnd = std::chrono::steady_clock::now() + 60s;
-    while (gameLog().find(" state:Playing") == std::string::npos && std::chrono::steady_clock::now() < logEnd)
-        std::this_thread::sleep_for(50ms);
-    // Press, drag to aim and hold to fire; release to dodge.
-    auto press = at(kWidth / 2, kHeight * 5 / 8);
-    press.insert(press.end(), {"mousedown", "1"});
-    mouse(press);
-    for (const int x : {200, 175, 200, 225, 250, 275, 250})
-        mouse(at(x, kHeight * 3 / 5));
+    const auto ended = [&] {
+        const std::string text = gameLog();
+        return text.find(" level_completed ") != std::string::npos || text.find(" level_failed ") != std::string::npos;
+    };
+    glm::ivec2 finger{0, 0};
+    glm::ivec2 crosshair{0, 0};
+    const auto move = [&](glm::ivec2 to) {
+        mouse(at(to.x, to.y));
+        crosshair = glm::clamp(crosshair + 2 * (to - finger), glm::ivec2(0, 0), glm::ivec2(kWidth, kHeight / 2));
+        finger = to;
+    };
+    const auto press = [&] {
+        finger = {kWidth * 3 / 4, kHeight * 3 / 4};
+        auto down = at(finger.x, finger.y);
+        down.insert(down.end(), {"mousedown", "1"});
+        mouse(down);
+        // Far enough up and left that the crosshair stops in the corner from anywhere.
+        const glm::ivec2 from = finger;
+        for (int step = 1; step <= 6; ++step)
+            move(from - step * glm::ivec2(kWidth / 10, kHeight / 13));
+        crosshair = {0, 0};
+    };
+    press();
+    int sweep = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 240s;
+    while (!ended() && std::chrono::steady_clock::now() < deadline) {
+        const auto screen = ReadScreenRect(data / "screen" / "Xvfb_screen0", left, top, kWidth, kHeight);
+        // A grenade stuck to the car: the finger lifts and taps its marker, then presses again.
+        if (const auto grenade = screen ? FindGrenadeMarker(*screen) : std::nullopt) {
+            mouse({"mouseup", "1"});
+            auto tap = at(grenade->x, grenade->y);
+            tap.insert(tap.end(), {"click", "1"});
+            mouse(tap);
+            press();
+            std::this_thread::sleep_for(100ms);
+            continue;
+        }
+        glm::ivec2 target{0, 0};
+        if (const auto enemy = screen ? FindEnemy(*screen) : std::nullopt)
+            target = *enemy;
+        else
+            target = {(sweep++ % 2 == 0) ? kWidth / 4 : kWidth * 3 / 4, kHeight * 2 / 5};
+        glm::ivec2 to = finger + (target - crosshair) / 2;
+        if (to.x < 20 || to.x > kWidth - 20 || to.y < 20 || to.y > kHeight - 20) {
+            mouse({"mouseup", "1"}); // the finger lifted: the crosshair stays where it is
+            press();
+            continue;
+        }
+        move(to);
+        std::this_thread::sleep_for(60ms);
+    }
     mouse({"mouseup", "1"});
+    EXPECT_TRUE(ended()) << "the level never ended\n" << gameLog() << Testing::ReadFile(errors);
+    // The result window: the game's view behind a dark blue panel down the screen's left side.
+    EXPECT_TRUE(waitFor("the result window", [](const Image& s) {
+        for (const int y : {300, 450, 600, 750})
+            if (const std::uint8_t* p = s.At(12, y); !(p[0] < 70 && p[1] < 75 && p[2] > p[0] + 12))
+                return false;
+        return true;
+    }));
 
     kill(game.pid, SIGTERM);
     ASSERT_EQ(game.Wait(), 0) << Testing::ReadFile(errors);
@@ -248,6 +361,8 @@ TEST(WindowScreenshotTest, PersonPlaysWithTheMouse) {
     EXPECT_NE(log.find(" gdpr_confirmed"), std::string::npos) << log;
     EXPECT_NE(log.find(" level_start level_id=0"), std::string::npos) << log;
     EXPECT_NE(log.find(" state:Playing"), std::string::npos) << log;
+    EXPECT_NE(log.find(" state:LevelEnd"), std::string::npos) << log;
+    EXPECT_NE(log.find(" level_completed level_id=0"), std::string::npos) << log;
 }
 
 } // namespace
