@@ -8,6 +8,7 @@
 #include "game/records/SaveData.h"
 #include "game/ui/CustomButton.h"
 #include "game/ui/MenuWindows.h"
+#include "game/ui/ResultWindow.h"
 #include "game/ui/UIController.h"
 #include "game/ui/UiBuild.h"
 #include "game/ui/UiTweens.h"
@@ -289,6 +290,8 @@ void FbLoginModal::FbResultCallback(bool success) {
         FlyCoins(cachedUiController, currencyIconTransform.Get(), cachedReward);
         game->SaveData();
     }
+    if (showPlacement == "result" && cachedUiController->resultWindow != nullptr)
+        cachedUiController->resultWindow->UpdateFbButton();
     Hide();
 }
 

@@ -20,6 +20,7 @@
 #include "game/ui/UiGeometry.h"
 #include "game/ui/UiTweens.h"
 #include "game/ui/UnlockCarPanel.h"
+#include "game/ui/VehicleStats.h"
 #include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/World.h"
@@ -133,6 +134,9 @@ ResultWindow& ResultWindow::Create(Runtime::GameObject& canvas) {
         made.SetActive(false);
     };
     place("Prefabs/UI/UnlockCarPanel", "UnlockCarAnchor", "UnlockCarPanel");
+    auto panel = ChildPart<UnlockCarPanel>(built, "UnlockCarAnchor/UnlockCarPanel");
+    if (auto* stats = built.transform().Find("UnlockCarAnchor/UnlockCarPanel/Stats"); stats != nullptr && panel)
+        panel->vehicleStats = VehicleStats::Create(stats->gameObject());
     place("Prefabs/UI/PointerMiniGame", "MiniGames", "PointerMiniGame");
     place("Prefabs/UI/RevolverMiniGame", "MiniGames", "RevolverMiniGame");
     window->Bind();
@@ -931,44 +935,48 @@ void ResultWindow::ProcessNextLevel() {
 
 // --- Pop-up rules --------------------------------------------------------------------------------
 
+namespace {
+
+// Both pop-ups: the first eligible level always shows it; later levels need the session's count
+// not used up and the interval of level ends reached. Each call counts a level end; a shown
+// pop-up resets the count and counts for the session.
+bool PopupRule(std::int32_t& tries, int& shownDuringSession, int maxLevelOverall, const char* startKey,
+               const char* startDefault, const char* maxKey, const char* intervalKey, const char* intervalDefault) {
+    ++tries;
+    const int start = RemoteInt(startKey, startDefault);
+    if (maxLevelOverall < start)
+        return false;
+    if (maxLevelOverall != start) {
+        if (shownDuringSession >= RemoteInt(maxKey, "1"))
+            return false;
+        if (tries < RemoteInt(intervalKey, intervalDefault))
+            return false;
+    }
+    tries = 0;
+    ++shownDuringSession;
+    return true;
+}
+
+} // namespace
+
 bool ResultWindow::CanShowRateUs() {
     if (QvSdkWrapper::GetRemoteParameter("rate_us_active", "TRUE") != "TRUE")
         return false;
     SaveData* save = saveData_;
     if (save == nullptr || save->wasRateUs)
         return false;
-    ++save->rateUsPopupLevelEndTries;
-    const int start = RemoteInt("rate_us_popup_starts_after_level", "5");
-    if (save->maxLevelOverall < start)
-        return false;
-    if (save->maxLevelOverall != start) {
-        if (rateUsPopupShownDuringSession >= RemoteInt("rate_us_popup_max_per_session", "1"))
-            return false;
-        if (save->rateUsPopupLevelEndTries < RemoteInt("rate_us_popup_interval", "8"))
-            return false;
-    }
-    save->rateUsPopupLevelEndTries = 0;
-    ++rateUsPopupShownDuringSession;
-    return true;
+    return PopupRule(save->rateUsPopupLevelEndTries, rateUsPopupShownDuringSession, save->maxLevelOverall,
+                     "rate_us_popup_starts_after_level", "5", "rate_us_popup_max_per_session",
+                     "rate_us_popup_interval", "8");
 }
 
 bool ResultWindow::CanShowNoAdsPopup() {
     SaveData* save = saveData_;
     if (save == nullptr || save->noAdsIAPBought)
         return false;
-    ++save->noAdsPopupLevelEndTries;
-    const int start = RemoteInt("no_ads_popup_starts_after_level", "4");
-    if (save->maxLevelOverall < start)
-        return false;
-    if (save->maxLevelOverall != start) {
-        if (noAdsPopupShownDuringSession >= RemoteInt("no_ads_popup_max_per_session", "1"))
-            return false;
-        if (save->noAdsPopupLevelEndTries < RemoteInt("no_ads_popup_interval", "4"))
-            return false;
-    }
-    save->noAdsPopupLevelEndTries = 0;
-    ++noAdsPopupShownDuringSession;
-    return true;
+    return PopupRule(save->noAdsPopupLevelEndTries, noAdsPopupShownDuringSession, save->maxLevelOverall,
+                     "no_ads_popup_starts_after_level", "4", "no_ads_popup_max_per_session", "no_ads_popup_interval",
+                     "4");
 }
 
 // --- Social login --------------------------------------------------------------------------------

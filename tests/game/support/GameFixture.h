@@ -144,7 +144,7 @@ inline std::vector<std::pair<std::string, std::string>> ResultWindowTemplates() 
     std::vector<std::pair<std::string, std::string>> templates;
     for (auto& entry : ShippedTemplates())
         for (const char* name : {"Prefabs/UI/ResultWindow", "Prefabs/UI/RevolverMiniGame", "Prefabs/UI/PointerMiniGame",
-                                 "Prefabs/UI/UnlockCarPanel"})
+                                 "Prefabs/UI/UnlockCarPanel", "Prefabs/UI/VehicleStats"})
             if (entry.first == name)
                 templates.push_back(entry);
     return templates;

@@ -10,6 +10,7 @@
 #include "game/ui/RevolverMiniGame.h"
 #include "game/ui/UIController.h"
 #include "game/ui/UnlockCarPanel.h"
+#include "game/ui/VehicleStats.h"
 #include "game/wrappers/QvSdkWrapper.h"
 #include "localization/label/Label.h"
 #include "runtime/ui/CanvasGroup.h"
@@ -383,6 +384,9 @@ TEST_F(ResultWindowTest, AFullUnlockBarOffersTheVehicleForAVideoAndAnnouncesItAf
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->gameObject().activeSelf());
     EXPECT_FLOAT_EQ(panel->progressBar->layout.sizeDelta.x, 216.0f);
+    auto* stats = dynamic_cast<VehicleStats*>(panel->vehicleStats);
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->healthTransform->scale, glm::vec2(0.0f));
     // The fade-in, 0.5 s of waiting and 0.5 s of filling.
     Seconds(1.25);
     EXPECT_NEAR(panel->progressBar->layout.sizeDelta.x, 270.0f, 0.01f);
@@ -390,7 +394,9 @@ TEST_F(ResultWindowTest, AFullUnlockBarOffersTheVehicleForAVideoAndAnnouncesItAf
     Seconds(0.55);
     EXPECT_TRUE(panel->unlockedCarImage->gameObject().activeSelf());
     EXPECT_FALSE(panel->unknownCarObject->activeSelf());
-    Seconds(1.5);
+    Seconds(1.2);
+    EXPECT_NEAR(stats->fireRateTransform->scale.x, 1.0f, 0.01f);
+    Seconds(0.3);
     EXPECT_TRUE(Visible(kMultiplier));
     EXPECT_EQ(window->multiplierLabel->Controller().localeKey(), "get");
     EXPECT_FALSE(window->revolverMiniGame->gameObject().activeInHierarchy());
@@ -523,6 +529,18 @@ TEST_F(ResultWindowTest, TheSocialLoginOfferIsShownForTheCoinsVariantOnly) {
         window->Hide();
     }
     QvSdkWrapper::isReviewMode = false;
+    // A login from the result window's offer pays the coins and takes the offer away.
+    QvSdkWrapper::SetScript(QvSdkWrapper::Script{{}, {}, [] { return true; }});
+    Save().wasFbBribe = false;
+    Show({});
+    Seconds(0.5);
+    Click("Canvas/ResultWindow/FbLoginButton");
+    ASSERT_TRUE(ui->fbLoginModal->isVisible);
+    EXPECT_EQ(ui->fbLoginModal->showPlacement, "result");
+    Click("Canvas/FbLoginModal/Panel/Login");
+    EXPECT_TRUE(Save().wasFbBribe);
+    EXPECT_FALSE(window->fbLoginButton->activeSelf());
+    EXPECT_TRUE(window->isVisible);
 }
 
 } // namespace
