@@ -639,7 +639,8 @@ void ResultWindow::ShowNextButtons() {
     Fade(buttonsPanel.Get(), 1.0f, kButtonsFade, 0.5f, {});
 }
 
-void ResultWindow::ShowUnlockCarButtons() {
+// The vehicle and the continue offers: the multiplier button at once, the skip button a second later.
+void ResultWindow::ShowOfferButtons() {
     if (auto* panel = buttonsPanel.Get()) {
         panel->gameObject().SetActive(true);
         panel->interactable = true;
@@ -653,6 +654,8 @@ void ResultWindow::ShowUnlockCarButtons() {
         FadeInSkipButton();
     }
 }
+
+void ResultWindow::ShowUnlockCarButtons() { ShowOfferButtons(); }
 
 // --- Multiplier ----------------------------------------------------------------------------------
 
@@ -781,18 +784,7 @@ void ResultWindow::ShowContinue() {
     SetActive(skullOverlayCircle, true);
     if (auto* overlay = skullOverlayCircle.Get())
         overlay->SetFillAmount(1.0f);
-    if (auto* panel = buttonsPanel.Get()) {
-        panel->gameObject().SetActive(true);
-        panel->interactable = true;
-    }
-    SetActive(multiplierButton, true);
-    Fade(buttonsPanel.Get(), 1.0f, kButtonsFade, 0.0f, {});
-    SetActive(retryButton, false);
-    if (auto* skip = skipButton.Get()) {
-        skip->gameObject().SetActive(true);
-        SetGroup(skip, 0.0f, false);
-        FadeInSkipButton();
-    }
+    ShowOfferButtons();
     if (countdown_)
         StopRoutine(countdown_);
     countdown_ = gameObject().activeInHierarchy() ? StartRoutine(ContinueRoutine()) : Runtime::RoutineHandle{};

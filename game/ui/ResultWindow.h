@@ -191,6 +191,7 @@ private:
     Runtime::Routine ContinueRoutine();
     void DisableContinue();
     void ResetButtons();
+    void ShowOfferButtons();
     void LayoutMultiplierLabel(const char* key);
     void PayBaseReward();
     void FlyCoins(std::int64_t amount);
