@@ -2,6 +2,7 @@
 
 #include "game/ui/CustomButton.h"
 #include "game/ui/UiBuild.h"
+#include "game/ui/VehicleStats.h"
 #include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/ui/CanvasGroup.h"
@@ -29,15 +30,8 @@ Runtime::GameObject& Placed(Runtime::GameObject& parent, const std::string& name
 }
 
 CarEntry& Row(Runtime::GameObject& content) {
-    const auto index = content.transform().childCount();
-    Runtime::GameObject& row = Build::Panel(content, "Row" + std::to_string(index), {0.0f, 1.0f}, {1.0f, 1.0f},
-                                            CarEntry::kBackgroundColours[CarEntry::kPlain]);
-    auto& rect = Runtime::UI::RectOf(row);
-    rect.layout.pivot = {0.5f, 1.0f};
-    rect.layout.anchoredPosition = {0.0f, -static_cast<float>(index) * kRowHeight - 10.0f};
-    rect.layout.sizeDelta = {-40.0f, kRowHeight - 20.0f};
-    if (auto* list = content.GetComponent<Runtime::UI::RectTransform>())
-        list->layout.sizeDelta.y = static_cast<float>(index + 1) * kRowHeight;
+    Runtime::GameObject& row = Build::ListRow(content, "Row" + std::to_string(content.transform().childCount()),
+                                              kRowHeight, 20.0f, CarEntry::kBackgroundColours[CarEntry::kPlain]);
     auto& entry = row.AddComponent<CarEntry>();
     entry.canvasGroup = &row.AddComponent<Runtime::UI::CanvasGroup>();
     entry.background = row.GetComponent<Runtime::UI::Image>();
@@ -50,9 +44,12 @@ CarEntry& Row(Runtime::GameObject& content) {
     entry.carImage = car.GetComponent<Runtime::UI::Image>();
     entry.premiumParticles = &Placed(row, "Sparkles", {0.2f, 0.14f}, {0.0f, 0.0f}, {280.0f, 14.0f}, kGold);
     entry.lockedImage = &Placed(row, "Locked", {0.07f, 0.72f}, {0.0f, 0.0f}, {56.0f, 56.0f}, {0.1f, 0.1f, 0.12f, 1.0f});
-    // The stats' place, between the picture and the button.
-    Build::Panel(row, "Stats", {0.4f, 0.12f}, {0.72f, 0.74f}, kClear).GetComponent<Runtime::UI::Image>()->raycastTarget =
-        false;
+    // The stats, between the picture and the button.
+    Runtime::GameObject& stats = Build::Panel(row, "Stats", {0.4f, 0.12f}, {0.72f, 0.74f}, kClear);
+    stats.GetComponent<Runtime::UI::Image>()->raycastTarget = false;
+    entry.vehicleStats = VehicleStats::Create(stats);
+    if (entry.vehicleStats != nullptr)
+        Runtime::UI::RectOf(entry.vehicleStats->gameObject()).layout = {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
 
     Runtime::GameObject& select = Build::Panel(row, "Select", {0.74f, 0.2f}, {0.98f, 0.62f}, kGreen);
     auto& button = select.AddComponent<CustomButton>();
@@ -85,12 +82,10 @@ ChangeCarWindow& BuildChangeCarWindow(Runtime::GameObject& canvas) {
     auto& window = root.AddComponent<ChangeCarWindow>();
     window.canvasGroup = root.GetComponent<Runtime::UI::CanvasGroup>();
     Build::KeyLabel(Build::Panel(root, "Title", {0.0f, 0.88f}, {1.0f, 0.95f}, kClear), "Label", "garage", 64.0f, kGold);
-    Runtime::GameObject& view = Build::Panel(root, "List", {0.03f, 0.12f}, {0.97f, 0.86f}, kClear);
+    Runtime::GameObject& view = Build::ListView(root, "List", {0.03f, 0.12f}, {0.97f, 0.86f});
     auto& scroll = view.AddComponent<Runtime::UI::ScrollRect>();
-    view.AddComponent<Runtime::UI::RectMask2D>();
     scroll.horizontal = false;
-    Runtime::GameObject& content = Runtime::UI::CreateUiObject(view, "Content");
-    Runtime::UI::RectOf(content).layout = {{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
+    Runtime::GameObject& content = Build::ListContent(view);
     scroll.content = Runtime::Ref<Runtime::UI::RectTransform>(&Runtime::UI::RectOf(content));
     window.scrollRect = &scroll;
     window.carEntryTemplate = Row;

@@ -7,6 +7,7 @@
 #include "game/records/SaveData.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/UIController.h"
+#include "game/ui/VehicleStats.h"
 #include "game/utils/TimeUtils.h"
 #include "game/wrappers/QvSdkWrapper.h"
 #include "localization/label/Label.h"
@@ -154,7 +155,8 @@ void CarEntry::SetData(const PlayerVehicleData& data, const PlayerVehicleData* c
             carImage->rectTransform().layout.anchoredPosition = imagePosition;
     }
 
-    (void)currentVehicle; // the stats compare with it
+    if (vehicleStats != nullptr && currentVehicle != nullptr)
+        vehicleStats->Set(data, *currentVehicle);
 
     SetActive(noAdsObject, premium);
     SetActive(cashBonusObject, data.extraCash > 0.0f);

@@ -33,13 +33,9 @@ void Title(Runtime::GameObject& window, const std::string& key) {
 }
 
 LocaleButton& LanguageButton(Runtime::GameObject& parent) {
-    const auto index = parent.transform().childCount();
-    Runtime::GameObject& object = Build::Panel(parent, "Language", {0.0f, 1.0f}, {1.0f, 1.0f},
-                                               LanguageSelectionWindow::kInactiveColour);
+    Runtime::GameObject& object =
+        Build::ListRow(parent, "Language", kLanguageRow, 60.0f, LanguageSelectionWindow::kInactiveColour);
     auto& rect = Runtime::UI::RectOf(object);
-    rect.layout.pivot = {0.5f, 1.0f};
-    rect.layout.anchoredPosition = {0.0f, -static_cast<float>(index) * kLanguageRow - 10.0f};
-    rect.layout.sizeDelta = {-120.0f, kLanguageRow - 20.0f};
     auto& button = object.AddComponent<LocaleButton>();
     button.animationTransform = Runtime::Ref<Runtime::UI::RectTransform>(&rect);
     button.onClick.Add([&button] { button.ChooseLanguage(); });
@@ -47,8 +43,6 @@ LocaleButton& LanguageButton(Runtime::GameObject& parent) {
     button.languageNameArabic = &Build::Label(object, "NameArabic", "", 56.0f);
     button.languageNameArabic->raycastTarget = false;
     button.languageNameArabic->gameObject().SetActive(false);
-    if (auto* content = parent.GetComponent<Runtime::UI::RectTransform>())
-        content->layout.sizeDelta.y = static_cast<float>(index + 1) * kLanguageRow;
     return button;
 }
 
@@ -117,12 +111,10 @@ LanguageSelectionWindow& BuildLanguageSelectionWindow(Runtime::GameObject& canva
     auto& window = root.AddComponent<LanguageSelectionWindow>();
     LanguageSelectionWindow* const list = &window;
     Title(root, "language");
-    Runtime::GameObject& view = Build::Panel(root, "List", {0.05f, 0.18f}, {0.95f, 0.85f}, kClear);
+    Runtime::GameObject& view = Build::ListView(root, "List", {0.05f, 0.18f}, {0.95f, 0.85f});
     auto& scroll = view.AddComponent<ScrollRectWithTreshold>();
-    view.AddComponent<Runtime::UI::RectMask2D>();
     scroll.horizontal = false;
-    Runtime::GameObject& content = Runtime::UI::CreateUiObject(view, "Content");
-    Runtime::UI::RectOf(content).layout = {{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
+    Runtime::GameObject& content = Build::ListContent(view);
     scroll.content = Runtime::Ref<Runtime::UI::RectTransform>(&Runtime::UI::RectOf(content));
     window.scroll = &scroll;
     window.languagesParent = &content;

@@ -75,9 +75,11 @@ void SettingsWindow::Show() {
         game->qvSdkWrapper->BlockBanners();
 }
 
+// Only a showing's own block is lifted: a hidden window's Hide leaves others' blocks alone.
 void SettingsWindow::Hide() {
+    const bool wasVisible = isVisible;
     UIWindow::Hide();
-    if (auto* game = GameOf(cachedUiController); game != nullptr && game->qvSdkWrapper)
+    if (auto* game = GameOf(cachedUiController); wasVisible && game != nullptr && game->qvSdkWrapper)
         game->qvSdkWrapper->UnBlockBanners();
 }
 

@@ -6,6 +6,7 @@
 #include "game/records/SaveData.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/SettingsWindow.h"
+#include "game/ui/VehicleStats.h"
 #include "game/wrappers/QvSdkWrapper.h"
 #include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
@@ -176,6 +177,24 @@ TEST_F(GarageTest, RowsShowWhatEachVehicleOffers) {
     EXPECT_FALSE(gold.Drifting());
 }
 
+// Each row compares its vehicle with the one the player drives.
+TEST_F(GarageTest, RowsCompareTheirStatsWithTheCurrentVehicle) {
+    auto config = std::make_shared<PlayerConfig>(*Flow().playerConfig);
+    config->playerVehicles[0].health = 90;  // car1, driven
+    config->playerVehicles[4].health = 120; // gold
+    Flow().playerConfig = config;
+    Open();
+    const Game::UI::VehicleStats* stats = Row("gold").vehicleStats;
+    ASSERT_NE(stats, nullptr);
+    EXPECT_NEAR(stats->healthBar->FillAmount(), 0.4f, 1e-5f);
+    EXPECT_NEAR(stats->healthSecondBar->FillAmount(), 0.7f, 1e-5f);
+    EXPECT_EQ(stats->healthBarColoredImage->colour, stats->positiveColor);
+    const Game::UI::VehicleStats* own = Row("car1").vehicleStats;
+    ASSERT_NE(own, nullptr);
+    EXPECT_NEAR(own->healthSecondBar->FillAmount(), 0.4f, 1e-5f);
+    EXPECT_EQ(own->healthBarColoredImage->colour, own->negativeColor);
+}
+
 TEST_F(GarageTest, ARentalWaitsOutItsTimeAndAnOwnedRentalSaysGo) {
     ASSERT_TRUE(Flow().RentVehicle("rent"));
     Open();
@@ -201,9 +220,13 @@ TEST_F(GarageTest, ARentalWaitsOutItsTimeAndAnOwnedRentalSaysGo) {
 }
 
 TEST_F(GarageTest, AnOwnedVehicleIsDrivenAndTheMenuComesBack) {
+    play.Restart(); // the menu's buttons show from the second launch on
+    ASSERT_TRUE(play.Start());
     play.Save().unlockedVehicles.push_back("car2");
-    play.ui->menuHud->Show();
-    Open();
+    ASSERT_TRUE(play.ui->menuHud->isVisible);
+    ASSERT_TRUE(play.Click("MenuHud/Buttons/ChangeCar"));
+    play.Frames(20);
+    EXPECT_TRUE(Garage().isVisible);
     EXPECT_FALSE(play.ui->menuHud->isVisible);
     ASSERT_TRUE(play.Click("ChangeCarWindow/List/Content/car2/Select"));
     EXPECT_EQ(play.Save().currentVehicleId, "car2");

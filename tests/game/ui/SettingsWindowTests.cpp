@@ -97,11 +97,20 @@ TEST_F(SettingsWindowTest, VibrationAndQualityAreSavedAndShown) {
 }
 
 TEST_F(SettingsWindowTest, BannersStayBlockedWhileTheSettingsAreOpenAndRestoreIsHidden) {
+    Settings().Hide();
+    play.Restart(); // the menu's buttons show from the second launch on
+    ASSERT_TRUE(play.Start());
+    ASSERT_TRUE(play.Click("MenuHud/Buttons/Settings"));
+    EXPECT_TRUE(Settings().isVisible);
     EXPECT_TRUE(Wrapper().blockBanners);
     EXPECT_FALSE(play.Visible("SettingsWindow/Restore"));
     ASSERT_TRUE(play.Click("SettingsWindow/Close"));
     EXPECT_FALSE(Settings().isVisible);
     EXPECT_FALSE(Wrapper().blockBanners);
+    // Hidden already, it lifts no one else's block.
+    Wrapper().BlockBanners();
+    Settings().Hide();
+    EXPECT_TRUE(Wrapper().blockBanners);
 }
 
 TEST_F(SettingsWindowTest, TheLanguageListIsMadeOnceAndMarksTheActiveLanguage) {
