@@ -75,8 +75,6 @@ void RegisterContracts(TypeRegistry& types) {
     types.Record<IClickTarget>("Velmora.CrossPromo.IClickTarget", Module).Interface();
     types.Record<IAdFilter>("Velmora.CrossPromo.IAdFilter", Module).Interface();
     types.Record<IAdSignature>("Velmora.CrossPromo.IAdSignature", Module).Interface();
-    // The content description handed to the web-view plug-in.
-    (void)types.Of<std::map<std::string, std::string>>();
 }
 
 void RegisterService(TypeRegistry& types) {

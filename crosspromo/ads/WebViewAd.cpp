@@ -1,6 +1,6 @@
 #include "crosspromo/ads/WebViewAd.h"
 
-#include "core/json/Json.h"
+#include "core/json/JsonText.h"
 #include "core/logging/Log.h"
 #include "core/utility/ThreadUtility.h"
 #include "crosspromo/CrossPromoService.h"
@@ -19,8 +19,8 @@ WebViewAd::WebViewAd(AdUnit unit, std::string identifier, std::string localHostA
       service_(std::move(service)) {}
 
 std::string WebViewAd::ContentDescription() const {
-    const std::map<std::string, std::string> description{{"$asset_path_0$", localContentAssetUrl_}};
-    return Serialization::Json::Json::SerializeToString(description);
+    // The framework's compact JSON of a one-member object, written without the type registry.
+    return "{\"$asset_path_0$\":\"" + Serialization::Json::Escape(localContentAssetUrl_) + "\"}";
 }
 
 void WebViewAd::LogShow(const char* unitWord) const {

@@ -119,8 +119,11 @@ std::optional<VideoClip> DecodeVideoClip(std::span<const std::uint8_t> bytes, do
         return clip;
     }
     auto picture = DecodeImage(bytes, error);
-    if (!picture)
+    if (!picture) {
+        if (error != nullptr && error->empty())
+            *error = "not a GIF, PNG or JPEG picture";
         return std::nullopt;
+    }
     if (picture->width > MaximumVideoSide || picture->height > MaximumVideoSide) {
         Fail(error, "picture too large");
         return std::nullopt;
