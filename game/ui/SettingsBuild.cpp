@@ -1,6 +1,7 @@
 #include "game/ui/SettingsWindow.h"
 
 #include "game/ui/Elements.h"
+#include "core/logging/Log.h"
 #include "game/ui/UiBuild.h"
 #include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
@@ -8,8 +9,8 @@
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
 
-// The settings and the language list, built in code and named by path: "Canvas/SettingsWindow/
-// Sound", "Canvas/SettingsWindow/Quality/High", "Canvas/LanguageSelectionWindow/List/Content/Hebrew".
+// The settings' parts from their template, and the language list built in code, named by path:
+// "Canvas/SettingsWindow/Quality/High", "Canvas/LanguageSelectionWindow/List/Content/Hebrew".
 namespace Game::UI {
 namespace {
 
@@ -48,61 +49,59 @@ LocaleButton& LanguageButton(Runtime::GameObject& parent) {
 
 } // namespace
 
-SettingsWindow& BuildSettingsWindow(Runtime::GameObject& canvas) {
-    Runtime::GameObject& root =
-        Build::WindowPanel(canvas, "SettingsWindow", {0.0f, 0.0f}, {1.0f, 1.0f}, {0.12f, 0.14f, 0.22f, 0.97f});
-    auto& window = root.AddComponent<SettingsWindow>();
-    SettingsWindow* const settings = &window;
-    Title(root, "settings");
-
-    window.soundButtonSprites = Build::OnOff("sound");
-    window.musicButtonSprites = Build::OnOff("music");
-    window.vibrationsButtonSprites = Build::OnOff("vibrations");
-    window.buttonSprites = Build::OnOff("frame");
-    auto& sound = Button(root, "Sound", "sound", {0.06f, 0.7f}, {0.32f, 0.84f}, kClear, [settings] { settings->Sound(); });
-    window.soundButtonImage =
-        &Build::SwitchImage(sound.gameObject(), "Switch", {0.1f, 0.3f}, {0.9f, 1.0f}, window.soundButtonFrameImage);
-    auto& music = Button(root, "Music", "music", {0.37f, 0.7f}, {0.63f, 0.84f}, kClear, [settings] { settings->Music(); });
-    window.musicButtonImage =
-        &Build::SwitchImage(music.gameObject(), "Switch", {0.1f, 0.3f}, {0.9f, 1.0f}, window.musicButtonFrameImage);
-    auto& vibrations = Button(root, "Vibrations", "vibrations", {0.68f, 0.7f}, {0.94f, 0.84f}, kClear,
-                              [settings] { settings->Vibrations(); });
-    window.vibrationsButtonImage = &Build::SwitchImage(vibrations.gameObject(), "Switch", {0.1f, 0.3f},
-                                                       {0.9f, 1.0f}, window.vibrationsButtonFrameImage);
-
-    Build::KeyLabel(Build::Panel(root, "Graphics", {0.0f, 0.63f}, {1.0f, 0.68f}, kClear), "Label", "graphics", 44.0f);
-    Runtime::GameObject& quality = Build::Panel(root, "Quality", {0.06f, 0.55f}, {0.94f, 0.62f}, kClear);
-    const char* const qualities[] = {"Low", "Medium", "High"};
-    const char* const qualityKeys[] = {"quality_low", "quality_medium", "quality_high"};
-    for (int i = 0; i < 3; ++i) {
-        const float left = static_cast<float>(i) / 3.0f;
-        auto& button = Button(quality, qualities[i], qualityKeys[i], {left + 0.02f, 0.0f}, {left + 0.31f, 1.0f},
-                              SettingsWindow::kQualityOff, [settings, i] { settings->SetQuality(i); });
-        window.qualityButtonsFrames.push_back(button.gameObject().GetComponent<Runtime::UI::Image>());
-    }
-
-    Button(root, "Language", "language", {0.2f, 0.46f}, {0.8f, 0.53f}, kGreen, [settings] { settings->Language(); });
-    Button(root, "RateUs", "rate", {0.06f, 0.37f}, {0.48f, 0.44f}, kLink, [settings] { settings->RateUs(); });
-    Button(root, "Support", "support", {0.52f, 0.37f}, {0.94f, 0.44f}, kLink,
-           [settings] { settings->OpenSupportPage(); });
-    Button(root, "PrivacyPolicy", "privacyPolicy", {0.06f, 0.29f}, {0.48f, 0.36f}, kLink,
-           [settings] { settings->PrivacyPolicy(); });
-    Button(root, "TermsOfUse", "termsOfUse", {0.52f, 0.29f}, {0.94f, 0.36f}, kLink,
-           [settings] { settings->TermsOfUse(); });
-    window.restoreButton = &Button(root, "Restore", "restore", {0.06f, 0.2f}, {0.48f, 0.27f}, kLink,
-                                   [settings] { settings->RestorePurchases(); })
-                                .gameObject();
-    auto& login = Button(root, "FbLogin", "login", {0.52f, 0.2f}, {0.94f, 0.27f}, kFacebook,
-                         [settings] { settings->FbLogin(); });
-    window.fbButton = &login.gameObject();
-    window.fbLogoutButton = &Button(root, "FbLogout", "logout", {0.52f, 0.2f}, {0.94f, 0.27f}, kFacebook,
-                                    [settings] { settings->FbLogOut(); })
-                                 .gameObject();
-    // The coins a first login still earns, shown as a badge on the login.
-    window.fbLogoutButtonBribeImage = &Build::Panel(login.gameObject(), "Bribe", {0.82f, 0.6f}, {1.0f, 1.1f}, kGold);
-    window.fbLogoutButtonBribeImage->GetComponent<Runtime::UI::Image>()->raycastTarget = false;
-    Button(root, "Close", "close", {0.3f, 0.07f}, {0.7f, 0.15f}, kGreen, [settings] { settings->Hide(); });
-    return window;
+void SettingsWindow::Bind() {
+    if (bound_)
+        return;
+    bound_ = true;
+    Runtime::GameObject& root = gameObject();
+    const auto object = [&root](std::string_view path) -> Runtime::GameObject* {
+        Runtime::Transform* found = root.transform().Find(path);
+        return found != nullptr ? &found->gameObject() : nullptr;
+    };
+    const auto image = [&object](std::string_view path) -> Runtime::UI::Image* {
+        Runtime::GameObject* found = object(path);
+        return found != nullptr ? found->GetComponent<Runtime::UI::Image>() : nullptr;
+    };
+    const auto wire = [&object](std::string_view path, std::function<void()> action) {
+        Runtime::GameObject* found = object(path);
+        auto* button = found != nullptr ? found->GetComponent<CustomButton>() : nullptr;
+        if (button == nullptr) {
+            Velmora::Log::Warning("The settings have no button '" + std::string(path) + "'.");
+            return;
+        }
+        button->animationTransform = Runtime::Ref<Runtime::UI::RectTransform>(&Runtime::UI::RectOf(*found));
+        button->onClick.Add(std::move(action));
+    };
+    soundButtonSprites = Build::OnOff("sound");
+    musicButtonSprites = Build::OnOff("music");
+    vibrationsButtonSprites = Build::OnOff("vibrations");
+    buttonSprites = Build::OnOff("frame");
+    soundButtonFrameImage = image("Sound/Switch");
+    soundButtonImage = image("Sound/Switch/Icon");
+    musicButtonFrameImage = image("Music/Switch");
+    musicButtonImage = image("Music/Switch/Icon");
+    vibrationsButtonFrameImage = image("Vibrations/Switch");
+    vibrationsButtonImage = image("Vibrations/Switch/Icon");
+    qualityButtonsFrames = {image("Quality/Low"), image("Quality/Medium"), image("Quality/High")};
+    restoreButton = object("Restore");
+    fbButton = object("FbLogin");
+    fbLogoutButtonBribeImage = object("FbLogin/Bribe");
+    fbLogoutButton = object("FbLogout");
+    wire("Sound", [this] { Sound(); });
+    wire("Music", [this] { Music(); });
+    wire("Vibrations", [this] { Vibrations(); });
+    wire("Quality/Low", [this] { SetQuality(0); });
+    wire("Quality/Medium", [this] { SetQuality(1); });
+    wire("Quality/High", [this] { SetQuality(2); });
+    wire("Language", [this] { Language(); });
+    wire("RateUs", [this] { RateUs(); });
+    wire("Support", [this] { OpenSupportPage(); });
+    wire("PrivacyPolicy", [this] { PrivacyPolicy(); });
+    wire("TermsOfUse", [this] { TermsOfUse(); });
+    wire("Restore", [this] { RestorePurchases(); });
+    wire("FbLogin", [this] { FbLogin(); });
+    wire("FbLogout", [this] { FbLogOut(); });
+    wire("Close", [this] { Hide(); });
 }
 
 LanguageSelectionWindow& BuildLanguageSelectionWindow(Runtime::GameObject& canvas) {

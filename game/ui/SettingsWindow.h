@@ -45,6 +45,8 @@ public:
     static constexpr glm::vec4 kQualityOn{0.98f, 0.78f, 0.18f, 1.0f};
     static constexpr glm::vec4 kQualityOff{0.3f, 0.32f, 0.38f, 1.0f};
 
+    // Finds its parts by name below it and wires its buttons (once; see "Prefabs/UI/SettingsWindow").
+    void Bind();
     void Show() override;
     void Hide() override;
     void UpdateButtonState();
@@ -65,6 +67,9 @@ public:
 
     // The support page's address: "supportPageUrl" of the configuration's "game" node.
     [[nodiscard]] static std::string SupportPageUrl();
+
+private:
+    bool bound_ = false;
 };
 
 // One language of the list. Its name is the language's own (its translated name), drawn with a
@@ -115,8 +120,7 @@ private:
 // default and the Japanese one; null when none is installed or none has them all.
 [[nodiscard]] Velmora::Utility::FontUtility::Font FontForText(const std::string& text);
 
-// The settings and the language list, built into the interface canvas.
-SettingsWindow& BuildSettingsWindow(Runtime::GameObject& canvas);
+// The language list, built into the interface canvas.
 LanguageSelectionWindow& BuildLanguageSelectionWindow(Runtime::GameObject& canvas);
 
 } // namespace Game::UI

@@ -119,7 +119,9 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
         topBar.currencyParticlesController = &BuildCurrencyAnimation(root.world(), coinIcon->transform());
     controller.topBarHud = &topBar;
 
-    controller.settingsWindow = &BuildSettingsWindow(root);
+    auto& settings = TemplateWindow<SettingsWindow>(root, "SettingsWindow");
+    settings.Bind();
+    controller.settingsWindow = &settings;
     controller.changeCarWindow = &BuildChangeCarWindow(root);
 
     auto& newCar = TemplateWindow<NewCarUnlockedHud>(root, "NewCarUnlockedHud");

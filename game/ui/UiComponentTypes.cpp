@@ -11,6 +11,7 @@
 #include "game/ui/PointerMiniGame.h"
 #include "game/ui/ResultWindow.h"
 #include "game/ui/RevolverMiniGame.h"
+#include "game/ui/SettingsWindow.h"
 #include "game/ui/UITargets.h"
 #include "game/ui/UnlockCarPanel.h"
 #include "game/ui/VehicleStats.h"
@@ -48,6 +49,7 @@ void RegisterUiComponentTypes(Velmora::TypeRegistry& types) {
     types.Record<EmbeddedSquareAdPlayer>("Game.UI.EmbeddedSquareAdPlayer", kModule)
         .Field<int>("renderTextureResolution", &EmbeddedSquareAdPlayer::renderTextureResolution);
     types.Record<MenuHud>("Game.UI.MenuHud", kModule);
+    types.Record<SettingsWindow>("Game.UI.SettingsWindow", kModule);
     types.Record<TopBarHud>("Game.UI.TopBarHud", kModule);
     types.Record<NewCarUnlockedHud>("Game.UI.NewCarUnlockedHud", kModule);
     types.Record<UpgradeButton>("Game.UI.UpgradeButton", kModule).Field("upgradeType", &UpgradeButton::upgradeType);
@@ -72,6 +74,7 @@ void RegisterUiTemplateComponents(TemplateLoader& loader) {
     loader.RegisterComponent<BumpAnimation>("Game.UI.BumpAnimation");
     loader.RegisterComponent<EmbeddedSquareAdPlayer>("Game.UI.EmbeddedSquareAdPlayer");
     loader.RegisterComponent<MenuHud>("Game.UI.MenuHud");
+    loader.RegisterComponent<SettingsWindow>("Game.UI.SettingsWindow");
     loader.RegisterComponent<TopBarHud>("Game.UI.TopBarHud");
     loader.RegisterComponent<NewCarUnlockedHud>("Game.UI.NewCarUnlockedHud");
     loader.RegisterComponent<UpgradeButton>("Game.UI.UpgradeButton");
