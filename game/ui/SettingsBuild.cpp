@@ -16,9 +16,7 @@ namespace {
 
 constexpr glm::vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
 constexpr glm::vec4 kGold{0.98f, 0.78f, 0.18f, 1.0f};
-constexpr glm::vec4 kLink{0.2f, 0.45f, 0.9f, 1.0f};
 constexpr glm::vec4 kGreen{0.2f, 0.75f, 0.3f, 1.0f};
-constexpr glm::vec4 kFacebook{0.23f, 0.35f, 0.6f, 1.0f};
 constexpr float kLanguageRow = 160.0f;
 
 template <typename F>
