@@ -288,6 +288,22 @@ TEST_F(ResultWindowTest, ALeftResultIsInterstitialOnceAndLateAnswersDoNothing) {
     }
 }
 
+// A result outside the three values is a programming error (logged here, as the configuration
+// says) and pays nothing.
+TEST_F(ResultWindowTest, AVideoResultOutsideTheThreeValuesIsRefused) {
+    Show({100});
+    Settle();
+    const auto before = Save().currencyCount;
+    window->multiplierDrawn = true;
+    window->randomMultiplier = 3;
+    window->VideoMultiplierCallback(static_cast<ResultWindow::Result>(7));
+    window->VideoCarUnlockCallback(static_cast<ResultWindow::Result>(-1));
+    EXPECT_EQ(Save().currencyCount, before);
+    EXPECT_FALSE(window->watchedAd);
+    EXPECT_TRUE(game.log.Contains("out of the range"));
+    EXPECT_TRUE(window->isVisible);
+}
+
 TEST_F(ResultWindowTest, TheContinueOfferCountsDownFiveSecondsAndThenIsDeclined) {
     Save().currentLevel = 1;
     Show({100, false, true});
