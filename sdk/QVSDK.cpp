@@ -21,6 +21,7 @@
 #include "sdk/support/DeviceRegionMechanism.h"
 #include "sdk/support/FPSCounter.h"
 #include "sdk/support/QVSDKVersion.h"
+#include "sdk/tracking/AdImpressionTracker.h"
 #include "services/firebase/FirebaseAnalytics.h"
 #include "services/firebase/FirebaseRemoteConfig.h"
 #include "services/privacy/IConsentService.h"
@@ -560,6 +561,21 @@ void QVSDK::InitAds() {
             attribution->ReportAdRevenue(network, mediation, revenue, currency, parameters);
     };
     provider.dependencies.systemMemoryMegabytes = [] { return Runtime::CurrentDevice().systemMemoryMegabytes; };
+    auto& tracker = AddChild<AdImpressionTracker>(provider.gameObject(), "AdImpressionTracker");
+    tracker.dependencies.appsFlyerId = [attribution] {
+        return attribution != nullptr ? attribution->AppsFlyerId() : std::string();
+    };
+    tracker.dependencies.attributionEvent = [attribution](const std::string& name) {
+        if (attribution != nullptr)
+            attribution->SendEvent(name);
+    };
+    tracker.dependencies.getLocalParameter = [](const std::string& key) { return GetLocalParameter(key); };
+    tracker.dependencies.updateConversionValue = [](double revenue) {
+        if (auto* reporter = ConversionReporter::Instance())
+            reporter->UpdateConversionValue(revenue);
+    };
+    tracker.dependencies.remoteConfig = services.remoteConfig;
+    provider.dependencies.impressionTracker = &tracker;
     adsProvider = &provider;
     provider.SetConsent(Status(ConsentType::PrivacyPolicy) == ConsentStatus::Granted);
     SetAdEvents();

@@ -4,6 +4,7 @@
 #include "core/config/ConfigTools.h"
 #include "core/diagnostics/Redaction.h"
 #include "core/facade/IBehaviourHostService.h"
+#include "core/logging/Log.h"
 #include "core/metadata/ApplicationMetadataService.h"
 #include "core/metadata/SystemLocaleProvider.h"
 #include "core/utility/ThreadUtility.h"
@@ -63,6 +64,23 @@ std::string LoggableBody(std::string body, const std::string& secret) {
     if (body.size() > Limit)
         body = body.substr(0, Limit) + "…";
     return body;
+}
+
+std::string IdentifierFromAnswer(const AdvertisingId::AdvertisingIdInfo& info) {
+    if (!info.IsSupported) {
+        Log::Info("[vuxo] This platform does not support advertising identifier.");
+        return ZeroIdfa;
+    }
+    if (!info.ErrorMessage.empty()) {
+        Log::Error("[vuxo] There was an error fetching advertising identifier " + info.ErrorMessage);
+        return ZeroIdfa;
+    }
+    return info.Id.empty() ? std::string(ZeroIdfa) : info.Id;
+}
+
+void WarnNoConsentService() {
+    Log::Warning("[vuxo] Consent Service implementation is not available in project. App might be liable for using "
+                 "IDFA w/o consent.");
 }
 
 std::string StatusName(int httpStatus) {

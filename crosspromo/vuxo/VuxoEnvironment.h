@@ -10,6 +10,7 @@ class IConsentService;
 }
 namespace Velmora::AdvertisingId {
 class IAdvertisingIdService;
+struct AdvertisingIdInfo;
 }
 namespace Runtime::Net {
 class HttpClient;
@@ -48,6 +49,12 @@ struct VuxoEnvironment {
 [[nodiscard]] std::string LoggableBody(std::string body, const std::string& secret);
 // The status as the platform names it ("ServiceUnavailable"), or its number.
 [[nodiscard]] std::string StatusName(int httpStatus);
+
+// The identifier an answer of the identifier service gives, or all zeros (unsupported, an error:
+// each logged as the server connector does).
+[[nodiscard]] std::string IdentifierFromAnswer(const AdvertisingId::AdvertisingIdInfo& info);
+// Without a consent service the identifier is fetched all the same; that is said once per start.
+void WarnNoConsentService();
 
 inline constexpr const char* ZeroIdfa = "00000000-0000-0000-0000-000000000000";
 

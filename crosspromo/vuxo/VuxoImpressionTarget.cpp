@@ -49,8 +49,7 @@ void VuxoImpressionTarget::Initialize() {
     appId_ = environment_.packageIdentifier ? environment_.packageIdentifier() : std::string();
     Privacy::IConsentService* consent = environment_.consent ? environment_.consent() : nullptr;
     if (consent == nullptr) {
-        Log::Warning("[vuxo] Consent Service implementation is not available in project. App might be liable for "
-                     "using IDFA w/o consent.");
+        WarnNoConsentService();
         FetchIdentifier();
         return;
     }
@@ -83,13 +82,7 @@ void VuxoImpressionTarget::FetchIdentifier() {
             const auto self = weak.lock();
             if (!self)
                 return;
-            std::string idfa = ZeroIdfa;
-            if (!info.IsSupported)
-                Log::Info("[vuxo] This platform does not support advertising identifier.");
-            else if (!info.ErrorMessage.empty())
-                Log::Error("[vuxo] There was an error fetching advertising identifier " + info.ErrorMessage);
-            else if (!info.Id.empty())
-                idfa = info.Id;
+            const std::string idfa = IdentifierFromAnswer(info);
             const std::lock_guard guard(self->lock_);
             self->idfa_ = idfa;
         });

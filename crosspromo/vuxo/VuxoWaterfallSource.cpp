@@ -76,22 +76,11 @@ void VuxoWaterfallSource::Initialize(AdControllerLookup getAdController) {
     Log::Info("Initializing VUXO waterfall source");
     Privacy::IConsentService* consent = environment_.consent ? environment_.consent() : nullptr;
     if (consent == nullptr) {
-        Log::Warning("[vuxo] Consent Service implementation is not available in project. App might be liable for "
-                     "using IDFA w/o consent.");
+        WarnNoConsentService();
         FetchIdentifier();
         return;
     }
-    const ConsentStatus status = consent->GetConsentStatus(ConsentType::AdvertisingIdentifier);
-    if (status == ConsentStatus::Unknown) {
-        consentChanged_ = consent->ConsentStatusChanged().Add([this](ConsentType type, ConsentStatus changed) {
-            if (type != ConsentType::AdvertisingIdentifier)
-                return;
-            consentChanged_.Disconnect();
-            OnConsentStatus(static_cast<int>(changed));
-        });
-        return;
-    }
-    OnConsentStatus(static_cast<int>(status));
+    OnConsentStatus(static_cast<int>(consent->GetConsentStatus(ConsentType::AdvertisingIdentifier)));
 }
 
 void VuxoWaterfallSource::OnConsentStatus(int status) {
@@ -103,7 +92,7 @@ void VuxoWaterfallSource::OnConsentStatus(int status) {
         Query(run_);
         break;
     case ConsentStatus::Unknown:
-        // Still open after a change: a later change may settle it.
+        // Not decided yet: the first change of this consent settles it.
         if (Privacy::IConsentService* consent = environment_.consent ? environment_.consent() : nullptr)
             consentChanged_ = consent->ConsentStatusChanged().Add([this](ConsentType type, ConsentStatus changed) {
                 if (type != ConsentType::AdvertisingIdentifier)
@@ -130,13 +119,9 @@ void VuxoWaterfallSource::FetchIdentifier() {
             if (!run)
                 return;
             try {
-                if (!info.IsSupported) {
-                    Log::Info("[vuxo] This platform does not support advertising identifier.");
-                } else if (!info.ErrorMessage.empty()) {
-                    Log::Error("[vuxo] There was an error fetching advertising identifier " + info.ErrorMessage);
-                } else {
+                {
                     const std::lock_guard guard(run->lock);
-                    run->idfa = info.Id.empty() ? std::string(ZeroIdfa) : info.Id;
+                    run->idfa = IdentifierFromAnswer(info);
                 }
                 Query(run);
             } catch (const std::exception& error) {

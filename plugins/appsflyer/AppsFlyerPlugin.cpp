@@ -23,7 +23,7 @@ std::string Joined(const std::map<std::string, std::string>& values) {
 
 void RegisterAppsFlyerPlugin(PluginCatalogue& catalogue) {
     catalogue.Register(Sdk, {"initSDK", "setCustomerUserId", "startSDK", "setAdditionalData",
-                             "updateServerUninstallToken", "startAdRevenue", "logAdRevenue", "getAppsFlyerId",
+                             "updateServerUninstallToken", "startAdRevenue", "logAdRevenue", "sendEvent", "getAppsFlyerId",
                              "onConversionDataSuccess", "onConversionDataFail"});
 }
 
@@ -74,6 +74,8 @@ void SimulatedAppsFlyer::logAdRevenue(const std::string& monetizationNetwork, co
                             {Plain(monetizationNetwork), Plain(mediationNetwork), Plain(revenue), Plain(currency),
                              Plain(Joined(parameters))});
 }
+
+void SimulatedAppsFlyer::sendEvent(const std::string& name) { Simulation().RecordCall(Sdk, "sendEvent", {Plain(name)}); }
 
 std::string SimulatedAppsFlyer::getAppsFlyerId() {
     Simulation().RecordCall(Sdk, "getAppsFlyerId", {});

@@ -31,6 +31,8 @@ public:
     virtual void logAdRevenue(const std::string& monetizationNetwork, const std::string& mediationNetwork,
                               double revenue, const std::string& currency,
                               const std::map<std::string, std::string>& parameters) = 0;
+    // An in-app event without values.
+    virtual void sendEvent(const std::string& name) = 0;
     // The SDK's own id of this install; "" before the SDK started.
     [[nodiscard]] virtual std::string getAppsFlyerId() = 0;
 };
@@ -55,6 +57,7 @@ public:
     void startAdRevenue() override;
     void logAdRevenue(const std::string& monetizationNetwork, const std::string& mediationNetwork, double revenue,
                       const std::string& currency, const std::map<std::string, std::string>& parameters) override;
+    void sendEvent(const std::string& name) override;
     std::string getAppsFlyerId() override;
 
 private:

@@ -1,5 +1,6 @@
 #include "plugins/ironsource/IronSourcePlugin.h"
 
+#include "plugins/ironsource/SimulatedAdvertViews.h"
 #include "plugins/support/PluginCatalogue.h"
 #include "plugins/support/PluginSimulation.h"
 
@@ -180,6 +181,7 @@ void SimulatedIronSourceMediation::showInterstitial(const std::string& placement
         return;
     }
     interstitialReady_ = false;
+    const auto showing = ++showing_;
     Simulation().DeliverAfter(0.0, AnswerThread::Main, [listener] {
         Answer("onInterstitialAdOpened", "opened");
         listener->onInterstitialAdOpened();
@@ -187,10 +189,17 @@ void SimulatedIronSourceMediation::showInterstitial(const std::string& placement
         listener->onInterstitialAdShowSucceeded();
     });
     DeliverImpression(*answer, "interstitial", placement);
-    Simulation().Deliver(*answer, AnswerThread::Main, [listener, outcome = answer->outcome] {
+    const auto close = [this, listener, showing](const std::string& outcome) {
+        if (showing != showing_)
+            return;
+        ++showing_;
+        views_.HideAdvert();
         Answer("onInterstitialAdClosed", outcome);
         listener->onInterstitialAdClosed();
-    });
+    };
+    views_.ShowAdvert("Interstitial", placement, answer->DelayFor(Simulation().Windowed()),
+                      [close] { close("closed early"); });
+    Simulation().Deliver(*answer, AnswerThread::Main, [close, outcome = answer->outcome] { close(outcome); });
 }
 
 bool SimulatedIronSourceMediation::isRewardedVideoAvailable() {
@@ -220,7 +229,22 @@ void SimulatedIronSourceMediation::showRewardedVideo(const std::string& placemen
         listener->onRewardedVideoAdStarted();
     });
     DeliverImpression(*answer, "rewarded_video", placement);
-    Simulation().Deliver(*answer, AnswerThread::Main, [this, listener, placement, outcome = answer->outcome] {
+    const auto showing = ++showing_;
+    // Closed by the person before its time: no reward.
+    views_.ShowAdvert("Rewarded video", placement, answer->DelayFor(Simulation().Windowed()), [this, listener, showing] {
+        if (showing != showing_)
+            return;
+        ++showing_;
+        views_.HideAdvert();
+        Answer("onRewardedVideoAdClosed", "closed early");
+        listener->onRewardedVideoAdClosed();
+        PlayAvailability();
+    });
+    Simulation().Deliver(*answer, AnswerThread::Main, [this, listener, placement, showing, outcome = answer->outcome] {
+        if (showing != showing_)
+            return;
+        ++showing_;
+        views_.HideAdvert();
         if (outcome == "rewarded") {
             Answer("onRewardedVideoAdEnded", outcome);
             listener->onRewardedVideoAdEnded();
@@ -235,6 +259,7 @@ void SimulatedIronSourceMediation::showRewardedVideo(const std::string& placemen
 
 void SimulatedIronSourceMediation::loadBanner(const std::string& size, const std::string& position) {
     Simulation().RecordCall(Mediation, "loadBanner", {Plain(size), Plain(position)});
+    bannerHidden_ = false;
     const auto answer = Simulation().NextAnswer(Mediation, "loadBanner");
     if (!answer || !listener_)
         return;
@@ -246,18 +271,31 @@ void SimulatedIronSourceMediation::loadBanner(const std::string& size, const std
             return;
         }
         bannerLoaded_ = true;
+        if (!bannerHidden_)
+            views_.ShowBanner();
         Answer("onBannerAdLoaded", answer.outcome);
         listener->onBannerAdLoaded();
         DeliverImpression(answer, "banner", "DefaultBanner");
     });
 }
 
-void SimulatedIronSourceMediation::displayBanner() { Simulation().RecordCall(Mediation, "displayBanner", {}); }
-void SimulatedIronSourceMediation::hideBanner() { Simulation().RecordCall(Mediation, "hideBanner", {}); }
+void SimulatedIronSourceMediation::displayBanner() {
+    Simulation().RecordCall(Mediation, "displayBanner", {});
+    bannerHidden_ = false;
+    if (bannerLoaded_)
+        views_.ShowBanner();
+}
+
+void SimulatedIronSourceMediation::hideBanner() {
+    Simulation().RecordCall(Mediation, "hideBanner", {});
+    bannerHidden_ = true;
+    views_.HideBanner();
+}
 
 void SimulatedIronSourceMediation::destroyBanner() {
     Simulation().RecordCall(Mediation, "destroyBanner", {});
     bannerLoaded_ = false;
+    views_.HideBanner();
 }
 
 void SimulatedIronSourceMediation::onApplicationPause(bool paused) {

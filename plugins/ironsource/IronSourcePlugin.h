@@ -1,5 +1,8 @@
 #pragma once
 
+#include "plugins/ironsource/SimulatedAdvertViews.h"
+
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -126,6 +129,8 @@ void RegisterIronSourcePlugins(PluginCatalogue& catalogue);
 //   "loadBanner": "success" or "failure".
 //   "isInterstitialPlacementCapped", "isRewardedVideoPlacementCapped": values "placements", the
 //     capped placement names; unscripted: none is capped.
+// A shown advert is a panel above the game for its scripted time (closing it early: no reward),
+// a loaded banner a strip along the bottom (SimulatedAdvertViews).
 // A show's values may hold "revenue" (and "adNetwork", "country", "instanceName"): the impression
 // then comes on the plug-in thread at the opening. Unscripted calls are recorded and answer nothing.
 class SimulatedIronSourceMediation final : public IIronSourceMediation {
@@ -161,6 +166,10 @@ private:
     bool interstitialReady_ = false;
     bool rewardedAvailable_ = false;
     bool bannerLoaded_ = false;
+    bool bannerHidden_ = false;
+    // The full-screen showing whose close is still to come; a close of another is dropped.
+    std::uint64_t showing_ = 0;
+    SimulatedAdvertViews views_;
 };
 
 class SimulatedIronSourceAdQuality final : public IIronSourceAdQuality {

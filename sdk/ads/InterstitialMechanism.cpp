@@ -1,9 +1,7 @@
 #include "sdk/ads/InterstitialMechanism.h"
 
-#include "core/Core.h"
 #include "core/text/Format.h"
 #include "runtime/base/Log.h"
-#include "services/firebase/FirebaseRemoteConfig.h"
 
 namespace Tarnwick::Oxbrel {
 
@@ -24,23 +22,13 @@ void InterstitialMechanism::SetAdsProvider(IAdsProvider* provider) {
 }
 
 void InterstitialMechanism::Initialize() {
-    if (auto* remote = dependencies.RemoteConfig()) {
-        if (remote->IsRemoteConfigLoaded())
-            GetConfiguration();
-        frameworkConnections_.emplace_back(
-            remote->RemoteConfigLoadingSucceeded().Add([this](const auto&) { GetConfiguration(); }));
-    }
-    frameworkConnections_.emplace_back(Velmora::Core::WillDeinitialize.Add([this] { DeinitializeCrossPromo(); }));
+    ListenForConfiguration(dependencies, frameworkConnections_, [this] { GetConfiguration(); },
+                           [this] { DeinitializeCrossPromo(); });
 }
 
 void InterstitialMechanism::GetConfiguration() {
-    if (dependencies.Parameter("CpInterstitialPossibleFirst") == "TRUE")
-        firstNonCPFired = true;
-    const auto text = dependencies.Parameter("VuxoInterstitialInterval");
-    if (text.empty())
-        return;
-    cpInterstitialInterval = ReadInterval(text, cpInterstitialInterval);
-    if (cpInterstitialInterval > 0 && !cpInterstitial.Ad() && firstNonCPFired)
+    if (ReadCrossPromoSettings(dependencies, "CpInterstitialPossibleFirst", "VuxoInterstitialInterval", cpInterstitialInterval, firstNonCPFired) &&
+        cpInterstitialInterval > 0 && !cpInterstitial.Ad() && firstNonCPFired)
         LoadCpInterstitial();
 }
 

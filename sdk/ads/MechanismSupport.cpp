@@ -54,6 +54,27 @@ std::optional<double> ParseDecimal(const std::string& text) {
     return Json::ParseFloating(text);
 }
 
+void ListenForConfiguration(const MechanismDependencies& dependencies, std::vector<Velmora::ScopedConnection>& connections,
+                            const std::function<void()>& configure, const std::function<void()>& deinitialize) {
+    if (auto* remote = dependencies.RemoteConfig()) {
+        if (remote->IsRemoteConfigLoaded())
+            configure();
+        connections.emplace_back(remote->RemoteConfigLoadingSucceeded().Add([configure](const auto&) { configure(); }));
+    }
+    connections.emplace_back(Velmora::Core::WillDeinitialize.Add(deinitialize));
+}
+
+bool ReadCrossPromoSettings(const MechanismDependencies& dependencies, const char* possibleFirstKey,
+                            const char* intervalKey, int& interval, bool& firstNonCPFired) {
+    if (dependencies.Parameter(possibleFirstKey) == "TRUE")
+        firstNonCPFired = true;
+    const auto text = dependencies.Parameter(intervalKey);
+    if (text.empty())
+        return false;
+    interval = ReadInterval(text, interval);
+    return true;
+}
+
 int ReadInterval(const std::string& text, int current) {
     if (text.empty())
         return current;

@@ -46,6 +46,15 @@ struct MechanismDependencies {
 // The full-screen time-out from its setting's text: 120 s when it is not a positive number.
 [[nodiscard]] float FullscreenAdTimeout(const std::string& text);
 
+// A mechanism's start: its configuration now when remote values are loaded and again each time they
+// load, and `deinitialize` when the framework shuts down; the subscriptions go into `connections`.
+void ListenForConfiguration(const MechanismDependencies& dependencies, std::vector<Velmora::ScopedConnection>& connections,
+                            const std::function<void()>& configure, const std::function<void()>& deinitialize);
+// The cross-promotion switches of a mechanism: the "possible first" parameter set to "TRUE" sets
+// `firstNonCPFired`; the interval parameter as `ReadInterval`. True when an interval was read.
+bool ReadCrossPromoSettings(const MechanismDependencies& dependencies, const char* possibleFirstKey,
+                            const char* intervalKey, int& interval, bool& firstNonCPFired);
+
 // A cross-promotion interval parameter: "" keeps `current`; a text that is no 32-bit whole
 // number gives 0.
 [[nodiscard]] int ReadInterval(const std::string& text, int current);

@@ -1,9 +1,7 @@
 #include "sdk/ads/RewardedMechanism.h"
 
-#include "core/Core.h"
 #include "core/text/Format.h"
 #include "runtime/base/Log.h"
-#include "services/firebase/FirebaseRemoteConfig.h"
 
 namespace Tarnwick::Oxbrel {
 
@@ -34,23 +32,13 @@ void RewardedMechanism::SetAdsProvider(IAdsProvider* provider) {
 }
 
 void RewardedMechanism::Initialize() {
-    if (auto* remote = dependencies.RemoteConfig()) {
-        if (remote->IsRemoteConfigLoaded())
-            GetConfiguration();
-        frameworkConnections_.emplace_back(
-            remote->RemoteConfigLoadingSucceeded().Add([this](const auto&) { GetConfiguration(); }));
-    }
-    frameworkConnections_.emplace_back(Velmora::Core::WillDeinitialize.Add([this] { DeinitializeCrossPromo(); }));
+    ListenForConfiguration(dependencies, frameworkConnections_, [this] { GetConfiguration(); },
+                           [this] { DeinitializeCrossPromo(); });
 }
 
 void RewardedMechanism::GetConfiguration() {
-    if (dependencies.Parameter("CpRewardedPossibleFirst") == "TRUE")
-        firstNonCPFired = true;
-    const auto text = dependencies.Parameter("VuxoRewardedInterval");
-    if (text.empty())
-        return;
-    cpRewardedInterval = ReadInterval(text, cpRewardedInterval);
-    if (cpRewardedInterval > 0 && !cpRewarded.Ad() && firstNonCPFired)
+    if (ReadCrossPromoSettings(dependencies, "CpRewardedPossibleFirst", "VuxoRewardedInterval", cpRewardedInterval, firstNonCPFired) &&
+        cpRewardedInterval > 0 && !cpRewarded.Ad() && firstNonCPFired)
         LoadCpRewarded();
 }
 

@@ -142,6 +142,11 @@ void AppsFlyerProvider::ReportAdRevenue(const std::string& monetizationNetwork, 
         sdk_->logAdRevenue(monetizationNetwork, mediationNetwork, revenue, currency, parameters);
 }
 
+void AppsFlyerProvider::SendEvent(const std::string& name) {
+    if (sdk_ != nullptr && hasGdprConsent)
+        sdk_->sendEvent(name);
+}
+
 Runtime::Routine AppsFlyerProvider::TimeOut() {
     co_await Runtime::WaitForSecondsRealtime{ConversionTimeout};
     if (!HasConversionData)

@@ -47,6 +47,8 @@ public:
     // An ad revenue report; nothing unless the SDK runs with the consent.
     void ReportAdRevenue(const std::string& monetizationNetwork, const std::string& mediationNetwork, double revenue,
                          const std::string& currency, const std::map<std::string, std::string>& parameters);
+    // An in-app event; nothing unless the SDK runs with the consent.
+    void SendEvent(const std::string& name);
     // A grant after `Initialize` starts the SDK then; a withdrawal stops every report to it.
     void SetConsent(bool granted);
 

@@ -40,11 +40,7 @@ DisplayedAdInfo AtDefault() {
 class CrossPromoServiceTest : public ::testing::Test, protected Testing::CrossPromoDownloads {
 protected:
     explicit CrossPromoServiceTest(const std::string& node = FakeSourceNode) : CrossPromoDownloads(node) {
-        static const bool registered = [] {
-            RegisterCrossPromoTypes(TypeRegistry::Global());
-            return true;
-        }();
-        (void)registered;
+        Testing::RegisterCrossPromoOnce();
         ScriptedTargets::Reset();
         service = std::make_shared<CrossPromoService>(Testing::FakeCrossPromoTypes(), [this] { return &assetsService; });
     }

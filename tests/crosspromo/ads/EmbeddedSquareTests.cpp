@@ -39,11 +39,7 @@ struct SquareWorld : Testing::CrossPromoDownloads {
         : CrossPromoDownloads(R"("CrossPromo": {"waterfallsSource": "Testing.FakeWaterfallSource",
               "embeddedSquareConfiguration": {"behaviourOnClick": )" +
                               std::to_string(behaviourOnClick) + "}}") {
-        static const bool registered = [] {
-            RegisterCrossPromoTypes(TypeRegistry::Global());
-            return true;
-        }();
-        (void)registered;
+        Testing::RegisterCrossPromoOnce();
         ScriptedTargets::Reset();
         ScriptedTargets::behaviours["impression0"] = [](const DisplayedAdInfo&, TargetResultCallback done) { done(true); };
         ScriptedTargets::behaviours["click80"] = [](const DisplayedAdInfo&, TargetResultCallback done) { done(true); };

@@ -76,11 +76,7 @@ class WebViewControllersTest : public ::testing::Test, protected Testing::CrossP
 protected:
     WebViewControllersTest()
         : CrossPromoDownloads(R"("CrossPromo": {"waterfallsSource": "Testing.FakeWaterfallSource"})") {
-        static const bool registered = [] {
-            RegisterCrossPromoTypes(TypeRegistry::Global());
-            return true;
-        }();
-        (void)registered;
+        Testing::RegisterCrossPromoOnce();
         ScriptedTargets::Reset();
         ScriptedTargets::behaviours["impression0"] = [](const DisplayedAdInfo&, TargetResultCallback done) { done(true); };
         ScriptedTargets::behaviours["click80"] = [](const DisplayedAdInfo&, TargetResultCallback done) { done(true); };

@@ -78,6 +78,15 @@ public:
     }
 };
 
+// The cross-promotion types in the process's registry, which configuration nodes are read through.
+inline void RegisterCrossPromoOnce() {
+    static const bool registered = [] {
+        Velmora::CrossPromo::RegisterCrossPromoTypes(Velmora::TypeRegistry::Global());
+        return true;
+    }();
+    (void)registered;
+}
+
 // A registry with the contracts, the fake source and two scripted targets per chain (registered
 // lowest priority first, so that the sort is seen), and none of the shipped targets.
 inline Velmora::TypeRegistry& FakeCrossPromoTypes() {

@@ -68,11 +68,7 @@ class TargetsTest : public ::testing::Test, protected Testing::CrossPromoDownloa
 protected:
     TargetsTest() : CrossPromoDownloads(R"("CrossPromo": {"waterfallsSource": "Testing.FakeWaterfallSource"},
         "CrossPromo.StoreLinks": {"storeWebHost": "store.example", "storeDetailsPageUrl": "https://store.example/app"})") {
-        static const bool registered = [] {
-            RegisterCrossPromoTypes(TypeRegistry::Global());
-            return true;
-        }();
-        (void)registered;
+        Testing::RegisterCrossPromoOnce();
         Runtime::UrlOpener::Current().ClearRecorded();
         service = std::make_shared<CrossPromoService>(ClickTypes(), [this] { return &assetsService; });
         service->Initialize();

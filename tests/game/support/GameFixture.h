@@ -156,11 +156,13 @@ inline std::vector<std::pair<std::string, std::string>> ResultWindowTemplates() 
 class GameFixture {
 public:
     // `dataFolder`: stored data in a folder another process shares (the fixture's own otherwise).
+    // `seed`: the seed of every process's random generator.
     explicit GameFixture(Game::GameContent gameContent = SmallContent(),
                          std::vector<std::pair<std::string, std::string>> extraTemplates = {},
-                         std::optional<std::filesystem::path> dataFolder = std::nullopt)
+                         std::optional<std::filesystem::path> dataFolder = std::nullopt,
+                         std::uint64_t seed = Runtime::Random::kDefaultSeed)
         : content(std::move(gameContent)), previous_(Runtime::CurrentResources()),
-          dataRoot_(dataFolder.value_or(data_.Path())) {
+          dataRoot_(dataFolder.value_or(data_.Path())), seed_(seed) {
         RegisterTypesOnce();
         Velmora::Utility::ThreadUtility::SetMainThreadId();
         std::filesystem::create_directories(resources_ / "Core");
@@ -253,7 +255,7 @@ private:
         Velmora::Core::Reset();
         Runtime::PreferencesStore::ResetInstance();
         (void)Runtime::PreferencesStore::Instance().Open(dataRoot_ / "data");
-        host = std::make_unique<Runtime::TestHost>();
+        host = std::make_unique<Runtime::TestHost>(seed_);
         output_ = std::make_unique<Runtime::AudioOutput>(std::make_unique<Runtime::NullAudioSink>());
         output_->Attach(host->app());
         // As the game's engine systems do: tweens run from the frame clock.
@@ -276,6 +278,7 @@ private:
     Testing::TempDir data_;
     Runtime::Resources previous_;
     std::filesystem::path dataRoot_;
+    std::uint64_t seed_;
     std::unique_ptr<Runtime::AudioOutput> output_;
     Runtime::TweenEngine tweens_;
 };

@@ -4,6 +4,8 @@
 #include "plugins/support/PluginCatalogue.h"
 #include "plugins/support/PluginSimulation.h"
 #include "runtime/testing/TestHost.h"
+#include "runtime/ui/EventSystem.h"
+#include "runtime/ui/UiDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,46 @@ TEST_F(IronSourcePluginTest, RewardedVideoPlaysItsCallbacksAndPaysOnThePluginThr
     const auto second = listener->Sequence();
     EXPECT_EQ(std::vector<std::string>(second.begin() + 9, second.end()),
               (std::vector<std::string>{"rvOpened", "rvStarted", "rvClosed", "rvAvailable"}));
+}
+
+// What a person sees: the advert's panel with its kind, placement and countdown, closed on its
+// own after the scripted time or early by its close button (no reward then); the banner strip.
+TEST_F(IronSourcePluginTest, AdvertsAreAPanelWithACountdownAndABannerIsABottomStrip) {
+    auto& events = host.world().CreateGameObject("EventSystem").AddComponent<Runtime::UI::EventSystem>();
+    Runtime::UI::UiDriver driver(events);
+    Initialized();
+    Script("showRewardedVideo", {Scripted("rewarded", 5.0)});
+    mediation.showRewardedVideo("FreeCoins");
+    host.RunFor(1.1);
+    EXPECT_EQ(driver.ShownText("SimulatedAdvert/Panel/Kind"), "Rewarded video");
+    EXPECT_EQ(driver.ShownText("SimulatedAdvert/Panel/Placement"), "FreeCoins");
+    EXPECT_EQ(driver.ShownText("SimulatedAdvert/Panel/Countdown"), "4");
+    host.RunFor(4.0);
+    EXPECT_EQ(driver.Find("SimulatedAdvert"), nullptr);
+    EXPECT_EQ(listener->Sequence().back(), "rvClosed");
+    host.RunFor(0.6);
+
+    Script("showRewardedVideo", {Scripted("rewarded", 5.0)});
+    const auto before = listener->Names().size();
+    mediation.showRewardedVideo("Shop");
+    host.RunFor(1.0);
+    const auto clicked = driver.Click("SimulatedAdvert/Panel/Close");
+    ASSERT_TRUE(clicked) << clicked.message;
+    host.RunFor(5.0); // the scripted close is dropped
+    const auto heard = listener->Sequence();
+    EXPECT_EQ(std::vector<std::string>(heard.begin() + static_cast<long>(before), heard.end()),
+              (std::vector<std::string>{"rvOpened", "rvStarted", "rvClosed", "rvAvailable"}));
+    EXPECT_EQ(driver.Find("SimulatedAdvert"), nullptr);
+
+    Script("loadBanner", {Scripted("success", 0.5)});
+    mediation.loadBanner("ADAPTIVE", "BOTTOM");
+    host.RunFor(0.6);
+    EXPECT_EQ(driver.ShownText("SimulatedBanner/Strip"), "Banner advert");
+    mediation.hideBanner();
+    host.RunFrames(1);
+    EXPECT_EQ(driver.Find("SimulatedBanner"), nullptr);
+    mediation.displayBanner();
+    EXPECT_NE(driver.Find("SimulatedBanner"), nullptr);
 }
 
 TEST_F(IronSourcePluginTest, RewardedShowWithoutAVideoFails) {
