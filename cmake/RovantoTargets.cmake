@@ -36,6 +36,8 @@ endfunction()
 function(rovanto_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  # Code below a layer's support/ folder is a library of its own (tests/support/Libraries.cmake).
+  list(FILTER sources EXCLUDE REGEX "/tests/${folder}/support/")
   if(NOT sources)
     return()
   endif()

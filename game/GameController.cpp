@@ -6,6 +6,7 @@
 #include "game/IGameplayHud.h"
 #include "game/Notifications.h"
 #include "game/actors/PlayerController.h"
+#include "game/drone/PlayerDrone.h"
 #include "game/actors/VehicleController.h"
 #include "game/camera/CameraController.h"
 #include "game/iap/IAPController.h"
@@ -35,6 +36,8 @@ namespace Game {
 namespace {
 
 using Velmora::Core;
+
+constexpr const char* kPlayerDroneTemplate = "Prefabs/Drone/PlayerDrone";
 
 // The glass shaders both quality paths share with the vehicle bodies: lit is the base look,
 // unlit the cheap one.
@@ -445,6 +448,11 @@ bool GameController::SpawnPlayer(bool fromSteal, const std::string& overrideVehi
     Runtime::GameObject& object = gameObject().world().Instantiate(*vehicleTemplate);
     object.transform().SetPosition(position);
     object.SetActive(true);
+    // Vehicle templates leave the drone out: every vehicle carries the shipped one, switched off
+    // until the upgrade is bought.
+    if (object.GetComponentInChildren<PlayerDrone>(true) == nullptr)
+        if (const auto* drone = Velmora::Engine::SceneObjectTemplates::Load(kPlayerDroneTemplate))
+            (void)gameObject().world().Instantiate(*drone, &object.transform(), false);
     auto* player = object.GetComponent<PlayerController>();
     player_ = player;
     player->Initialize(this, false);

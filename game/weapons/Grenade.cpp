@@ -171,10 +171,14 @@ void Grenade::OnCollisionEnter(const Runtime::Collision& collision) {
         attachedTargetable = dynamic_cast<Runtime::Component*>(target);
         stuckVehicle_ = vehicle;
         transform().SetParent(&vehicle->transform(), true);
+        // Stuck, it is the player's: thrown back, it may hit the thrower's side (the templates
+        // keep its ball on the body's own node, not on the model).
         if (auto* model = grenade.Get())
             model->SetLayer(Layers::PlayerProjectile);
-        if (auto* body = grenadeRigidbody.Get())
+        if (auto* body = grenadeRigidbody.Get()) {
+            body->gameObject().SetLayer(Layers::PlayerProjectile);
             body->SetKinematic(true);
+        }
         canBeDeflected = true;
         attachTime = static_cast<float>(Runtime::Time::time());
         if (auto* marker = transformForUiTarget.Get())

@@ -87,6 +87,10 @@ void Gunner::Initialize() {
     destroyablePart_ = gunnerTransform->gameObject().GetComponent<DestroyablePart>();
     gunnerAnimator = gunnerTransform->gameObject().GetComponent<Runtime::Animator>();
     if (auto* animator = gunnerAnimator.Get()) {
+        // Gunners that no weapon switch enables (enemies, the drone) get their clips here, or a
+        // grenadier would never reach its throw.
+        if (animationController && !animator->runtimeAnimatorController())
+            animator->SetController(animationController);
         Runtime::Ref<Gunner> self(this);
         animationEvents_ = animator->EventCalled.Add([self](const std::string& function) {
             if (auto* gunner = self.Get())
