@@ -36,8 +36,9 @@ endfunction()
 function(rovanto_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
-  # Code below a layer's support/ folder is a library of its own (tests/support/Libraries.cmake).
-  list(FILTER sources EXCLUDE REGEX "/tests/${folder}/support/")
+  # The game's fixtures with code of their own are a library (tests/support/Libraries.cmake);
+  # other support/ folders mirror source folders and hold tests.
+  list(FILTER sources EXCLUDE REGEX "/tests/game/support/")
   if(NOT sources)
     return()
   endif()
