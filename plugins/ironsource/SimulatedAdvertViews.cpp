@@ -81,13 +81,7 @@ void SimulatedAdvertViews::ShowBanner() {
     if (world == nullptr)
         return;
     // A canvas of its own without the overlay's shade: the game below the strip stays touchable.
-    auto& root = CreateUiObject(*world, BannerObjectName);
-    world->DontDestroyOnLoad(root);
-    auto& canvas = root.AddComponent<Canvas>();
-    canvas.sortingOrder = BannerSortingOrder;
-    canvas.scaleMode = ScaleMode::ScaleWithScreenSize;
-    canvas.referenceResolution = {720.0f, 1280.0f};
-    canvas.matchWidthOrHeight = 0.5f;
+    auto& root = CreateOverlayCanvas(*world, BannerObjectName, BannerSortingOrder);
     auto& strip = CreateUiObject(root, "Strip");
     RectOf(strip).layout = {{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 100}};
     strip.AddComponent<Image>().colour = {0.1f, 0.55f, 0.85f, 1.0f};

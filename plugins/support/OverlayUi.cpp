@@ -9,8 +9,7 @@ namespace NativePlugins {
 
 using namespace Runtime::UI;
 
-Runtime::GameObject& CreateOverlay(Runtime::World& world, const std::string& name, int sortingOrder,
-                                   float shade) {
+Runtime::GameObject& CreateOverlayCanvas(Runtime::World& world, const std::string& name, int sortingOrder) {
     auto& root = CreateUiObject(world, name);
     world.DontDestroyOnLoad(root);
     auto& canvas = root.AddComponent<Canvas>();
@@ -18,6 +17,12 @@ Runtime::GameObject& CreateOverlay(Runtime::World& world, const std::string& nam
     canvas.scaleMode = ScaleMode::ScaleWithScreenSize;
     canvas.referenceResolution = {720.0f, 1280.0f};
     canvas.matchWidthOrHeight = 0.5f;
+    return root;
+}
+
+Runtime::GameObject& CreateOverlay(Runtime::World& world, const std::string& name, int sortingOrder,
+                                   float shade) {
+    auto& root = CreateOverlayCanvas(world, name, sortingOrder);
     auto& dim = CreateUiObject(root, "Shade");
     RectOf(dim).layout = {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
     dim.AddComponent<Image>().colour = {0.0f, 0.0f, 0.0f, shade};

@@ -14,6 +14,12 @@ class World;
 
 namespace NativePlugins {
 
+// A canvas of a simulated plug-in's own above the game, kept across scene loads, laid out for a
+// 720 x 1280 portrait screen; it takes no touches of its own (a banner strip leaves the game
+// below it touchable).
+[[nodiscard]] Runtime::GameObject& CreateOverlayCanvas(Runtime::World& world, const std::string& name,
+                                                       int sortingOrder);
+
 // A simulated plug-in's full-screen overlay (a pop-up, a store sheet): a canvas of its own above
 // the game, kept across scene loads, laid out for a 720 x 1280 portrait screen, with a dimmed
 // screen ("Shade") that also takes every touch meant for the game below.

@@ -130,13 +130,7 @@ void SimulatedWebViewAd::Build(const std::string& adId, std::uint32_t texture, i
     sprite.size = {static_cast<float>(width), static_cast<float>(height)};
     if (!fullScreen_) {
         // A banner covers only its strip: the game below keeps its touches.
-        auto& root = CreateUiObject(*world, SimulatedWebViewBanner::CanvasObjectName);
-        world->DontDestroyOnLoad(root);
-        auto& canvas = root.AddComponent<Canvas>();
-        canvas.sortingOrder = OverlaySortingOrder;
-        canvas.scaleMode = ScaleMode::ScaleWithScreenSize;
-        canvas.referenceResolution = {720.0f, 1280.0f};
-        canvas.matchWidthOrHeight = 0.5f;
+        auto& root = CreateOverlayCanvas(*world, SimulatedWebViewBanner::CanvasObjectName, OverlaySortingOrder);
         auto& banner = CreateUiObject(root, "Banner");
         RectOf(banner).layout = {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 0}, {320, 50}};
         auto& image = banner.AddComponent<Image>();
