@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -72,6 +73,17 @@ PropertyListDictionary ReadPropertyListDictionary(std::string_view data) {
     }
     if (plist_get_node_type(root.get()) != PLIST_DICT) {
         result.error = "the property list's root is not a dictionary";
+        return result;
+    }
+    // The library aborts on reading a key with a NUL inside (a binary list can hold one); its XML
+    // form carries such texts whole, so a form longer than its C string shows one.
+    char* xml = nullptr;
+    std::uint32_t xmlLength = 0;
+    plist_to_xml(root.get(), &xml, &xmlLength);
+    const bool holdsNul = xml != nullptr && std::strlen(xml) != xmlLength;
+    plist_to_xml_free(xml);
+    if (holdsNul) {
+        result.error = "the property list holds a text with a NUL character";
         return result;
     }
     plist_dict_iter iterator = nullptr;

@@ -31,7 +31,8 @@ TEST(PropertyListTest, WhatIsNoDictionaryReadsAsNoValuesWithAnError) {
     for (const auto& [name, error] : std::vector<std::pair<std::string, std::string>>{
              {"array-root.plist", "the property list's root is not a dictionary"},
              {"text", "the text is not a property list"},
-             {"truncated.plist", "the text is not a property list"}}) {
+             {"truncated.plist", "the text is not a property list"},
+             {"nul-in-key.bplist", "the property list holds a text with a NUL character"}}) {
         const auto result = ReadPropertyListDictionary(Fixture(name.c_str()));
         EXPECT_TRUE(result.values.empty()) << name;
         EXPECT_EQ(result.error, error) << name;
