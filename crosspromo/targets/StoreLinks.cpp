@@ -74,8 +74,13 @@ std::optional<std::string> StoreLinks::StoreAppAddress(std::string_view target) 
     const auto web = ParseWeb(target);
     if (!web)
         return std::nullopt;
-    if (!storeWebHost_.empty() && web->host == Lower(storeWebHost_))
-        return std::string(MarketDetails) + web->query;
+    if (!storeWebHost_.empty() && web->host == Lower(storeWebHost_)) {
+        // A store page without an application's query stays a web page: its store form could not
+        // be opened.
+        std::string market = std::string(MarketDetails) + web->query;
+        if (AddressToOpen(market))
+            return market;
+    }
     return std::string(target);
 }
 

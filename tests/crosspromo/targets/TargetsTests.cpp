@@ -196,6 +196,8 @@ TEST(StoreLinksTest, OnlyWebAndStorePagesAreOpened) {
     EXPECT_EQ(links.StoreAppAddress("https://user@store.example:443/x?id=a"), "market://details?id=a");
     EXPECT_EQ(links.StoreAppAddress("https://store.example.test/x?id=a"), "https://store.example.test/x?id=a");
     EXPECT_EQ(links.StoreAppAddress("intent://x#Intent;end"), std::nullopt);
+    // A store page with no application to show stays the web page it is.
+    EXPECT_EQ(links.StoreAppAddress("https://store.example/store/apps"), "https://store.example/store/apps");
     EXPECT_EQ(links.AddressToOpen("market://details?id=a"), "https://store.example/app?id=a");
     EXPECT_EQ(links.AddressToOpen("market://details"), std::nullopt);
     EXPECT_EQ(links.AddressToOpen("market://details?id=a b"), std::nullopt);
