@@ -13,7 +13,8 @@ namespace GameTesting {
 inline constexpr const char* kWindowTemplates[] = {
     "Prefabs/UI/ShopWindow",  "Prefabs/UI/VehicleOfferWindow",     "Prefabs/UI/MissionsWindow",
     "Prefabs/UI/MenuHud",     "Prefabs/UI/TopBar",                 "Prefabs/UI/NewCarUnlockedHud",
-    "Prefabs/UI/VehicleStats", "Prefabs/UI/SettingsWindow"};
+    "Prefabs/UI/VehicleStats", "Prefabs/UI/SettingsWindow",       "Prefabs/UI/ChangeCarWindow",
+    "Prefabs/UI/CarEntry",    "Prefabs/UI/LanguageSelectionWindow", "Prefabs/UI/LocaleButton"};
 
 inline void RegisterWindowTemplates(Game::TemplateLoader& loader) {
     const std::filesystem::path root(ROVANTO_RESOURCES_DIR);
