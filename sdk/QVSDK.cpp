@@ -155,7 +155,8 @@ void QVSDK::StartQVSDK() {
     if (store.GetInt(FirstSessionKey, 1) == 1) {
         sdk.isFirstSession = true;
         store.SetInt(FirstSessionKey, 0);
-        store.Save();
+        if (const auto saved = store.Save(); !saved)
+            Warn("QVSDK :: the first-session mark could not be saved (" + saved.message + "); the next run counts as first again.");
     }
     if (store.GetInt(NoAdsKey, 0) == 1)
         sdk.noAds = true;
@@ -300,7 +301,8 @@ void QVSDK::DisableAds(bool pernament) {
     if (pernament) {
         auto& store = Runtime::PreferencesStore::Instance();
         store.SetInt(NoAdsKey, 1);
-        store.Save();
+        if (const auto saved = store.Save(); !saved)
+            Warn("QVSDK :: the no-ads mark could not be saved (" + saved.message + "); it holds for this run only.");
     }
     if (auto* sdk = Live())
         sdk->noAds = true;
