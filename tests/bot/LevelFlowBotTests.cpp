@@ -108,7 +108,7 @@ namespace Bot {
 namespace {
 
 // A level the bot does not fight is lost; it declines the continue, the record keeps the level
-// and pays the reward, and the next start plays the level again and wins it.
+// and pays the reward, and the next start plays the level again, with a shop first, and wins it.
 TEST(LevelFlowBotTest, ALostLevelWithTheContinueDeclinedIsPlayedAgainFromItsCheckpoint) {
     Testing::TempDir data;
     LevelBot bot(data.Path(), 7);
@@ -126,14 +126,16 @@ TEST(LevelFlowBotTest, ALostLevelWithTheContinueDeclinedIsPlayedAgainFromItsChec
     EXPECT_EQ(after.maxLevelOverall, won.after.maxLevelOverall);
     EXPECT_EQ(after.currencyCount, lost.before.currencyCount + lost.reward);
     EXPECT_EQ(after.unlockCarProgress, won.after.unlockCarProgress);
-    // The walk back from level 1 passes level 0 without a shop level: the level stays.
+    // The walk back from level 1 passes level 0 without a shop level: the level stays, and it
+    // starts with a shop.
     EXPECT_FALSE(after.shouldRestoreToCheckpoint);
-    EXPECT_FALSE(after.restoredToTemporaryShop);
+    EXPECT_TRUE(after.restoredToTemporaryShop);
     EXPECT_EQ(bot.EventLog().find(" level_failed level_id=1") != std::string::npos, true) << bot.EventLog();
 
     LevelPlay again;
     ASSERT_TRUE(bot.PlayLevel(again)) << bot.failure;
     EXPECT_TRUE(again.completed);
+    EXPECT_TRUE(again.metShop);
     ASSERT_TRUE(bot.Restart()) << bot.failure;
     EXPECT_EQ(bot.Record().currentLevelOverall, won.after.currentLevelOverall + 1);
     EXPECT_FALSE(bot.Record().shouldRestoreToCheckpoint);
