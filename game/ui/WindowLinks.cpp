@@ -28,6 +28,28 @@ Runtime::GameObject* FromTemplate(Runtime::GameObject& canvas, const std::string
     return &built;
 }
 
+Runtime::GameObject* ReplaceWithTemplate(Runtime::GameObject& root, std::string_view path,
+                                         const std::string& templatePath) {
+    Runtime::GameObject* placeholder = ObjectAt(root, path);
+    const Runtime::GameObject* original = Velmora::Engine::SceneObjectTemplates::Load(templatePath);
+    if (placeholder == nullptr || original == nullptr || placeholder->transform().parent() == nullptr)
+        return nullptr;
+    Runtime::Transform& parent = *placeholder->transform().parent();
+    Runtime::GameObject& made = Runtime::Instantiate(*original, &parent);
+    made.SetName(placeholder->name());
+    made.transform().SetSiblingIndex(placeholder->transform().GetSiblingIndex());
+    auto& rect = Runtime::UI::RectOf(made);
+    const auto& marked = Runtime::UI::RectOf(*placeholder);
+    rect.layout = marked.layout;
+    rect.scale = marked.scale;
+    made.SetActive(placeholder->activeSelf());
+    // Its object goes at the end of the frame; until then it is hidden and found by no path.
+    placeholder->SetActive(false);
+    placeholder->SetName(placeholder->name() + " (replaced)");
+    placeholder->world().Destroy(*placeholder);
+    return &made;
+}
+
 Runtime::GameObject& EmptyWindow(Runtime::GameObject& canvas, const std::string& name) {
     return Build::WindowPanel(canvas, name, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f});
 }

@@ -40,6 +40,11 @@ void SetActive(Runtime::GameObject* object, bool active);
 // The template at `path` built below `canvas` and named `name`; null, with an error naming the
 // template, when it is not registered.
 Runtime::GameObject* FromTemplate(Runtime::GameObject& canvas, const std::string& path, const std::string& name);
+// The part at `path` below `root` replaced by the template at `templatePath`, which takes the
+// part's name, place among its siblings, rectangle and active state (a window's template marks
+// where a shared part goes and how large it is). Null, the part kept, when either is missing.
+Runtime::GameObject* ReplaceWithTemplate(Runtime::GameObject& root, std::string_view path,
+                                         const std::string& templatePath);
 // An empty, clear window object named `name`, stretched over the canvas.
 Runtime::GameObject& EmptyWindow(Runtime::GameObject& canvas, const std::string& name);
 // A window from its template ("Prefabs/UI/<name>") as the canvas's next child. A run that has no
