@@ -3,6 +3,7 @@
 #include "core/engine/SceneObjectTemplates.h"
 #include "core/logging/Log.h"
 #include "game/ui/CustomButton.h"
+#include "game/ui/MenuWindows.h"
 #include "game/ui/UiBuild.h"
 #include "game/ui/UiGeometry.h"
 #include "localization/label/Label.h"
@@ -15,6 +16,15 @@ namespace Game::UI::Links {
 void SetActive(Runtime::GameObject* object, bool active) {
     if (object != nullptr)
         object->SetActive(active);
+}
+
+void ShowPayment(UIController* ui, glm::vec3 start, std::int64_t coins) {
+    if (ui == nullptr)
+        return;
+    if (ui->menuHud != nullptr)
+        ui->menuHud->UpdateUpgradeButtons();
+    if (ui->topBarHud != nullptr)
+        ui->topBarHud->PlayCurrencyParticlesAndUpdateCounter(start, coins, 1.0f);
 }
 
 Runtime::GameObject* FromTemplate(Runtime::GameObject& canvas, const std::string& path, const std::string& name) {
