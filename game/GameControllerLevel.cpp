@@ -21,6 +21,7 @@
 #include "game/records/PlayerConfig.h"
 #include "game/records/SaveData.h"
 #include "game/road/ChunksController.h"
+#include "game/shop/ShopBuilding.h"
 #include "game/vehicles/VehicleOwnership.h"
 #include "game/ui/LevelWindows.h"
 #include "game/ui/MenuWindows.h"
@@ -516,6 +517,8 @@ Runtime::Routine GameController::SetEncounter(bool isFirstOrRetry) {
         if (left())
             co_return;
         if (shop) {
+            if (auto* building = shopInstance ? shopInstance->GetComponent<ShopBuilding>() : nullptr)
+                building->OpenGate(0.5f);
             co_await WaitForSeconds{1.0f};
             if (left())
                 co_return;
@@ -606,6 +609,8 @@ void GameController::InterstitialMidLevelCallback(QvSdkWrapper::AdvertisementRes
 void GameController::BackFromShop() { StartRoutine(ProcessBackFromShop()); }
 
 Runtime::Routine GameController::ProcessBackFromShop() {
+    if (auto* building = shopInstance ? shopInstance->GetComponent<ShopBuilding>() : nullptr)
+        building->CloseGate(0.5f);
     if (IGameplayHud* hud = Hud())
         hud->SetWeapons();
     co_await Runtime::WaitForSeconds{0.25f};

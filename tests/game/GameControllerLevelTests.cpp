@@ -43,7 +43,10 @@ constexpr const char* kRammer = R"({"root": {"name": "Rammer",
   "children": [{"name": "Vehicle", "components": [{"type": "Game.CarController",
       "fields": {"hp": 50, "currentHp": 50, "canCharge": true}}],
     "children": [{"name": "Body", "primitive": "Cube"}]}]}})";
-constexpr const char* kShop = R"({"root": {"name": "Shop", "children": [{"name": "Building", "primitive": "Cube"}]}})";
+constexpr const char* kShop = R"({"root": {"name": "Shop",
+  "components": [{"type": "Game.ShopBuilding", "fields": {"gate": "Door",
+      "gateOpenPosition": {"x": 0, "y": 3, "z": 0}, "gateClosePosition": {"x": 0, "y": 1, "z": 0}}}],
+  "children": [{"name": "Building", "primitive": "Cube"}, {"name": "Door", "position": [0, 1, 0]}]}})";
 
 // Records what the flow tells the heads-up display.
 struct RecordingHud : NullGameplayHud {
@@ -548,6 +551,11 @@ TEST_F(GameControllerLevelTest, TheShopsFreePickThenAVideoPickThenNoThanksGoesOn
     ASSERT_TRUE(StartAndPlay());
     DestroyEncounter();
     ASSERT_TRUE(game.host->RunUntil([&] { return ui().shopWindow->isVisible; }, 900));
+    // The gate stands open while the window shows, and shuts once the player has left.
+    ASSERT_TRUE(controller().shopInstance);
+    const Runtime::Transform* door = controller().shopInstance->transform().Find("Door");
+    ASSERT_NE(door, nullptr);
+    EXPECT_NEAR(door->localPosition().y, 3.0f, 1e-4f);
     EXPECT_FALSE(Driver().IsVisible("Canvas/ShopWindow/Leave"));
     ASSERT_TRUE(Driver().Click("Canvas/ShopWindow/Panel/Slot0"));
     EXPECT_TRUE(save().hasDroneUpgrade);
@@ -562,6 +570,8 @@ TEST_F(GameControllerLevelTest, TheShopsFreePickThenAVideoPickThenNoThanksGoesOn
     EXPECT_TRUE(ui().shopWindow->isVisible);
     ASSERT_TRUE(Driver().Click("Canvas/ShopWindow/Leave"));
     EXPECT_FALSE(ui().shopWindow->isVisible);
+    game.host->RunFrames(40);
+    EXPECT_NEAR(door->localPosition().y, 1.0f, 1e-4f);
     ASSERT_TRUE(RunUntilState(GameState::Playing));
     EXPECT_EQ(controller().currentEncounter, 2);
 }
