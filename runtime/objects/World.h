@@ -102,12 +102,17 @@ public:
     template <typename T>
     [[nodiscard]] std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> found;
+        FindObjectsOfType(found, includeInactive);
+        return found;
+    }
+    // The same into `found` (emptied first): a caller asking every frame keeps its storage.
+    template <typename T> void FindObjectsOfType(std::vector<T*>& found, bool includeInactive = false) const {
+        found.clear();
         for (auto* component : components_)
             if (!component->IsDestroying() &&
                 (includeInactive || component->gameObject().activeInHierarchy()))
                 if (auto* match = dynamic_cast<T*>(component))
                     found.push_back(match);
-        return found;
     }
 
 private:
