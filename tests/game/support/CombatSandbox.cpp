@@ -11,6 +11,7 @@
 #include "game/ui/UIController.h"
 #include "game/weapons/Grenade.h"
 #include "game/weapons/Gunner.h"
+#include "game/weapons/Missile.h"
 #include "game/weapons/Projectile.h"
 #include "game/wrappers/QvSdkWrapper.h"
 #include "runtime/physics/Collider.h"
@@ -542,8 +543,13 @@ std::vector<Grenade*> CombatSandbox::StuckGrenades() const {
 
 int CombatSandbox::ProjectilesInFlight() const {
     int count = 0;
-    for (Projectile* projectile : game.host->world().FindObjectsOfType<Projectile>())
-        count += projectile->destroyTime() < 0.0 ? 1 : 0;
+    // Both kinds are given their end when launched; in flight is until they explode.
+    for (Projectile* projectile : game.host->world().FindObjectsOfType<Projectile>()) {
+        if (auto* missile = dynamic_cast<Missile*>(projectile))
+            count += missile->exploded ? 0 : 1;
+        else if (auto* grenade = dynamic_cast<Grenade*>(projectile))
+            count += grenade->exploded ? 0 : 1;
+    }
     return count;
 }
 

@@ -94,6 +94,7 @@ public:
     [[nodiscard]] glm::vec3 OnScreen(glm::vec3 world) const;
     // The grenades in the scene that are stuck and may be thrown back, in creation order.
     [[nodiscard]] std::vector<Game::Grenade*> StuckGrenades() const;
+    // Missiles and grenades launched and not yet exploded (a stuck grenade among them).
     [[nodiscard]] int ProjectilesInFlight() const;
 
     // --- The log ------------------------------------------------------------------------------
