@@ -37,20 +37,9 @@ constexpr glm::vec2 kDrawSize{540.0f, 960.0f};
 
 enum class Drawing { None, Null, SoftwareGl };
 
-// The fight under way: the finger on the first enemy, the log off, every pool and buffer at its
-// working size.
 std::unique_ptr<CombatSandbox> BusyFight(int enemies) {
     auto sandbox = std::make_unique<CombatSandbox>(GameTesting::BusyLevel(enemies), 7);
-    if (!sandbox->Start())
-        return nullptr;
-    Game::VehicleController* car = sandbox->Player().FirstVehicle();
-    car->hp = car->currentHp = 1'000'000'000;
-    sandbox->FingerDown({CombatSandbox::kScreen.x * 0.5f, CombatSandbox::kScreen.y * 0.6f});
-    if (Game::EnemyController* first = sandbox->Controller().EncounterEnemies(0).at(0))
-        (void)sandbox->DragCrosshairTo(first->FirstVehicle()->GetShootingTarget()->position(), 20);
-    sandbox->SetRecording(false);
-    sandbox->Frames(60);
-    return sandbox;
+    return sandbox->StartEndlessFight() ? std::move(sandbox) : nullptr;
 }
 
 // Missiles launched from above the player along the road, high over everything, so each flies

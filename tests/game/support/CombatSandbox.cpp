@@ -138,6 +138,14 @@ LevelData BusyLevel(int count) {
     return SandboxLevel({SandboxEncounter(CameraType::Back, 0, EncounterType::Normal, std::move(enemies))});
 }
 
+LevelData ShippedLevel(int world, int level) {
+    return ShippedTuning()->levelsConfig.worlds.at(static_cast<std::size_t>(world)).levels.at(static_cast<std::size_t>(level));
+}
+
+int ShippedLevelCount(int world) {
+    return static_cast<int>(ShippedTuning()->levelsConfig.worlds.at(static_cast<std::size_t>(world)).levels.size());
+}
+
 GameContent SandboxContent(const LevelData& level) {
     const auto tuning = ShippedTuning();
     auto levels = std::make_shared<LevelsConfig>(tuning->levelsConfig);
@@ -402,7 +410,7 @@ CombatSandbox::~CombatSandbox() {
     Runtime::Time::SetTimeScale(1.0f);
 }
 
-bool CombatSandbox::Start() {
+bool CombatSandbox::ToMenu() {
     if (!game.Start())
         return false;
     SaveData& save = game.Save();
@@ -418,10 +426,36 @@ bool CombatSandbox::Start() {
     save.hasDroneUpgrade = true;
     recorder_->InstallHud();
     Frames(1);
+    return true;
+}
+
+bool CombatSandbox::TapToPlay() {
     auto* events = game.host->world().FindObjectOfType<Runtime::UI::EventSystem>();
-    if (events == nullptr || !Runtime::UI::UiDriver(*events).Click("Canvas/MenuHud/TapToPlay"))
+    return events != nullptr && Runtime::UI::UiDriver(*events).Click("Canvas/MenuHud/TapToPlay");
+}
+
+bool CombatSandbox::Start() {
+    if (!ToMenu() || !TapToPlay())
         return false;
     return FramesUntil([this] { return Controller().currentGameState == GameState::Playing; }, 1200);
+}
+
+bool CombatSandbox::StartEndlessFight() {
+    if (!Start())
+        return false;
+    VehicleController* car = Player().FirstVehicle();
+    if (car == nullptr)
+        return false;
+    car->hp = car->currentHp = 1'000'000'000;
+    FingerDown({kScreen.x * 0.5f, kScreen.y * 0.6f});
+    const std::vector<EnemyController*> enemies = Controller().EncounterEnemies(0);
+    if (!enemies.empty() && enemies.front() != nullptr)
+        if (const VehicleController* first = enemies.front()->FirstVehicle())
+            if (const Runtime::Transform* aim = first->GetShootingTarget())
+                (void)DragCrosshairTo(aim->position(), 20);
+    SetRecording(false);
+    Frames(60);
+    return Controller().currentGameState == GameState::Playing;
 }
 
 void CombatSandbox::Frames(int count) {
