@@ -44,17 +44,7 @@ template <typename W> W& Window(Runtime::GameObject& canvas, const std::string& 
     return Build::WindowPanel(canvas, name, min, max, colour).AddComponent<W>();
 }
 
-// A window from its template ("Prefabs/UI/<name>") as the canvas's next child. A run that has no
-// such template (a test host that registered none) gets an empty window of that type, so every
-// slot is filled; its parts are simply not there.
-template <typename W> W& TemplateWindow(Runtime::GameObject& canvas, const std::string& name) {
-    Runtime::GameObject* built = Links::FromTemplate(canvas, "Prefabs/UI/" + name, name);
-    if (built == nullptr)
-        return Window<W>(canvas, name, {0.0f, 0.0f}, {1.0f, 1.0f}, kClear);
-    if (auto* window = built->GetComponent<W>())
-        return *window;
-    return built->AddComponent<W>();
-}
+using Links::TemplateWindow;
 
 // The stops of a level and its result, each handing the player's answer to the game controller.
 void BuildLevelWindows(Runtime::GameObject& root, UIController& controller) {
@@ -114,14 +104,18 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
     auto& settings = TemplateWindow<SettingsWindow>(root, "SettingsWindow");
     settings.Bind();
     controller.settingsWindow = &settings;
-    controller.changeCarWindow = &BuildChangeCarWindow(root);
+    auto& garage = TemplateWindow<ChangeCarWindow>(root, "ChangeCarWindow");
+    garage.Bind();
+    controller.changeCarWindow = &garage;
 
     auto& newCar = TemplateWindow<NewCarUnlockedHud>(root, "NewCarUnlockedHud");
     newCar.canBeBlocked = true;
     newCar.Bind();
     controller.newCarUnlockedHud = &newCar;
 
-    controller.languageSelectionWindow = &BuildLanguageSelectionWindow(root);
+    auto& languages = TemplateWindow<LanguageSelectionWindow>(root, "LanguageSelectionWindow");
+    languages.Bind();
+    controller.languageSelectionWindow = &languages;
     controller.missionsWindow = MissionsWindow::Create(root);
 
     BuildLevelWindows(root, controller);

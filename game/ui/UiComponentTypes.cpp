@@ -2,12 +2,14 @@
 
 #include "core/reflection/TypeRegistry.h"
 #include "game/templates/TemplateLoader.h"
+#include "game/ui/ChangeCarWindow.h"
 #include "game/ui/CustomButton.h"
 #include "game/ui/Elements.h"
 #include "game/ui/EmbeddedSquareAdPlayer.h"
 #include "game/ui/GameInput.h"
 #include "game/ui/GameplayHud.h"
 #include "game/ui/MenuWindows.h"
+#include "game/ui/Modals.h"
 #include "game/ui/PointerMiniGame.h"
 #include "game/ui/ResultWindow.h"
 #include "game/ui/RevolverMiniGame.h"
@@ -16,11 +18,34 @@
 #include "game/ui/UnlockCarPanel.h"
 #include "game/ui/VehicleStats.h"
 #include "game/ui/WeaponSlotButton.h"
+#include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/ScrollRect.h"
 
 namespace Game::UI {
 namespace {
 constexpr const char* kModule = "Game";
+
+// A modal's place in the pop-up queue is its template's: whether it waits while pop-ups are
+// blocked, blocks the others while shown, and shows the next queued window when it hides.
+template <typename M> void RecordModal(Velmora::TypeRegistry& types, const std::string& name) {
+    types.Record<M>(name, kModule)
+        .template Field<bool>("canBeBlocked", &M::canBeBlocked)
+        .template Field<bool>("blockOtherWindows", &M::blockOtherWindows)
+        .template Field<bool>("triggerNextWindowFromQueueOnHide", &M::triggerNextWindowFromQueueOnHide);
 }
+
+template <typename F> void ForEachModal(F visit) {
+    visit.template operator()<OfflineEarningsModal>("Game.UI.OfflineEarningsModal");
+    visit.template operator()<FbLoginModal>("Game.UI.FbLoginModal");
+    visit.template operator()<NoAdsModal>("Game.UI.NoAdsModal");
+    visit.template operator()<FakeInterstitialModal>("Game.UI.FakeInterstitialModal");
+    visit.template operator()<RateUsModal>("Game.UI.RateUsModal");
+    visit.template operator()<PauseModal>("Game.UI.PauseModal");
+    visit.template operator()<FreeRewardedVideoModal>("Game.UI.FreeRewardedVideoModal");
+    visit.template operator()<MessageModal>("Game.UI.MessageModal");
+    visit.template operator()<IdfaModal>("Game.UI.IdfaModal");
+}
+} // namespace
 
 void RegisterUiComponentTypes(Velmora::TypeRegistry& types) {
     types.Record<InputRanges>("Game.UI.InputRanges", kModule)
@@ -61,6 +86,21 @@ void RegisterUiComponentTypes(Velmora::TypeRegistry& types) {
     types.Record<PointerMiniGame>("Game.UI.PointerMiniGame", kModule);
     types.Record<UnlockCarPanel>("Game.UI.UnlockCarPanel", kModule);
     types.Record<ResultWindow>("Game.UI.ResultWindow", kModule);
+    ForEachModal([&types]<typename M>(const char* name) { RecordModal<M>(types, name); });
+    types.Record<ChangeCarWindow>("Game.UI.ChangeCarWindow", kModule);
+    types.Record<CarEntry>("Game.UI.CarEntry", kModule);
+    types.Record<LanguageSelectionWindow>("Game.UI.LanguageSelectionWindow", kModule);
+    types.Record<LocaleButton>("Game.UI.LocaleButton", kModule).Base<CustomButton>();
+    // The framework's list parts the windows' templates use.
+    types.Record<Runtime::UI::RectMask2D>("Runtime.UI.RectMask2D", kModule);
+    types.Record<Runtime::UI::ScrollRect>("Runtime.UI.ScrollRect", kModule)
+        .Field("horizontal", &Runtime::UI::ScrollRect::horizontal)
+        .Field("vertical", &Runtime::UI::ScrollRect::vertical)
+        .Field("inertia", &Runtime::UI::ScrollRect::inertia)
+        .Field("decelerationRate", &Runtime::UI::ScrollRect::decelerationRate);
+    types.Record<ScrollRectWithTreshold>("Game.UI.ScrollRectWithTreshold", kModule)
+        .Base<Runtime::UI::ScrollRect>()
+        .Field("moveTreshold", &ScrollRectWithTreshold::moveTreshold);
 }
 
 void RegisterUiTemplateComponents(TemplateLoader& loader) {
@@ -85,6 +125,14 @@ void RegisterUiTemplateComponents(TemplateLoader& loader) {
     loader.RegisterComponent<PointerMiniGame>("Game.UI.PointerMiniGame");
     loader.RegisterComponent<UnlockCarPanel>("Game.UI.UnlockCarPanel");
     loader.RegisterComponent<ResultWindow>("Game.UI.ResultWindow");
+    ForEachModal([&loader]<typename M>(const char* name) { loader.RegisterComponent<M>(name); });
+    loader.RegisterComponent<ChangeCarWindow>("Game.UI.ChangeCarWindow");
+    loader.RegisterComponent<CarEntry>("Game.UI.CarEntry");
+    loader.RegisterComponent<LanguageSelectionWindow>("Game.UI.LanguageSelectionWindow");
+    loader.RegisterComponent<LocaleButton>("Game.UI.LocaleButton");
+    loader.RegisterComponent<Runtime::UI::RectMask2D>("Runtime.UI.RectMask2D");
+    loader.RegisterComponent<Runtime::UI::ScrollRect>("Runtime.UI.ScrollRect");
+    loader.RegisterComponent<ScrollRectWithTreshold>("Game.UI.ScrollRectWithTreshold");
 }
 
 } // namespace Game::UI
