@@ -2,6 +2,7 @@
 // only by pointer input, and the fight's event log read in order.
 #include "tests/game/support/CombatSandbox.h"
 
+#include "game/TimeScaleArbiter.h"
 #include "game/actors/EnemyController.h"
 #include "game/actors/PlayerController.h"
 #include "game/actors/VehicleController.h"
@@ -138,6 +139,7 @@ TEST(CombatSandboxTest, ARamIsDodgedByLiftingTheFingerAndTakenWhileItIsHeld) {
     const auto rammed = sandbox.LogLines("damage player -25.00");
     ASSERT_EQ(rammed.size(), 1u) << sandbox.LogText();
     EXPECT_NE(rammed[0].find(" area"), std::string::npos);
+    EXPECT_TRUE(sandbox.LogLines("part lost player").empty()); // the car keeps its tyres
     EXPECT_TRUE(InOrder(sandbox, {"hud message dodged", "charge e0.0.Sedan(Clone) Start",
                                   "charge e0.0.Sedan(Clone) Positioned", "charge e0.0.Sedan(Clone) Hit",
                                   "damage player -25.00", "charge e0.0.Sedan(Clone) Back"}));
@@ -188,6 +190,20 @@ TEST(CombatSandboxTest, OneSeedGivesTheSameLogByteForByteAndAnotherSeedAnother) 
     EXPECT_GT(std::count(first.begin(), first.end(), '\n'), 100);
     EXPECT_EQ(run("7", "again"), first);
     EXPECT_NE(run("8", "other"), first);
+}
+
+// Two games in one process give the same log: the first one ends in its kill's slow motion, and
+// nothing of it (the time scale's arbiter lives for the process) reaches the second.
+TEST(CombatSandboxTest, TwoGamesInOneProcessGiveTheSameLog) {
+    std::string logs[2];
+    for (std::string& log : logs) {
+        CombatSandbox sandbox(GameTesting::EveryKindLevel(), 7);
+        ASSERT_TRUE(sandbox.Start());
+        (void)sandbox.Fight(kDeterminismFrames, {0, 1, 2, 3, 4});
+        log = sandbox.LogText();
+        EXPECT_LT(TimeScaleArbiter::Global().slowMotion(), 1.0f);
+    }
+    EXPECT_EQ(logs[1], logs[0]);
 }
 
 } // namespace
