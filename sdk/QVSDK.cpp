@@ -20,6 +20,7 @@
 #include "sdk/attribution/ConversionReporter.h"
 #include "sdk/support/DeviceRegionMechanism.h"
 #include "sdk/support/FPSCounter.h"
+#include "sdk/support/TesterGUI.h"
 #include "sdk/support/QVSDKVersion.h"
 #include "sdk/tracking/AdImpressionTracker.h"
 #include "services/firebase/FirebaseAnalytics.h"
@@ -660,8 +661,13 @@ Runtime::Routine QVSDK::StartWatchdog(float seconds) {
 }
 
 void QVSDK::CreateTesterOverlay() {
+    if (testerOverlayRequested_)
+        return;
     Info("QVSDK :: the tester overlay is switched on");
     testerOverlayRequested_ = true;
+    auto& tester = AddChild<TesterGUI>(gameObject(), "TesterGUI");
+    const auto found = configuration.find(TesterGUI::SequenceSetting);
+    tester.Initialize(found != configuration.end() ? found->second : std::string());
 }
 
 // --- The instance ---------------------------------------------------------------------------

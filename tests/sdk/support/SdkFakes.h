@@ -51,12 +51,13 @@ public:
     void SetCustomKey(const std::string&, bool) override {}
     void LogMessage(const std::string&) override {}
     void SetUserId(const std::string&) override {}
-    void LogException(const std::exception&) override {}
+    void LogException(const std::exception& error) override { exceptions.emplace_back(error.what()); }
     void SetCrashlyticsCollectionEnabled(bool) override {}
     bool IsInitialized() const override { return true; }
     void Initialize() override {}
     void Deinitialize() override {}
     std::vector<std::pair<std::string, std::string>> keys;
+    std::vector<std::string> exceptions;
 };
 
 inline NativePlugins::PluginAnswer Answer(std::string outcome, std::optional<double> delay) {
