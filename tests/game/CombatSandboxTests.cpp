@@ -145,6 +145,37 @@ TEST(CombatSandboxTest, ARamIsDodgedByLiftingTheFingerAndTakenWhileItIsHeld) {
                                   "damage player -25.00", "charge e0.0.Sedan(Clone) Back"}));
 }
 
+// A grenade stuck to the car and tapped flies back at its thrower and explodes there, on the
+// thrower's car: a pickup that weaves a little ahead of the road's speed, so the grenade comes in
+// low behind it, past its rear corner.
+TEST(CombatSandboxTest, ATappedGrenadeFliesBackAtItsThrowerAndExplodesOnItsCar) {
+    CombatSandbox sandbox(GameTesting::SandboxLevel({GameTesting::SandboxEncounter(
+                              CameraType::Back, 0, EncounterType::Normal,
+                              {GameTesting::SandboxEnemy("Pickup", {"EnemyGunner_Grenade"}, {3, 0, 4}, 7.0f, 30.0f)})}),
+                          7);
+    ASSERT_TRUE(sandbox.Start());
+    ASSERT_TRUE(sandbox.FramesUntil([&] { return !sandbox.StuckGrenades().empty(); }, 900)) << sandbox.LogText();
+    Runtime::Ref<Grenade> grenade(sandbox.StuckGrenades().front());
+    sandbox.Tap(grenade->transform().position());
+    ASSERT_TRUE(sandbox.FramesUntil([&] { return grenade.Get() == nullptr || grenade->exploded; }, 300));
+    EXPECT_TRUE(InOrder(sandbox, {"grenade 1 stuck to player", "grenade 1 thrown back"}));
+    const auto after = sandbox.LogLines("grenade 1 thrown back");
+    ASSERT_EQ(after.size(), 1u);
+    // The thrower's car takes the grenade's share of its hit points as area damage, then it goes off.
+    std::vector<std::string> tail;
+    bool seen = false;
+    for (const std::string& line : sandbox.Log()) {
+        seen = seen || line == after[0];
+        const bool area = line.find("damage e0.0.Pickup(Clone)") != std::string::npos && line.find(" area") != std::string::npos;
+        if (seen && (area || line.find("grenade 1") != std::string::npos))
+            tail.push_back(line.substr(line.find(' ') + 1));
+    }
+    ASSERT_GE(tail.size(), 3u) << sandbox.LogText();
+    EXPECT_EQ(tail[0], "grenade 1 thrown back");
+    EXPECT_NE(tail[1].find("damage e0.0.Pickup(Clone) -"), std::string::npos) << tail[1];
+    EXPECT_EQ(tail[2], "grenade 1 exploded");
+}
+
 // A base stands still while the player slows by it; its explosives and gunners go with it.
 TEST(CombatSandboxTest, TheBaseIsDestroyedFromTheSlowedCar) {
     CombatSandbox sandbox(GameTesting::SandboxLevel({GameTesting::EveryKindLevel().encounters.at(2)}), 7);
