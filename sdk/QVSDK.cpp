@@ -20,6 +20,7 @@
 #include "sdk/attribution/ConversionReporter.h"
 #include "sdk/support/DeviceRegionMechanism.h"
 #include "sdk/support/FPSCounter.h"
+#include "sdk/support/TesterGUI.h"
 #include "sdk/support/QVSDKVersion.h"
 #include "sdk/tracking/AdImpressionTracker.h"
 #include "services/firebase/FirebaseAnalytics.h"
@@ -155,7 +156,8 @@ void QVSDK::StartQVSDK() {
     if (store.GetInt(FirstSessionKey, 1) == 1) {
         sdk.isFirstSession = true;
         store.SetInt(FirstSessionKey, 0);
-        store.Save();
+        if (const auto saved = store.Save(); !saved)
+            Warn("QVSDK :: the first-session mark could not be saved (" + saved.message + "); the next run counts as first again.");
     }
     if (store.GetInt(NoAdsKey, 0) == 1)
         sdk.noAds = true;
@@ -300,7 +302,8 @@ void QVSDK::DisableAds(bool pernament) {
     if (pernament) {
         auto& store = Runtime::PreferencesStore::Instance();
         store.SetInt(NoAdsKey, 1);
-        store.Save();
+        if (const auto saved = store.Save(); !saved)
+            Warn("QVSDK :: the no-ads mark could not be saved (" + saved.message + "); it holds for this run only.");
     }
     if (auto* sdk = Live())
         sdk->noAds = true;
@@ -658,8 +661,13 @@ Runtime::Routine QVSDK::StartWatchdog(float seconds) {
 }
 
 void QVSDK::CreateTesterOverlay() {
+    if (testerOverlayRequested_)
+        return;
     Info("QVSDK :: the tester overlay is switched on");
     testerOverlayRequested_ = true;
+    auto& tester = AddChild<TesterGUI>(gameObject(), "TesterGUI");
+    const auto found = configuration.find(TesterGUI::SequenceSetting);
+    tester.Initialize(found != configuration.end() ? found->second : std::string());
 }
 
 // --- The instance ---------------------------------------------------------------------------

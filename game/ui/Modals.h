@@ -29,8 +29,9 @@ class PlayerConfig;
 class SaveData;
 }
 
-// The game's small windows. Each is built by `BuildModals` below the canvas with its buttons named
-// for tests ("Canvas/PauseModal/Panel/Resume") and reaches the game through its controller.
+// The game's small windows. Each comes from its template ("Prefabs/UI/PauseModal"), placed by
+// `BuildModals` below the canvas with its buttons named for tests ("Canvas/PauseModal/Panel/Resume"),
+// and reaches the game through its controller.
 namespace Game::UI {
 
 class UIController;
@@ -198,7 +199,8 @@ public:
     void Next();
 };
 
-// Every modal below `canvas`, set in the controller's slots.
+// Every modal from its template below `canvas`, its parts found and its buttons wired, set in the
+// controller's slots. A run without a modal's template gets that modal empty.
 void BuildModals(Runtime::GameObject& canvas, UIController& controller);
 // The developer buttons (next and previous level, coins) and the frame-rate readout.
 void BuildDeveloperObjects(Runtime::GameObject& canvas, UIController& controller);

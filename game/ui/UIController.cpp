@@ -44,17 +44,7 @@ template <typename W> W& Window(Runtime::GameObject& canvas, const std::string& 
     return Build::WindowPanel(canvas, name, min, max, colour).AddComponent<W>();
 }
 
-// A window from its template ("Prefabs/UI/<name>") as the canvas's next child. A run that has no
-// such template (a test host that registered none) gets an empty window of that type, so every
-// slot is filled; its parts are simply not there.
-template <typename W> W& TemplateWindow(Runtime::GameObject& canvas, const std::string& name) {
-    Runtime::GameObject* built = Links::FromTemplate(canvas, "Prefabs/UI/" + name, name);
-    if (built == nullptr)
-        return Window<W>(canvas, name, {0.0f, 0.0f}, {1.0f, 1.0f}, kClear);
-    if (auto* window = built->GetComponent<W>())
-        return *window;
-    return built->AddComponent<W>();
-}
+using Links::TemplateWindow;
 
 // The stops of a level and its result, each handing the player's answer to the game controller.
 void BuildLevelWindows(Runtime::GameObject& root, UIController& controller) {

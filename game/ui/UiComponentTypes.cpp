@@ -8,6 +8,7 @@
 #include "game/ui/GameInput.h"
 #include "game/ui/GameplayHud.h"
 #include "game/ui/MenuWindows.h"
+#include "game/ui/Modals.h"
 #include "game/ui/PointerMiniGame.h"
 #include "game/ui/ResultWindow.h"
 #include "game/ui/RevolverMiniGame.h"
@@ -20,7 +21,28 @@
 namespace Game::UI {
 namespace {
 constexpr const char* kModule = "Game";
+
+// A modal's place in the pop-up queue is its template's: whether it waits while pop-ups are
+// blocked, blocks the others while shown, and shows the next queued window when it hides.
+template <typename M> void RecordModal(Velmora::TypeRegistry& types, const std::string& name) {
+    types.Record<M>(name, kModule)
+        .template Field<bool>("canBeBlocked", &M::canBeBlocked)
+        .template Field<bool>("blockOtherWindows", &M::blockOtherWindows)
+        .template Field<bool>("triggerNextWindowFromQueueOnHide", &M::triggerNextWindowFromQueueOnHide);
 }
+
+template <typename F> void ForEachModal(F visit) {
+    visit.template operator()<OfflineEarningsModal>("Game.UI.OfflineEarningsModal");
+    visit.template operator()<FbLoginModal>("Game.UI.FbLoginModal");
+    visit.template operator()<NoAdsModal>("Game.UI.NoAdsModal");
+    visit.template operator()<FakeInterstitialModal>("Game.UI.FakeInterstitialModal");
+    visit.template operator()<RateUsModal>("Game.UI.RateUsModal");
+    visit.template operator()<PauseModal>("Game.UI.PauseModal");
+    visit.template operator()<FreeRewardedVideoModal>("Game.UI.FreeRewardedVideoModal");
+    visit.template operator()<MessageModal>("Game.UI.MessageModal");
+    visit.template operator()<IdfaModal>("Game.UI.IdfaModal");
+}
+} // namespace
 
 void RegisterUiComponentTypes(Velmora::TypeRegistry& types) {
     types.Record<InputRanges>("Game.UI.InputRanges", kModule)
@@ -61,6 +83,7 @@ void RegisterUiComponentTypes(Velmora::TypeRegistry& types) {
     types.Record<PointerMiniGame>("Game.UI.PointerMiniGame", kModule);
     types.Record<UnlockCarPanel>("Game.UI.UnlockCarPanel", kModule);
     types.Record<ResultWindow>("Game.UI.ResultWindow", kModule);
+    ForEachModal([&types]<typename M>(const char* name) { RecordModal<M>(types, name); });
 }
 
 void RegisterUiTemplateComponents(TemplateLoader& loader) {
@@ -85,6 +108,7 @@ void RegisterUiTemplateComponents(TemplateLoader& loader) {
     loader.RegisterComponent<PointerMiniGame>("Game.UI.PointerMiniGame");
     loader.RegisterComponent<UnlockCarPanel>("Game.UI.UnlockCarPanel");
     loader.RegisterComponent<ResultWindow>("Game.UI.ResultWindow");
+    ForEachModal([&loader]<typename M>(const char* name) { loader.RegisterComponent<M>(name); });
 }
 
 } // namespace Game::UI

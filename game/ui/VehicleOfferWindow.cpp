@@ -5,6 +5,7 @@
 #include "game/records/SaveData.h"
 #include "game/ui/CustomButton.h"
 #include "game/ui/UiGeometry.h"
+#include "game/ui/VehicleStats.h"
 #include "game/ui/WindowLinks.h"
 #include "localization/label/Label.h"
 #include "runtime/tween/TweenEngine.h"
@@ -12,42 +13,13 @@
 #include "runtime/ui/Image.h"
 #include "runtime/ui/RectTransform.h"
 
-#include <algorithm>
-
 namespace Game::UI {
 namespace {
 
 using Links::SetActive;
 using Wrappers::QvSdkWrapper;
 
-constexpr const char* kStatPaths[] = {"Panel/Stats/Health", "Panel/Stats/FirePower", "Panel/Stats/FireRate"};
-
 } // namespace
-
-// --- Stat bars -----------------------------------------------------------------------------------
-
-void OfferStats::Bind(const Runtime::GameObject& root) {
-    for (std::size_t i = 0; i < stats.size(); ++i) {
-        const std::string path = kStatPaths[i];
-        stats[i].bar = ChildPart<Runtime::UI::Image>(root, path + "/Bar").Get();
-        stats[i].secondBar = ChildPart<Runtime::UI::Image>(root, path + "/SecondBar").Get();
-    }
-}
-
-void OfferStats::Set(const PlayerVehicleData& carToShow, const PlayerVehicleData& currentPlayerCar) {
-    const std::array<std::pair<int, int>, 3> values{{{carToShow.health, currentPlayerCar.health},
-                                                     {carToShow.firePower, currentPlayerCar.firePower},
-                                                     {carToShow.fireRate, currentPlayerCar.fireRate}}};
-    for (std::size_t i = 0; i < stats.size(); ++i) {
-        const auto [shown, current] = values[i];
-        if (auto* bar = stats[i].bar)
-            bar->SetFillAmount(static_cast<float>(std::min(current, shown) - 50) / 100.0f);
-        if (auto* second = stats[i].secondBar) {
-            second->SetFillAmount(static_cast<float>(std::max(current, shown) - 50) / 100.0f);
-            second->colour = current < shown ? positiveColor : negativeColor;
-        }
-    }
-}
 
 // --- The offer -----------------------------------------------------------------------------------
 
@@ -65,7 +37,9 @@ void VehicleOfferWindow::Bind(const std::string& titleKey, const std::string& ac
         caption->SetText(acceptKey);
     freePanel = Links::ObjectAt(root, "Accept/Free");
     adPanel = Links::ObjectAt(root, "Accept/Ad");
-    vehicleStats.Bind(root);
+    vehicleStats = ChildPart<VehicleStats>(root, "Panel/Stats").Get();
+    if (vehicleStats != nullptr)
+        vehicleStats->Bind();
     newVehicleUnlockedIcon = ChildPart<Runtime::UI::Image>(root, "Panel/Icon").Get();
     extraLabelObject = Links::ObjectAt(root, "Panel/Badge");
     extraLabel = Links::LabelAt(root, "Panel/Badge/Label");
@@ -98,7 +72,8 @@ void VehicleOfferWindow::Show(const PlayerVehicleData& playerVehicleData, bool f
     if (current == nullptr && save != nullptr)
         Velmora::Log::Warning("The saved vehicle '" + save->currentVehicleId +
                               "' is not in the tuning data; the offer is compared with itself.");
-    vehicleStats.Set(playerVehicleData, current != nullptr ? *current : playerVehicleData);
+    if (vehicleStats != nullptr)
+        vehicleStats->Set(playerVehicleData, current != nullptr ? *current : playerVehicleData);
     if (nameLabel != nullptr)
         nameLabel->SetText(playerVehicleData.vehicleName);
     const bool badge = !playerVehicleData.extraLabelText.empty();

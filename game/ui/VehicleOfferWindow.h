@@ -4,9 +4,6 @@
 #include "game/ui/VideoTicket.h"
 #include "runtime/objects/GameObject.h"
 
-#include <glm/vec4.hpp>
-
-#include <array>
 #include <memory>
 #include <string>
 
@@ -32,28 +29,14 @@ struct PlayerVehicleData;
 namespace Game::UI {
 
 class CustomButton;
-
-// Three bars comparing the offered vehicle's health, fire power and fire rate with the current
-// vehicle's: the first bar fills to the smaller value, the coloured second bar to the larger, in
-// the positive colour when the offer is better. 50 reads as an empty bar, 150 as a full one.
-struct OfferStats {
-    struct Stat {
-        Runtime::UI::Image* bar = nullptr;
-        Runtime::UI::Image* secondBar = nullptr;
-    };
-    std::array<Stat, 3> stats{};
-    glm::vec4 positiveColor{0.3f, 0.85f, 0.35f, 1.0f};
-    glm::vec4 negativeColor{0.9f, 0.28f, 0.22f, 1.0f};
-
-    void Bind(const Runtime::GameObject& root);
-    void Set(const PlayerVehicleData& carToShow, const PlayerVehicleData& currentPlayerCar);
-};
+class VehicleStats;
 
 class VehicleOfferWindow : public Runtime::Cloneable<VehicleOfferWindow, UIWindow> {
 public:
     Runtime::GameObject* freePanel = nullptr;
     Runtime::GameObject* adPanel = nullptr;
-    OfferStats vehicleStats;
+    // The garage's stats panel, below "Panel/Stats".
+    VehicleStats* vehicleStats = nullptr;
     Runtime::UI::Image* newVehicleUnlockedIcon = nullptr;
     Runtime::GameObject* extraLabelObject = nullptr;
     Velmora::Localization::Label* extraLabel = nullptr;

@@ -3,6 +3,7 @@
 #include "core/engine/SceneObjectTemplates.h"
 #include "core/logging/Log.h"
 #include "game/ui/CustomButton.h"
+#include "game/ui/UiBuild.h"
 #include "game/ui/UiGeometry.h"
 #include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
@@ -25,6 +26,20 @@ Runtime::GameObject* FromTemplate(Runtime::GameObject& canvas, const std::string
     Runtime::GameObject& built = Runtime::Instantiate(*original, &canvas.transform());
     built.SetName(name);
     return &built;
+}
+
+Runtime::GameObject& EmptyWindow(Runtime::GameObject& canvas, const std::string& name) {
+    return Build::WindowPanel(canvas, name, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f});
+}
+
+Runtime::UI::Button* Wire(const Runtime::GameObject& root, std::string_view path, std::function<void()> action) {
+    auto* button = ChildPart<Runtime::UI::Button>(root, path).Get();
+    if (button == nullptr)
+        return nullptr;
+    if (auto* custom = dynamic_cast<CustomButton*>(button))
+        custom->animationTransform = Runtime::Ref<Runtime::UI::RectTransform>(&Runtime::UI::RectOf(button->gameObject()));
+    button->onClick.Add(std::move(action));
+    return button;
 }
 
 Velmora::Localization::Label* LabelAt(const Runtime::GameObject& root, std::string_view path) {

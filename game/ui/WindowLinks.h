@@ -3,13 +3,18 @@
 #include "game/GameController.h"
 #include "game/ui/UIController.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace Runtime {
 class GameObject;
 }
 namespace Velmora::Localization {
 class Label;
+}
+namespace Runtime::UI {
+class Button;
 }
 namespace Game::UI {
 class CustomButton;
@@ -35,6 +40,22 @@ void SetActive(Runtime::GameObject* object, bool active);
 // The template at `path` built below `canvas` and named `name`; null, with an error naming the
 // template, when it is not registered.
 Runtime::GameObject* FromTemplate(Runtime::GameObject& canvas, const std::string& path, const std::string& name);
+// An empty, clear window object named `name`, stretched over the canvas.
+Runtime::GameObject& EmptyWindow(Runtime::GameObject& canvas, const std::string& name);
+// A window from its template ("Prefabs/UI/<name>") as the canvas's next child. A run that has no
+// such template (a test host that registered none) gets an empty window of that type, so every
+// slot is filled; its parts are simply not there.
+template <typename W> W& TemplateWindow(Runtime::GameObject& canvas, const std::string& name) {
+    Runtime::GameObject* built = FromTemplate(canvas, "Prefabs/UI/" + name, name);
+    if (built == nullptr)
+        built = &EmptyWindow(canvas, name);
+    if (auto* window = built->GetComponent<W>())
+        return *window;
+    return built->AddComponent<W>();
+}
+// The button below `root` at `path` (a template's "Game.UI.CustomButton" scales its own object
+// when pressed) runs `action` when clicked; null, and nothing wired, when there is none.
+Runtime::UI::Button* Wire(const Runtime::GameObject& root, std::string_view path, std::function<void()> action);
 // The translated label below `root` at `path`, or null.
 Velmora::Localization::Label* LabelAt(const Runtime::GameObject& root, std::string_view path);
 // The game's button on `object` (it scales that object when pressed); null without the object.

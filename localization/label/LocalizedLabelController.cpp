@@ -431,6 +431,11 @@ std::pair<float, float> LocalizedLabelController::Bounds(const Paragraph& paragr
 float LocalizedLabelController::ResizeScale(const Paragraph& paragraph) const {
     if (paragraph.lines == 0 || !label_)
         return 0.0f;
+    // A box without width and height has not been placed yet (a stretched label before its
+    // canvas's first layout): the text keeps its size until the box is known, instead of
+    // shrinking to nothing.
+    if (label_->MaximumWidth() <= 0.0f && label_->MaximumHeight() <= 0.0f)
+        return 1.0f;
     const auto [width, height] = Bounds(paragraph, 1.0f);
     return std::min({Ratio(label_->MaximumWidth(), width), Ratio(label_->MaximumHeight(), height), 1.0f});
 }

@@ -25,7 +25,7 @@ void RegisterIronSourcePlugins(PluginCatalogue& catalogue) {
                         "isInterstitialReady", "isInterstitialPlacementCapped", "showInterstitial",
                         "isRewardedVideoAvailable", "isRewardedVideoPlacementCapped", "showRewardedVideo",
                         "loadBanner", "displayBanner", "hideBanner", "destroyBanner", "onApplicationPause",
-                        "onSdkInitializationCompleted", "onImpressionDataReady", "onSegmentReceived",
+                        "validateIntegration", "launchTestSuite", "onSdkInitializationCompleted", "onImpressionDataReady", "onSegmentReceived",
                         "onRewardedVideoAdOpened", "onRewardedVideoAdRewarded", "onRewardedVideoAdClosed",
                         "onRewardedVideoAvailabilityChanged", "onRewardedVideoAdStarted", "onRewardedVideoAdEnded",
                         "onRewardedVideoAdShowFailed", "onInterstitialAdReady", "onInterstitialAdLoadFailed",
@@ -301,6 +301,13 @@ void SimulatedIronSourceMediation::destroyBanner() {
 void SimulatedIronSourceMediation::onApplicationPause(bool paused) {
     Simulation().RecordCall(Mediation, "onApplicationPause", {Plain(paused)});
 }
+
+void SimulatedIronSourceMediation::validateIntegration() {
+    Simulation().RecordCall(Mediation, "validateIntegration", {});
+    PluginSimulation::Note(Mediation, "integration: the simulated adapters are all present");
+}
+
+void SimulatedIronSourceMediation::launchTestSuite() { Simulation().RecordCall(Mediation, "launchTestSuite", {}); }
 
 IIronSourceAdQuality& SimulatedIronSourceAdQuality::getInstance() {
     Simulation().RecordCall(ClassName, "getInstance", {});

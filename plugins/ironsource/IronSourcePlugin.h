@@ -93,6 +93,9 @@ public:
     virtual void hideBanner() = 0;
     virtual void destroyBanner() = 0;
     virtual void onApplicationPause(bool paused) = 0;
+    // The integration check (written to the device log) and the test suite of networks, for testers.
+    virtual void validateIntegration() = 0;
+    virtual void launchTestSuite() = 0;
 };
 
 // The mediation vendor's ad-quality SDK.
@@ -155,6 +158,8 @@ public:
     void hideBanner() override;
     void destroyBanner() override;
     void onApplicationPause(bool paused) override;
+    void validateIntegration() override;
+    void launchTestSuite() override;
 
 private:
     void PlayAvailability();

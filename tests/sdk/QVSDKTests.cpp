@@ -17,6 +17,7 @@
 #include "services/firebase/FirebaseAnalytics.h"
 #include "services/firebase/FirebaseRemoteConfig.h"
 #include "services/privacy/ScriptedConsentService.h"
+#include "tests/sdk/support/SdkFakes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -31,56 +32,9 @@ namespace {
 using Velmora::Privacy::ConsentStatus;
 using Velmora::Privacy::ConsentType;
 
-// Remote configuration as a test drives it: initialised or not, loaded or failed when told.
-class FakeRemoteConfig final : public Velmora::Firebase::IFirebaseRemoteConfigService {
-public:
-    Velmora::Event<>& FirebaseRemoteConfigInitializedSuccessful() override { return initialized; }
-    Velmora::Event<const Velmora::Firebase::RemoteConfigValues&>& RemoteConfigLoadingSucceeded() override { return loaded; }
-    Velmora::Event<>& RemoteConfigLoadingFailed() override { return failed; }
-    bool IsRemoteConfigInitialized() const override { return isInitialized; }
-    bool IsRemoteConfigLoaded() const override { return isLoaded; }
-    const Velmora::Firebase::RemoteConfigValues& RemoteConfig() const override { return values; }
-    void FetchRemoteConfig() override { ++fetches; }
-    bool IsInitialized() const override { return true; }
-    void Initialize() override {}
-    void Deinitialize() override {}
-
-    void Load(Velmora::Firebase::RemoteConfigValues newValues) {
-        values = std::move(newValues);
-        isLoaded = true;
-        loaded.Raise(values);
-    }
-
-    Velmora::Event<> initialized, failed;
-    Velmora::Event<const Velmora::Firebase::RemoteConfigValues&> loaded;
-    Velmora::Firebase::RemoteConfigValues values;
-    bool isInitialized = true;
-    bool isLoaded = false;
-    int fetches = 0;
-};
-
-class FakeCrashReports final : public Velmora::Firebase::IFirebaseCrashlyticsService {
-public:
-    void SetCustomKey(const std::string& key, const std::string& value) override { keys.emplace_back(key, value); }
-    void SetCustomKey(const std::string&, std::int32_t) override {}
-    void SetCustomKey(const std::string&, float) override {}
-    void SetCustomKey(const std::string&, bool) override {}
-    void LogMessage(const std::string&) override {}
-    void SetUserId(const std::string&) override {}
-    void LogException(const std::exception&) override {}
-    void SetCrashlyticsCollectionEnabled(bool) override {}
-    bool IsInitialized() const override { return true; }
-    void Initialize() override {}
-    void Deinitialize() override {}
-    std::vector<std::pair<std::string, std::string>> keys;
-};
-
-NativePlugins::PluginAnswer Answer(std::string outcome, std::optional<double> delay) {
-    NativePlugins::PluginAnswer answer;
-    answer.outcome = std::move(outcome);
-    answer.delay = delay;
-    return answer;
-}
+using Testing::Answer;
+using Testing::FakeCrashReports;
+using Testing::FakeRemoteConfig;
 
 class QVSDKTest : public testing::Test {
 protected:
@@ -106,18 +60,7 @@ protected:
         Runtime::SetCurrentResources(Runtime::Resources(Runtime::Resources::BesideExecutable()));
     }
     // The local configuration of the run: these keys, and the attribution keys unless overridden.
-    void Configure(std::map<std::string, std::string> keys) {
-        keys.try_emplace("AppsFlyer_appId", "com.tarnwick.rovanto");
-        keys.try_emplace("AppsFlyer_devKey", "dev-key");
-        std::filesystem::create_directories(resources / "Android");
-        std::ofstream out(resources / "Android" / "AndroidConfiguration.plist");
-        out << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)";
-        for (const auto& [key, value] : keys)
-            out << "<key>" << key << "</key><string>" << value << "</string>";
-        out << "</dict></plist>";
-        out.close();
-        Runtime::SetCurrentResources(Runtime::Resources(resources.Path()));
-    }
+    void Configure(std::map<std::string, std::string> keys) { Testing::UseConfiguration(resources.Path(), std::move(keys)); }
     void ConversionAnswers(std::optional<double> delay) {
         NativePlugins::PluginSimulation::Current().Scenario().Set(NativePlugins::IAppsFlyer::ClassName, "startSDK",
                                                                   {Answer("success", delay)});
@@ -128,7 +71,7 @@ protected:
     }
 
     Runtime::TestHost host;
-    Testing::TempDir resources;
+    ::Testing::TempDir resources;
     Velmora::Privacy::ScriptedConsentService consent{{{ConsentType::PrivacyPolicy, ConsentStatus::Granted},
                                                       {ConsentType::Analytics, ConsentStatus::Granted},
                                                       {ConsentType::AdvertisingIdentifier, ConsentStatus::Granted}}};
@@ -140,52 +83,22 @@ protected:
     std::vector<Runtime::ScopedConnection> connections;
 };
 
-// When `InitializationStartEvent` comes, by condition (seconds after the start; none: not within 40 s).
-TEST_F(QVSDKTest, StartUpChainByCondition) {
-    enum class Remote { Loaded, LoadsAt2, FailsAt2, Silent };
-    struct Case {
-        const char* name;
-        std::map<std::string, std::string> keys;
-        bool secondSession = false;
-        ConsentStatus analytics = ConsentStatus::Granted;
-        Remote remoteAnswer = Remote::Loaded;
-        std::optional<double> conversionAt; // none: the SDK never answers
-        std::optional<double> expected;
-        const char* logLine = nullptr;
-    };
-    const std::map<std::string, std::string> afterRemote{{"initialize_after_remote_config", "TRUE"}};
-    const std::map<std::string, std::string> deeplink{{"wait_for_deeplink", "TRUE"}};
-    const std::vector<Case> cases = {
-        {"nothing to wait for", {}, false, ConsentStatus::Granted, Remote::Loaded, std::nullopt, 0.0,
-         "QVSDK :: InitAds"},
-        {"Analytics undecided", {}, false, ConsentStatus::Unknown, Remote::Loaded, std::nullopt, std::nullopt,
-         "the Analytics consent is not decided"},
-        {"Analytics denied: attribution off, adverts start", {}, false, ConsentStatus::Denied, Remote::Loaded,
-         std::nullopt, 0.0, "attribution does not start"},
-        {"remote loaded already", afterRemote, false, ConsentStatus::Granted, Remote::Loaded, std::nullopt, 0.0},
-        {"remote loads at 2 s", afterRemote, false, ConsentStatus::Granted, Remote::LoadsAt2, std::nullopt, 2.0,
-         "QVSDK :: ads wait for remote configuration"},
-        {"remote fails at 2 s", afterRemote, false, ConsentStatus::Granted, Remote::FailsAt2, std::nullopt, 2.0},
-        {"remote silent", afterRemote, false, ConsentStatus::Granted, Remote::Silent, std::nullopt, std::nullopt,
-         "remote configuration has neither loaded nor failed"},
-        {"first session, default delay, data at 1 s", deeplink, false, ConsentStatus::Granted, Remote::Loaded, 1.0, 6.0,
-         "QVSDK :: first session: ads wait 6 s"},
-        {"first session, deeplink_wait_time 2", {{"wait_for_deeplink", "TRUE"}, {"deeplink_wait_time", "2"}}, false,
-         ConsentStatus::Granted, Remote::Loaded, 1.0, 2.0},
-        {"first session, the misspelt key 3", {{"wait_for_deeplink", "TRUE"}, {"deepling_wait_time", "3"}}, false,
-         ConsentStatus::Granted, Remote::Loaded, 1.0, 3.0},
-        {"first session, unparsable delay", {{"wait_for_deeplink", "TRUE"}, {"deeplink_wait_time", "soon"}}, false,
-         ConsentStatus::Granted, Remote::Loaded, 1.0, 6.0},
-        {"first session, data after the delay", deeplink, false, ConsentStatus::Granted, Remote::Loaded, 8.0, 8.0,
-         "QVSDK :: ads wait for conversion data"},
-        {"first session, no data: its 10 s time-out", deeplink, false, ConsentStatus::Granted, Remote::Loaded,
-         std::nullopt, 10.0, "AppsFlyerProvider :: onConversionDataFail :: timeout"},
-        {"second session: no delay, data at 1 s", deeplink, true, ConsentStatus::Granted, Remote::Loaded, 1.0, 1.0},
-        {"second session, Analytics denied: failure at once", deeplink, true, ConsentStatus::Denied, Remote::Loaded,
-         std::nullopt, 0.0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+enum class RemoteAnswer { Loaded, LoadsAt2, FailsAt2, Silent };
+
+struct ChainCase {
+    const char* name;
+    std::map<std::string, std::string> keys;
+    bool secondSession = false;
+    ConsentStatus analytics = ConsentStatus::Granted;
+    RemoteAnswer remoteAnswer = RemoteAnswer::Loaded;
+    std::optional<double> conversionAt{}; // none: the SDK never answers
+};
+
+class QVSDKChainTest : public QVSDKTest {
+protected:
+    // One start from a fresh SDK under `c`: the seconds from the start to `InitializationStartEvent`,
+    // none when it did not come within 40 s (the watchdog's warning is then checked too).
+    std::optional<double> Run(const ChainCase& c, ::Testing::LogCapture& log) {
         for (auto* root : host.world().GetRootGameObjects(Runtime::World::kKeptSceneHandle))
             host.world().Destroy(*root);
         host.RunFrames(1);
@@ -196,33 +109,128 @@ TEST_F(QVSDKTest, StartUpChainByCondition) {
         if (c.secondSession)
             Runtime::PreferencesStore::Instance().SetInt(QVSDK::FirstSessionKey, 0);
         consent.SetConsentStatus(ConsentType::Analytics, c.analytics);
-        remote.isLoaded = c.remoteAnswer == Remote::Loaded;
+        remote.isLoaded = c.remoteAnswer == RemoteAnswer::Loaded;
         ConversionAnswers(c.conversionAt);
-        Testing::LogCapture log;
+        log.Clear();
         Start();
         host.RunFor(0.05);
-        if (c.remoteAnswer == Remote::LoadsAt2 || c.remoteAnswer == Remote::FailsAt2) {
+        if (c.remoteAnswer == RemoteAnswer::LoadsAt2 || c.remoteAnswer == RemoteAnswer::FailsAt2) {
             host.RunFor(1.95);
             EXPECT_FALSE(startedAt);
-            if (c.remoteAnswer == Remote::LoadsAt2)
+            if (c.remoteAnswer == RemoteAnswer::LoadsAt2)
                 remote.Load({{"x", "1"}});
             else
                 remote.failed.Raise();
         }
         host.RunFor(40.0 - Runtime::Time::realtimeSinceStartup() + t0);
-        if (c.expected) {
-            ASSERT_TRUE(startedAt);
-            EXPECT_NEAR(*startedAt, *c.expected, 0.1);
+        if (startedAt) {
             EXPECT_TRUE(QVSDK::InitializationComplete());
             EXPECT_FALSE(log.Contains("adverts have not started"));
         } else {
-            EXPECT_FALSE(startedAt);
             EXPECT_TRUE(log.Contains("QVSDK :: adverts have not started after 30 s"));
         }
-        if (c.logLine)
-            EXPECT_TRUE(log.Contains(c.logLine)) << c.logLine;
         EXPECT_TRUE(log.Contains("QVSDK :: OnCoreInitialization"));
         EXPECT_FALSE(log.Contains("dev-key"));
+        return startedAt;
+    }
+};
+
+// When `InitializationStartEvent` comes, by condition (seconds after the start; none: not within 40 s).
+TEST_F(QVSDKChainTest, StartUpChainByCondition) {
+    struct Row {
+        ChainCase chain;
+        std::optional<double> expected;
+        const char* logLine = nullptr;
+    };
+    const std::map<std::string, std::string> afterRemote{{"initialize_after_remote_config", "TRUE"}};
+    const std::map<std::string, std::string> deeplink{{"wait_for_deeplink", "TRUE"}};
+    const auto granted = ConsentStatus::Granted;
+    const std::vector<Row> rows = {
+        {{"nothing to wait for", {}}, 0.0, "QVSDK :: InitAds"},
+        {{"Analytics undecided", {}, false, ConsentStatus::Unknown}, std::nullopt,
+         "the Analytics consent is not decided"},
+        {{"Analytics denied: attribution off, adverts start", {}, false, ConsentStatus::Denied}, 0.0,
+         "attribution does not start"},
+        {{"remote loaded already", afterRemote}, 0.0},
+        {{"remote loads at 2 s", afterRemote, false, granted, RemoteAnswer::LoadsAt2}, 2.0,
+         "QVSDK :: ads wait for remote configuration"},
+        {{"remote fails at 2 s", afterRemote, false, granted, RemoteAnswer::FailsAt2}, 2.0},
+        {{"remote silent", afterRemote, false, granted, RemoteAnswer::Silent}, std::nullopt,
+         "remote configuration has neither loaded nor failed"},
+        {{"first session, default delay, data at 1 s", deeplink, false, granted, RemoteAnswer::Loaded, 1.0}, 6.0,
+         "QVSDK :: first session: ads wait 6 s"},
+        {{"first session, deeplink_wait_time 2", {{"wait_for_deeplink", "TRUE"}, {"deeplink_wait_time", "2"}}, false,
+          granted, RemoteAnswer::Loaded, 1.0},
+         2.0},
+        {{"first session, the misspelt key 3", {{"wait_for_deeplink", "TRUE"}, {"deepling_wait_time", "3"}}, false,
+          granted, RemoteAnswer::Loaded, 1.0},
+         3.0},
+        {{"first session, unparsable delay", {{"wait_for_deeplink", "TRUE"}, {"deeplink_wait_time", "soon"}}, false,
+          granted, RemoteAnswer::Loaded, 1.0},
+         6.0},
+        {{"first session, data after the delay", deeplink, false, granted, RemoteAnswer::Loaded, 8.0}, 8.0,
+         "QVSDK :: ads wait for conversion data"},
+        {{"first session, no data: its 10 s time-out", deeplink}, 10.0,
+         "AppsFlyerProvider :: onConversionDataFail :: timeout"},
+        {{"second session: no delay, data at 1 s", deeplink, true, granted, RemoteAnswer::Loaded, 1.0}, 1.0},
+        {{"second session, Analytics denied: failure at once", deeplink, true, ConsentStatus::Denied}, 0.0},
+    };
+    ::Testing::LogCapture log;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.chain.name);
+        const auto at = Run(row.chain, log);
+        ASSERT_EQ(at.has_value(), row.expected.has_value());
+        if (at) {
+            EXPECT_NEAR(*at, *row.expected, 0.1);
+        }
+        if (row.logLine) {
+            EXPECT_TRUE(log.Contains(row.logLine)) << row.logLine;
+        }
+    }
+}
+
+// The same conditions in the first session and in the second ("wait_for_deeplink" "TRUE"): only the
+// first waits the delay; both wait for conversion data or its failure.
+TEST_F(QVSDKChainTest, FirstAndSecondSessionByCondition) {
+    struct Row {
+        const char* name;
+        std::map<std::string, std::string> keys;
+        ConsentStatus analytics;
+        std::optional<double> conversionAt;
+        double first, second;
+        const char* firstLine;  // logged in the first session only
+        const char* bothLine;   // logged in both
+    };
+    const char* waits = "QVSDK :: ads wait for conversion data";
+    const std::vector<Row> rows = {
+        {"default delay, data at 1 s", {}, ConsentStatus::Granted, 1.0, 6.0, 1.0, "QVSDK :: first session: ads wait 6 s",
+         "QVSDK :: InitAds"},
+        {"deeplink_wait_time 2, data at 1 s", {{"deeplink_wait_time", "2"}}, ConsentStatus::Granted, 1.0, 2.0, 1.0,
+         "QVSDK :: first session: ads wait 2 s", nullptr},
+        {"data at 8 s", {}, ConsentStatus::Granted, 8.0, 8.0, 8.0, nullptr, waits},
+        {"no data: the 10 s time-out", {}, ConsentStatus::Granted, std::nullopt, 10.0, 10.0, nullptr,
+         "AppsFlyerProvider :: onConversionDataFail :: timeout"},
+        {"Analytics denied: failure at once", {}, ConsentStatus::Denied, std::nullopt, 6.0, 0.0, nullptr,
+         "attribution does not start"},
+    };
+    ::Testing::LogCapture log;
+    for (const auto& row : rows) {
+        auto keys = row.keys;
+        keys["wait_for_deeplink"] = "TRUE";
+        for (const bool second : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (second ? ", second session" : ", first session"));
+            const auto at = Run({row.name, keys, second, row.analytics, RemoteAnswer::Loaded, row.conversionAt}, log);
+            ASSERT_TRUE(at);
+            EXPECT_NEAR(*at, second ? row.second : row.first, 0.1);
+            EXPECT_EQ(QVSDK::Instance()->IsFirstSession(), !second);
+            if (row.firstLine) {
+                EXPECT_EQ(log.Contains(row.firstLine), !second) << row.firstLine;
+            }
+            EXPECT_EQ(log.Contains("QVSDK :: first session: ads wait"), !second);
+            if (row.bothLine) {
+                EXPECT_TRUE(log.Contains(row.bothLine)) << row.bothLine;
+            }
+        }
     }
 }
 
@@ -288,7 +296,7 @@ TEST_F(QVSDKTest, ParametersPreferNonEmptyRemoteValuesAndAMissingConfigurationRe
     QVSDK::ResetStatics();
     SetUp();
     std::filesystem::remove(resources / "Android" / "AndroidConfiguration.plist");
-    Testing::LogCapture log;
+    ::Testing::LogCapture log;
     QVSDK::StartQVSDK();
     EXPECT_EQ(QVSDK::GetLocalParameter("appId"), "");
     EXPECT_TRUE(log.Contains("\"Android/AndroidConfiguration\" is missing"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/image/Image.h"
+#include "runtime/ui/RectMath.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -34,6 +35,18 @@ struct Rgba {
 [[nodiscard]] inline bool Near(const Rgba& a, const Rgba& b, int tolerance = 3) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.b - b.b) <= tolerance;
+}
+
+// Pixels of a rectangle (screen pixels, origin bottom-left) that are near `colour`.
+[[nodiscard]] inline int CountNear(const Runtime::Image& image, const Runtime::UI::Rect& rect, const Rgba& colour,
+                                   int tolerance) {
+    int count = 0;
+    for (int x = static_cast<int>(rect.min.x); x < static_cast<int>(rect.max.x); ++x)
+        for (int y = static_cast<int>(rect.min.y); y < static_cast<int>(rect.max.y); ++y)
+            if (x >= 0 && y >= 0 && x < image.width && y < image.height &&
+                Near(PixelAt(image, {static_cast<float>(x), static_cast<float>(y)}), colour, tolerance))
+                ++count;
+    return count;
 }
 
 } // namespace Testing

@@ -177,6 +177,25 @@ TEST_F(GarageTest, RowsShowWhatEachVehicleOffers) {
     EXPECT_FALSE(gold.Drifting());
 }
 
+// A premium vehicle keeps its premium background when owned and driven: that background comes
+// before the selected one. The row in use is told by its missing button.
+TEST_F(GarageTest, APremiumVehicleInUseKeepsItsPremiumRowWithoutAButton) {
+    play.Save().unlockedVehicles.push_back("gold");
+    play.Save().currentVehicleId = "gold";
+    Open();
+    const CarEntry& gold = Row("gold");
+    EXPECT_EQ(gold.BackgroundIndex(), CarEntry::kPremium);
+    EXPECT_EQ(gold.background->colour, CarEntry::kBackgroundColours[CarEntry::kPremium]);
+    EXPECT_FALSE(gold.selectButton->activeSelf());
+    EXPECT_FALSE(gold.lockedImage->activeSelf());
+    EXPECT_EQ(gold.ButtonCaption(), "goLabel");
+    EXPECT_TRUE(gold.Drifting());
+    // The vehicle driven before is a plain owned row again, with its button.
+    const CarEntry& before = Row("car1");
+    EXPECT_EQ(before.BackgroundIndex(), CarEntry::kPlain);
+    EXPECT_TRUE(before.selectButton->activeSelf());
+}
+
 // Each row compares its vehicle with the one the player drives.
 TEST_F(GarageTest, RowsCompareTheirStatsWithTheCurrentVehicle) {
     auto config = std::make_shared<PlayerConfig>(*Flow().playerConfig);

@@ -7,6 +7,7 @@
 #include "game/ui/LevelWindows.h"
 #include "game/ui/MissionsWindow.h"
 #include "game/ui/UIController.h"
+#include "game/ui/VehicleStats.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/Transform.h"
 #include "runtime/ui/RectTransform.h"
@@ -80,8 +81,8 @@ TEST_F(LevelWindowsScreenshotTest, TheStealAndBonusOffersDrawTheirStatBars) {
         const std::string name = window->gameObject().name();
         window->Show(offered, window == ui->stealCarWindow);
         const auto frame = Frame(name);
-        const glm::vec4 positive = window->vehicleStats.positiveColor;
-        const glm::vec4 negative = window->vehicleStats.negativeColor;
+        const glm::vec4 positive = window->vehicleStats->positiveColor;
+        const glm::vec4 negative = window->vehicleStats->negativeColor;
         // Health: the plain bar to 0.5 (the current 100), the better part to 0.7, then the track.
         ExpectColour(frame, *window, "Panel/Stats/Health/SecondBar", {0.3f, 0.5f}, kBar);
         ExpectColour(frame, *window, "Panel/Stats/Health/SecondBar", {0.6f, 0.5f}, positive);

@@ -63,6 +63,15 @@ TEST_F(ModalScreenshotTest, EveryModalIsDrawnInItsColoursOverTheDimmedGame) {
         UIWindow& window = modal.show(*ui);
         ASSERT_TRUE(window.isVisible) << modal.name;
         const auto frame = Frame(modal.name);
+        // Its gold title is written in the frame it appears in, before any layout of the canvas
+        // ran (this host has no translations: the key itself shows).
+        const char* title = modal.name == "message" ? "Panel/Upper" : "Panel/Title";
+        auto* titleObject = window.gameObject().transform().Find(title);
+        ASSERT_NE(titleObject, nullptr) << modal.name;
+        EXPECT_GT(Testing::CountNear(frame, Runtime::UI::RectOf(titleObject->gameObject()).WorldBounds(),
+                                     Testing::ToRgba({0.98f, 0.78f, 0.18f, 1.0f}), 40),
+                  10)
+            << modal.name;
         const Rgba panel = PanelColour(window);
         EXPECT_TRUE(Testing::Near(PixelAt(frame, PanelPoint(window, {0.02f, 0.5f})), panel, 4))
             << modal.name << " " << PixelAt(frame, PanelPoint(window, {0.02f, 0.5f})) << " vs " << panel;

@@ -435,6 +435,36 @@ TEST_F(ModalsTest, TheMessageShowsItsKeysAndTheIdfaModalHidesOnNext) {
     EXPECT_FALSE(ui->idfaModal->isVisible);
 }
 
+// Each modal is its template's ("Prefabs/UI/<name>"): its place in the pop-up queue comes from the
+// template's fields and its parts sit where the tests and the bot click.
+TEST_F(ModalsTest, EachModalComesFromItsTemplateWithItsQueueFlags) {
+    const struct {
+        UIWindow* window;
+        const char* name;
+        bool canBeBlocked, blockOtherWindows, triggerNext;
+        const char* button;
+    } cases[] = {
+        {ui->noAdsModal, "NoAdsModal", true, true, false, "Panel/Buy"},
+        {ui->fakeInterstitialModal, "FakeInterstitialModal", false, false, false, "Panel/LikeAds"},
+        {ui->rateUsModal, "RateUsModal", true, true, true, "Panel/Later"},
+        {ui->pauseModal, "PauseModal", false, false, false, "Panel/Resume"},
+        {ui->idfaModal, "IdfaModal", false, false, false, "Panel/Next"},
+        {ui->offlineEarningsModal, "OfflineEarningsModal", true, true, true, "Panel/Buttons/Claim"},
+        {ui->fbLoginModal, "FbLoginModal", false, true, false, "Panel/Close"},
+        {ui->freeRewardedVideoModal, "FreeRewardedVideoModal", false, false, false, "Panel/Thanks"},
+        {ui->messageModal, "MessageModal", false, false, false, "Panel/Ok"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.window, nullptr);
+        EXPECT_EQ(c.window->gameObject().name(), c.name);
+        EXPECT_EQ(c.window->canBeBlocked, c.canBeBlocked);
+        EXPECT_EQ(c.window->blockOtherWindows, c.blockOtherWindows);
+        EXPECT_EQ(c.window->triggerNextWindowFromQueueOnHide, c.triggerNext);
+        EXPECT_NE(driver->Find("Canvas/" + std::string(c.name) + "/" + c.button), nullptr);
+    }
+}
+
 // A video ticket pays only for the offer it was asked for.
 TEST(VideoTicketTest, AWithdrawnOrReplacedTicketPaysNothing) {
     VideoTicket ticket;

@@ -7,11 +7,14 @@
 #include "game/records/PlayerConfig.h"
 #include "game/records/SaveData.h"
 #include "game/ui/UIController.h"
+#include "game/ui/VehicleStats.h"
 #include "game/wrappers/QvSdkWrapper.h"
 #include "runtime/ui/Image.h"
 #include "tests/game/support/GameFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace Game::UI {
 namespace {
@@ -43,6 +46,10 @@ TEST_F(VehicleOfferWindowTest, TheBarsCompareTheOfferWithTheCurrentVehicle) {
                           {100, 100, 0.5f, 0.5f, false}, // equal is not better
                           {40, 170, 0.0f, 1.0f, false}}; // the images clamp
     StealCarWindow& window = *ui().stealCarWindow;
+    // The garage's panel, laid out by the offer's template.
+    ASSERT_NE(window.vehicleStats, nullptr);
+    EXPECT_EQ(&window.vehicleStats->gameObject(), &window.transform().Find("Panel/Stats")->gameObject());
+    const VehicleStats& stats = *window.vehicleStats;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         PlayerVehicleData& current = config().playerVehicles[0]; // the saved vehicle, car1
@@ -50,11 +57,13 @@ TEST_F(VehicleOfferWindowTest, TheBarsCompareTheOfferWithTheCurrentVehicle) {
         PlayerVehicleData offered = config().playerVehicles[2];
         offered.health = offered.firePower = offered.fireRate = c.shown;
         window.Show(offered, true);
-        for (const auto& stat : window.vehicleStats.stats) {
-            EXPECT_FLOAT_EQ(stat.bar->FillAmount(), c.first);
-            EXPECT_FLOAT_EQ(stat.secondBar->FillAmount(), c.second);
-            EXPECT_EQ(stat.secondBar->colour,
-                      c.positive ? window.vehicleStats.positiveColor : window.vehicleStats.negativeColor);
+        for (const auto& [bar, second, coloured] :
+             {std::tuple{stats.healthBar, stats.healthSecondBar, stats.healthBarColoredImage},
+              std::tuple{stats.firePowerBar, stats.firePowerSecondBar, stats.firePowerColoredImage},
+              std::tuple{stats.fireRateBar, stats.fireRateSecondBar, stats.fireRateColoredImage}}) {
+            EXPECT_FLOAT_EQ(bar->FillAmount(), c.first);
+            EXPECT_FLOAT_EQ(second->FillAmount(), c.second);
+            EXPECT_EQ(coloured->colour, c.positive ? stats.positiveColor : stats.negativeColor);
         }
         window.Hide();
     }

@@ -22,21 +22,11 @@ using Game::UI::ChangeCarWindow;
 using Game::UI::LanguageSelectionWindow;
 using Game::UI::LocaleButton;
 using Game::UI::SettingsWindow;
+using Testing::CountNear;
 using Testing::Near;
 using Testing::PixelAt;
 using Testing::Rgba;
 using Testing::ToRgba;
-
-// Pixels of a rectangle (screen pixels, origin bottom-left) that are near `colour`.
-int CountNear(const Runtime::Image& image, const Runtime::UI::Rect& rect, const Rgba& colour, int tolerance) {
-    int count = 0;
-    for (int x = static_cast<int>(rect.min.x); x < static_cast<int>(rect.max.x); ++x)
-        for (int y = static_cast<int>(rect.min.y); y < static_cast<int>(rect.max.y); ++y)
-            if (x >= 0 && y >= 0 && x < image.width && y < image.height &&
-                Near(PixelAt(image, {static_cast<float>(x), static_cast<float>(y)}), colour, tolerance))
-                ++count;
-    return count;
-}
 
 // A point of a rectangle given as fractions of its size.
 glm::vec2 At(const Runtime::UI::RectTransform& rect, glm::vec2 fraction) {

@@ -101,6 +101,11 @@ TEST_F(LocalizedLabelControllerTests, ATextThatFitsKeepsScaleOneAndATooWideOneSh
         EXPECT_NEAR(scale, c.scale, 1e-3);
         EXPECT_EQ(LocalizedLabelController::Build(wrapped), c.text);
     }
+    // A box not placed yet has no size at all: the text waits at its own size for the box.
+    label.width = label.height = 0.0f;
+    EXPECT_EQ(controller.ResizeScale(Structure("abcd efgh")), 1.0f);
+    Box(2, 1);
+    EXPECT_NEAR(controller.ResizeScale(Structure("abcd")), 0.5f, 1e-3);
 }
 
 TEST_F(LocalizedLabelControllerTests, TheWrapSearchFindsTheBestFitWithinTheLineLimit) {

@@ -428,8 +428,9 @@ TEST_F(BannerMechanismTest, RefreshTimeAndIntervalParametersWithTheirFallbacks) 
         mechanism->ShowBanner();
         EXPECT_EQ(mechanism->RefreshTimer(), c.refreshTimer);
         EXPECT_EQ(mechanism->Interval(), c.intervalRead);
-        if (c.warning)
+        if (c.warning) {
             EXPECT_TRUE(log.Contains(c.warning));
+        }
     }
     // A negative interval is no cross-promotion turn, yet the timer still reloads.
     parameters["BannerRefreshTime"] = "2";

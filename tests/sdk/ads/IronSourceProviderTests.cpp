@@ -51,6 +51,8 @@ public:
     void hideBanner() override { Call("hideBanner"); }
     void destroyBanner() override { Call("destroyBanner"); }
     void onApplicationPause(bool paused) override { Call(std::string("pause ") + (paused ? "true" : "false")); }
+    void validateIntegration() override { Call("validateIntegration"); }
+    void launchTestSuite() override { Call("launchTestSuite"); }
 
     int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
     void Call(std::string text) { calls.push_back(std::move(text)); }

@@ -9,11 +9,16 @@
 #include "services/firebase/FirebaseRemoteConfig.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <mutex>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace Tarnwick::Oxbrel {
 namespace {
@@ -258,6 +263,56 @@ TEST_F(AdImpressionTrackerTest, StoredRecordsAreResumedOldestFirst) {
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_NE(got[i].body.find("\"n\":\"" + std::to_string(i + 1) + "\""), std::string::npos) << got[i].body;
     EXPECT_EQ(got[2].path, "/send-data/v1");
+}
+
+// A child process tracks three impressions while the server holds its first upload and is killed
+// (SIGKILL, by itself, with the upload in flight); the next run delivers every record, oldest first.
+TEST_F(AdImpressionTrackerTest, RecordsOfAKilledProcessAreAllDeliveredAfterTheRestart) {
+    Testing::TempDir data;
+    {
+        Testing::LoopbackServer stalled;
+        stalled.Routes().Post(R"(/send-data/.*)", [&stalled](const httplib::Request&, httplib::Response&) { stalled.Stall(); });
+        stalled.Start();
+        address = stalled.Url("/");
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            if (!Runtime::PreferencesStore::Instance().Open(data.Path()))
+                _exit(2);
+            auto& tracker = Make();
+            tracker.Initialize();
+            for (int n = 1; n <= 3; ++n) {
+                tracker.TrackImpression({{"n", std::to_string(n)}}, n == 3 ? "MoPub" : "IronSource", 0.25);
+                host.RunFrames(1);
+            }
+            for (int frame = 0; frame < 600; ++frame) {
+                if (tracker.AwaitingAnswer() && tracker.ImpressionList().size() == 3)
+                    kill(getpid(), SIGKILL);
+                host.RunFrames(1);
+            }
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the child ended with " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+
+    Runtime::PreferencesStore::ResetInstance();
+    ASSERT_TRUE(Runtime::PreferencesStore::Instance().Open(data.Path()));
+    EXPECT_EQ(Runtime::PreferencesStore::Instance().GetString(AdImpressionTracker::RevenueKey), "0.75");
+    Serve();
+    auto& tracker = Make();
+    tracker.Initialize();
+    EXPECT_EQ(tracker.LifetimeRevenue(), 0.75);
+    ASSERT_TRUE(Until([&] { return tracker.ImpressionList().empty(); }));
+    const auto got = server->Got();
+    ASSERT_EQ(got.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NE(got[i].body.find("\"n\":\"" + std::to_string(i + 1) + "\""), std::string::npos) << got[i].body;
+    EXPECT_EQ(got[0].path, "/send-data/ironsource/v1");
+    EXPECT_EQ(got[2].path, "/send-data/v1");
+    EXPECT_FALSE(Runtime::PreferencesStore::Instance().HasKey(AdImpressionTracker::QueueKey));
 }
 
 } // namespace
