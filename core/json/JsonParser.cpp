@@ -10,6 +10,7 @@
 #include "runtime/base/Utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -408,7 +409,22 @@ private:
     // The text of the quoted string opening at json[i], unescaped; i is left after its end.
     std::string ReadString(std::size_t& i) const {
         const std::size_t n = json_.size();
+        // The next quote or backslash, looked for eight bytes at a time: a byte of the word that
+        // equals one of them becomes zero, and the lowest zero byte is found exactly.
         const auto runEnd = [&](std::size_t k) {
+            constexpr std::uint64_t ones = 0x0101010101010101ULL;
+            constexpr std::uint64_t highs = 0x8080808080808080ULL;
+            for (; k + 8 <= n; k += 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, json_.data() + k, 8);
+                if constexpr (std::endian::native == std::endian::big)
+                    word = __builtin_bswap64(word); // the first byte lowest
+                const std::uint64_t quote = word ^ (ones * '"');
+                const std::uint64_t slash = word ^ (ones * '\\');
+                const std::uint64_t found = (((quote - ones) & ~quote) | ((slash - ones) & ~slash)) & highs;
+                if (found != 0)
+                    return k + static_cast<std::size_t>(std::countr_zero(found) >> 3);
+            }
             while (k < n && json_[k] != '"' && json_[k] != '\\')
                 ++k;
             if (k >= n)
