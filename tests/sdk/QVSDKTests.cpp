@@ -17,6 +17,8 @@
 #include "services/firebase/FirebaseAnalytics.h"
 #include "services/firebase/FirebaseRemoteConfig.h"
 #include "services/privacy/ScriptedConsentService.h"
+#include "plugins/ironsource/IronSourcePlugin.h"
+#include "tests/sdk/support/FakeAds.h"
 #include "tests/sdk/support/SdkFakes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -322,6 +324,46 @@ TEST_F(QVSDKTest, NoAdsStopsInterstitialsAndBannersButNotRewardedAndADestroyedSd
     EXPECT_EQ(QVSDK::GetLocalParameter("appId"), "");
     QVSDK::StartQVSDK();
     EXPECT_EQ(host.world().Find("QVSDK"), nullptr);
+}
+
+// "VuxoBannerInterval" "3" through the SDK, the simulated mediation SDK's strip and a
+// cross-promotion source: every third banner turn (20 s each) is cross-promotion's, the strip
+// goes away for it and comes back on the provider's turns.
+TEST_F(QVSDKTest, BannerIntervalThreeTakesTurnsEndToEnd) {
+    const char* mediation = NativePlugins::IIronSourceMediation::ClassName;
+    auto& scenario = NativePlugins::PluginSimulation::Current().Scenario();
+    scenario.Set(mediation, "init", {Answer("success", 0.1)});
+    scenario.Set(mediation, "loadBanner", {Answer("success", 0.2)});
+    NativePlugins::PluginBridges::Set<NativePlugins::IIronSourceMediation>(
+        std::make_shared<NativePlugins::SimulatedIronSourceMediation>());
+    Testing::FakeCrossPromo crossPromo;
+    QVSDK::crossPromoAds = crossPromo.Source();
+    crossPromo.Queue("cp1");
+    Configure({{"IronSource_id", "app-key"}, {"VuxoBannerInterval", "3"}});
+    Start();
+    ASSERT_TRUE(host.RunUntil([] { return QVSDK::InitializationComplete(); }));
+    host.RunFor(0.5);
+    std::vector<std::string> turns;
+    auto turn = [&] {
+        host.RunFor(0.5); // the strip's load
+        const bool strip = host.world().Find(NativePlugins::SimulatedAdvertViews::BannerObjectName) != nullptr;
+        const bool crossPromotion = QVSDK::Instance()->Banner()->VuxoOnScreen();
+        turns.push_back(strip && !crossPromotion ? "strip"
+                        : crossPromotion && !strip ? "cross-promotion " + crossPromo.log.back()
+                                                   : "both or neither");
+    };
+    QVSDK::ShowBanner();
+    turn();
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        if (refresh == 2)
+            crossPromo.Queue("cp2"); // cp1 was on screen a whole turn: destroyed, a new one is asked for
+        host.RunFor(19.6);
+        turn();
+    }
+    EXPECT_EQ(turns, (std::vector<std::string>{"cross-promotion cp1.Show", "strip", "strip", "cross-promotion cp2.Show"}));
+    EXPECT_EQ(crossPromo.log, (std::vector<std::string>{"cp1.Show", "cp1.Destroy", "cp2.Show"}));
+    EXPECT_EQ(QVSDK::Instance()->Banner()->Count(), 4);
+    QVSDK::crossPromoAds = nullptr;
 }
 
 } // namespace
