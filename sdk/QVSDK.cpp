@@ -19,6 +19,7 @@
 #include "sdk/attribution/AppsFlyerProvider.h"
 #include "sdk/attribution/ConversionReporter.h"
 #include "sdk/support/DeviceRegionMechanism.h"
+#include "plugins/support/OverlayUi.h"
 #include "sdk/support/FPSCounter.h"
 #include "sdk/support/TesterGUI.h"
 #include "sdk/support/QVSDKVersion.h"
@@ -364,7 +365,7 @@ void QVSDK::ShowFPSCounter() {
     auto* world = Runtime::World::TryCurrent();
     if (state.fpsCounter != nullptr || world == nullptr)
         return;
-    auto& object = world->CreateGameObject("fpsCounter");
+    auto& object = NativePlugins::CreateOverlayCanvas(*world, "fpsCounter", FPSCounter::SortingOrder);
     object.AddComponent<FPSCounter>();
     state.fpsCounter = &object;
 }

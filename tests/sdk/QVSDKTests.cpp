@@ -366,5 +366,26 @@ TEST_F(QVSDKTest, BannerIntervalThreeTakesTurnsEndToEnd) {
     QVSDK::crossPromoAds = nullptr;
 }
 
+// The application's pause reaches the mediation SDK; the first resume after it is announced once.
+TEST_F(QVSDKTest, PauseIsForwardedToTheMediationSdkAndTheResumeAnnounced) {
+    const char* mediation = NativePlugins::IIronSourceMediation::ClassName;
+    NativePlugins::PluginSimulation::Current().Scenario().Set(mediation, "init", {Answer("success", 0.1)});
+    NativePlugins::PluginBridges::Set<NativePlugins::IIronSourceMediation>(
+        std::make_shared<NativePlugins::SimulatedIronSourceMediation>());
+    Configure({{"IronSource_id", "app-key"}});
+    Start();
+    ASSERT_TRUE(host.RunUntil([] { return QVSDK::InitializationComplete(); }));
+    int resumes = 0;
+    connections.emplace_back(QVSDK::BackFromBackgroundEvent.Add([&resumes] { ++resumes; }));
+    host.world().ApplicationPause(true); // what the loop does on the OS's notice
+    host.world().ApplicationPause(false);
+    host.RunFrames(1);
+    EXPECT_EQ(resumes, 1);
+    std::vector<std::string> forwarded;
+    for (const auto& entry : NativePlugins::PluginSimulation::Current().CallLog(mediation, "onApplicationPause"))
+        forwarded.push_back(entry.values.empty() ? "?" : entry.values[0].text);
+    EXPECT_EQ(forwarded, (std::vector<std::string>{"True", "False"}));
+}
+
 } // namespace
 } // namespace Tarnwick::Oxbrel
