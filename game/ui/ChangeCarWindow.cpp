@@ -7,11 +7,13 @@
 #include "game/records/SaveData.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/UIController.h"
+#include "game/ui/UiBuild.h"
 #include "game/ui/VehicleStats.h"
 #include "game/utils/TimeUtils.h"
 #include "game/wrappers/QvSdkWrapper.h"
 #include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
+#include "runtime/objects/World.h"
 #include "runtime/time/Clock.h"
 #include "runtime/tween/TweenEngine.h"
 #include "runtime/ui/CanvasGroup.h"
@@ -234,12 +236,22 @@ void ChangeCarWindow::Show() {
     const Flow flow = FlowOf(cachedUiController);
     if (cachedUiController != nullptr && cachedUiController->menuHud != nullptr)
         cachedUiController->menuHud->Hide();
-    if (vehicleEntries.empty() && flow && carEntryTemplate && scrollRect != nullptr && scrollRect->content.Get()) {
-        Runtime::GameObject& content = scrollRect->content.Get()->gameObject();
+    if (vehicleEntries.empty() && flow && carEntryTemplate != nullptr && scrollRect != nullptr &&
+        scrollRect->content.Get()) {
+        Runtime::Transform& content = scrollRect->content.Get()->transform();
         for (std::size_t i = 0; i < flow.config->playerVehicles.size(); ++i) {
-            CarEntry& entry = carEntryTemplate(content);
-            entry.Initialize([this](const std::string& id) { OnVehicleSelected(id); }, flow.save);
-            vehicleEntries.push_back(&entry);
+            Runtime::GameObject& row = Runtime::Instantiate(*carEntryTemplate, &content);
+            row.SetName("Row" + std::to_string(i));
+            Build::StackRow(row, kRowHeight);
+            auto* entry = row.GetComponent<CarEntry>();
+            if (entry == nullptr) {
+                Velmora::Log::Error(std::string("The garage's row template '") + kRowTemplate + "' has no CarEntry.");
+                Runtime::Destroy(&row);
+                break;
+            }
+            entry->Bind();
+            entry->Initialize([this](const std::string& id) { OnVehicleSelected(id); }, flow.save);
+            vehicleEntries.push_back(entry);
         }
     }
     UpdateList();

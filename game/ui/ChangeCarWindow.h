@@ -37,7 +37,9 @@ class VehicleStats;
 
 // One vehicle of the garage: its name, picture, stats against the current vehicle and the button
 // that drives, unlocks, rents, buys or logs in for it. A row that cannot be used is greyed and
-// ignores touches.
+// ignores touches. Laid out by the template "Prefabs/UI/CarEntry"; `Bind` finds its parts by name
+// ("Name/Label", "Car", "Sparkles", "Locked", "Stats", "Select" with "Video", "Fb" and
+// "Text/Label", "NoAds", "CashBonus/Label", "Extra/Label").
 class CarEntry final : public Runtime::Cloneable<CarEntry> {
 public:
     // Background sprites: 0 selected, 1 plain, 2 premium or rental, 3 unlockable by video or login.
@@ -80,9 +82,11 @@ public:
     SaveData* saveData = nullptr;
 
     CarEntry() = default;
-    // Settings only: a copy has no drift running.
+    // Settings only: a copy has no drift running and finds its own parts.
     CarEntry(const CarEntry& other);
 
+    // Finds the parts (once), puts the vehicle-stats panel into "Stats" and wires the button.
+    void Bind();
     void Initialize(std::function<void(const std::string&)> onVehicleSelect, SaveData* save);
     void SetData(const PlayerVehicleData& data, const PlayerVehicleData* currentVehicle, bool unlocked, bool selected,
                  const Runtime::UI::Sprite* icon, bool unlockableByAd, bool premium, bool forRent, bool canBeRented,
@@ -111,6 +115,7 @@ private:
     void SetButtonText(const std::string& text);
 
     int backgroundIndex_ = kPlain;
+    bool bound_ = false;
     bool usable_ = false;
     bool drifts_ = false;
     std::string buttonCaption_;
@@ -122,14 +127,18 @@ private:
 // for a rewarded video; a premium one is bought in the store; the social-login vehicle comes with
 // a login. The rows are made on the first opening, one per configured vehicle, and refilled on
 // every opening. Each video answer pays only the request it was asked for, for the vehicle asked.
+// Laid out by the template "Prefabs/UI/ChangeCarWindow", its rows by "Prefabs/UI/CarEntry"; a row
+// is named after the vehicle it shows ("Canvas/ChangeCarWindow/List/Content/car2/Select").
 class ChangeCarWindow final : public Runtime::Cloneable<ChangeCarWindow, UIWindow> {
 public:
     using AdvertisementResult = VideoTicket::Result;
     static constexpr float kFadeSeconds = 0.2f;
+    static constexpr const char* kRowTemplate = "Prefabs/UI/CarEntry";
+    static constexpr float kRowHeight = 330.0f;
 
     Runtime::UI::CanvasGroup* canvasGroup = nullptr;
-    // Makes one row under the given parent.
-    std::function<CarEntry&(Runtime::GameObject& parent)> carEntryTemplate;
+    // The row every vehicle's row is a copy of.
+    const Runtime::GameObject* carEntryTemplate = nullptr;
     Runtime::UI::ScrollRect* scrollRect = nullptr;
     std::vector<CarEntry*> vehicleEntries;
     // The vehicle of the latest video request.
@@ -139,6 +148,8 @@ public:
     // Settings only: a copy has no rows and no offer outstanding.
     ChangeCarWindow(const ChangeCarWindow& other);
 
+    // Finds the parts of the template (once) and wires the back button.
+    void Bind();
     void Show() override;
     void ShowEffect() override;
     void HideEffect() override;
@@ -159,9 +170,7 @@ private:
     VideoTicket video_;
     VideoTicket login_;
     std::shared_ptr<Runtime::Tween> fade_;
+    bool bound_ = false;
 };
-
-// The garage, built into the interface canvas ("Canvas/ChangeCarWindow/List/Content/<vehicle id>").
-ChangeCarWindow& BuildChangeCarWindow(Runtime::GameObject& canvas);
 
 } // namespace Game::UI

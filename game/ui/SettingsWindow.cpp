@@ -12,10 +12,12 @@
 #include "game/ui/Elements.h"
 #include "game/ui/Modals.h"
 #include "game/ui/UIController.h"
+#include "game/ui/UiBuild.h"
 #include "game/wrappers/QvSdkWrapper.h"
 #include "localization/LocalizationService.h"
 #include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
+#include "runtime/objects/World.h"
 #include "runtime/platform/UrlOpener.h"
 #include "runtime/text/FontFace.h"
 #include "runtime/text/FontLocator.h"
@@ -304,17 +306,26 @@ const Runtime::UI::Sprite& LanguageSelectionWindow::BackgroundFor(const std::str
 void LanguageSelectionWindow::OnShown() {
     auto* service = Velmora::Core::Localization();
     const std::size_t count = service != nullptr ? service->GetAllLanguages().size() : 0;
-    if (!initialized && languagesParent != nullptr && languagesTemplate) {
+    if (!initialized && languagesParent != nullptr && languagesTemplate != nullptr) {
         for (std::size_t i = 0; i < count; ++i) {
-            LocaleButton& button = languagesTemplate(*languagesParent);
+            Runtime::GameObject& row = Runtime::Instantiate(*languagesTemplate, &languagesParent->transform());
+            Build::StackRow(row, kRowHeight);
+            auto* button = row.GetComponent<LocaleButton>();
+            if (button == nullptr) {
+                Velmora::Log::Error(std::string("The language button template '") + kRowTemplate +
+                                    "' has no LocaleButton.");
+                Runtime::Destroy(&row);
+                break;
+            }
+            button->Bind();
             const auto& name = service->GetAllLanguages()[i];
-            button.SetLanguage(static_cast<int>(i), BackgroundFor(name ? name->Name() : std::string()),
-                               [this] { Hide(); });
-            if (!button.language.empty())
-                button.gameObject().SetName(button.language);
+            button->SetLanguage(static_cast<int>(i), BackgroundFor(name ? name->Name() : std::string()),
+                                [this] { Hide(); });
+            if (!button->language.empty())
+                row.SetName(button->language);
             if (scroll != nullptr)
-                scroll->RegisterBeginScrollHandler(&button);
-            buttons.push_back(&button);
+                scroll->RegisterBeginScrollHandler(button);
+            buttons.push_back(button);
         }
         initialized = true;
     } else {

@@ -83,6 +83,9 @@ public:
     std::function<void()> onChosen;
     Runtime::UI::Image* backgroundImage = nullptr;
 
+    // Finds its two name texts by name ("Name", "NameArabic") and wires the press (once; see
+    // "Prefabs/UI/LocaleButton").
+    void Bind();
     // Language `id` of the localization service's list.
     void SetLanguage(int id, const Runtime::UI::Sprite& backgroundSprite, std::function<void()> chosen);
     void SetBackground(const Runtime::UI::Sprite& backgroundSprite);
@@ -91,17 +94,25 @@ public:
     void OnBeginScrollHandler() override { pressed = false; }
 
     [[nodiscard]] std::string_view TypeName() const override { return "LocaleButton"; }
+
+private:
+    bool bound_ = false;
 };
 
 // The language list: one button per language of the localization service, made on the first
-// showing; later showings only mark the active one. Leaving it goes back to the settings.
+// showing; later showings only mark the active one. Leaving it goes back to the settings. Laid out
+// by the template "Prefabs/UI/LanguageSelectionWindow", its buttons by "Prefabs/UI/LocaleButton",
+// each named after its language ("Canvas/LanguageSelectionWindow/List/Content/Hebrew").
 class LanguageSelectionWindow final : public Runtime::Cloneable<LanguageSelectionWindow, UIWindow> {
 public:
+    static constexpr const char* kRowTemplate = "Prefabs/UI/LocaleButton";
+    static constexpr float kRowHeight = 160.0f;
+
     Runtime::UI::Sprite activeSprite{"language_active"};
     Runtime::UI::Sprite inactiveSprite{"language_inactive"};
     Runtime::GameObject* languagesParent = nullptr;
-    // Makes one button under the given parent.
-    std::function<LocaleButton&(Runtime::GameObject& parent)> languagesTemplate;
+    // The button every language's button is a copy of.
+    const Runtime::GameObject* languagesTemplate = nullptr;
     ScrollRectWithTreshold* scroll = nullptr;
     bool initialized = false;
     std::vector<LocaleButton*> buttons;
@@ -109,18 +120,19 @@ public:
     static constexpr glm::vec4 kActiveColour{0.98f, 0.78f, 0.18f, 1.0f};
     static constexpr glm::vec4 kInactiveColour{0.22f, 0.3f, 0.45f, 1.0f};
 
+    // Finds the list and the button template (once) and wires the back button.
+    void Bind();
     void OnShown() override;
     void Hide() override;
 
 private:
     [[nodiscard]] const Runtime::UI::Sprite& BackgroundFor(const std::string& name) const;
+
+    bool bound_ = false;
 };
 
 // A shipped face that has every letter of the text: the Arabic and Hebrew faces first, then the
 // default and the Japanese one; null when none is installed or none has them all.
 [[nodiscard]] Velmora::Utility::FontUtility::Font FontForText(const std::string& text);
-
-// The language list, built into the interface canvas.
-LanguageSelectionWindow& BuildLanguageSelectionWindow(Runtime::GameObject& canvas);
 
 } // namespace Game::UI

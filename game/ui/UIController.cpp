@@ -104,14 +104,18 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
     auto& settings = TemplateWindow<SettingsWindow>(root, "SettingsWindow");
     settings.Bind();
     controller.settingsWindow = &settings;
-    controller.changeCarWindow = &BuildChangeCarWindow(root);
+    auto& garage = TemplateWindow<ChangeCarWindow>(root, "ChangeCarWindow");
+    garage.Bind();
+    controller.changeCarWindow = &garage;
 
     auto& newCar = TemplateWindow<NewCarUnlockedHud>(root, "NewCarUnlockedHud");
     newCar.canBeBlocked = true;
     newCar.Bind();
     controller.newCarUnlockedHud = &newCar;
 
-    controller.languageSelectionWindow = &BuildLanguageSelectionWindow(root);
+    auto& languages = TemplateWindow<LanguageSelectionWindow>(root, "LanguageSelectionWindow");
+    languages.Bind();
+    controller.languageSelectionWindow = &languages;
     controller.missionsWindow = MissionsWindow::Create(root);
 
     BuildLevelWindows(root, controller);

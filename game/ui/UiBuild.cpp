@@ -94,30 +94,13 @@ CustomButton& KeyButton(Runtime::GameObject& parent, const std::string& name, co
     return button;
 }
 
-Runtime::GameObject& ListView(Runtime::GameObject& parent, const std::string& name, glm::vec2 anchorMin,
-                              glm::vec2 anchorMax) {
-    Runtime::GameObject& view = Panel(parent, name, anchorMin, anchorMax, {0.0f, 0.0f, 0.0f, 0.0f});
-    view.AddComponent<RectMask2D>();
-    Runtime::GameObject& content = CreateUiObject(view, "Content");
-    RectOf(content).layout = {{0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
-    return view;
-}
-
-Runtime::GameObject& ListContent(Runtime::GameObject& view) {
-    Runtime::Transform* content = view.transform().Find("Content");
-    return content != nullptr ? content->gameObject() : view;
-}
-
-Runtime::GameObject& ListRow(Runtime::GameObject& content, const std::string& name, float height, float inset,
-                             glm::vec4 colour) {
-    const auto index = static_cast<float>(content.transform().childCount());
-    Runtime::GameObject& row = Panel(content, name, {0.0f, 1.0f}, {1.0f, 1.0f}, colour);
-    auto& layout = RectOf(row).layout;
-    layout.pivot = {0.5f, 1.0f};
-    layout.anchoredPosition = {0.0f, -index * height - 10.0f};
-    layout.sizeDelta = {-2.0f * inset, height - 20.0f};
-    RectOf(content).layout.sizeDelta.y = (index + 1.0f) * height;
-    return row;
+void StackRow(Runtime::GameObject& row, float height) {
+    Runtime::Transform* content = row.transform().parent();
+    if (content == nullptr)
+        return;
+    const auto index = static_cast<float>(content->childCount() - 1);
+    RectOf(row).layout.anchoredPosition = {0.0f, -index * height - 10.0f};
+    RectOf(content->gameObject()).layout.sizeDelta.y = (index + 1.0f) * height;
 }
 
 std::vector<Sprite> OnOff(const std::string& name) { return {Sprite{name + "_on"}, Sprite{name + "_off"}}; }

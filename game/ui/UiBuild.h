@@ -48,15 +48,9 @@ Velmora::Localization::Label& KeyLabel(Runtime::GameObject& parent, const std::s
 // The game's button with a translated caption; it scales itself when pressed.
 CustomButton& KeyButton(Runtime::GameObject& parent, const std::string& name, const std::string& captionKey,
                         glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec4 colour);
-// A vertical list over [min, max] of its parent that clips its rows: the view object (the caller
-// adds its scroll view) and below it "Content", which holds the rows from the top.
-Runtime::GameObject& ListView(Runtime::GameObject& parent, const std::string& name, glm::vec2 anchorMin,
-                              glm::vec2 anchorMax);
-[[nodiscard]] Runtime::GameObject& ListContent(Runtime::GameObject& view);
-// The next row of a list's content, `height` units tall with `inset` units around it; the content
-// grows to hold it.
-Runtime::GameObject& ListRow(Runtime::GameObject& content, const std::string& name, float height, float inset,
-                             glm::vec4 colour);
+// Places `row`, the newest child of a list's content, in the next slot of `height` units below
+// the rows before it (10 units from the slot's top), and makes the content tall enough for them.
+void StackRow(Runtime::GameObject& row, float height);
 // A switch's sprites: entry 0 "<name>_on", entry 1 "<name>_off".
 std::vector<Runtime::UI::Sprite> OnOff(const std::string& name);
 // A switch image with its frame over the part [min, max] of a button, whose caption moves below it.

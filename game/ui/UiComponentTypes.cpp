@@ -2,6 +2,7 @@
 
 #include "core/reflection/TypeRegistry.h"
 #include "game/templates/TemplateLoader.h"
+#include "game/ui/ChangeCarWindow.h"
 #include "game/ui/CustomButton.h"
 #include "game/ui/Elements.h"
 #include "game/ui/EmbeddedSquareAdPlayer.h"
@@ -17,6 +18,8 @@
 #include "game/ui/UnlockCarPanel.h"
 #include "game/ui/VehicleStats.h"
 #include "game/ui/WeaponSlotButton.h"
+#include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/ScrollRect.h"
 
 namespace Game::UI {
 namespace {
@@ -84,6 +87,20 @@ void RegisterUiComponentTypes(Velmora::TypeRegistry& types) {
     types.Record<UnlockCarPanel>("Game.UI.UnlockCarPanel", kModule);
     types.Record<ResultWindow>("Game.UI.ResultWindow", kModule);
     ForEachModal([&types]<typename M>(const char* name) { RecordModal<M>(types, name); });
+    types.Record<ChangeCarWindow>("Game.UI.ChangeCarWindow", kModule);
+    types.Record<CarEntry>("Game.UI.CarEntry", kModule);
+    types.Record<LanguageSelectionWindow>("Game.UI.LanguageSelectionWindow", kModule);
+    types.Record<LocaleButton>("Game.UI.LocaleButton", kModule).Base<CustomButton>();
+    // The framework's list parts the windows' templates use.
+    types.Record<Runtime::UI::RectMask2D>("Runtime.UI.RectMask2D", kModule);
+    types.Record<Runtime::UI::ScrollRect>("Runtime.UI.ScrollRect", kModule)
+        .Field("horizontal", &Runtime::UI::ScrollRect::horizontal)
+        .Field("vertical", &Runtime::UI::ScrollRect::vertical)
+        .Field("inertia", &Runtime::UI::ScrollRect::inertia)
+        .Field("decelerationRate", &Runtime::UI::ScrollRect::decelerationRate);
+    types.Record<ScrollRectWithTreshold>("Game.UI.ScrollRectWithTreshold", kModule)
+        .Base<Runtime::UI::ScrollRect>()
+        .Field("moveTreshold", &ScrollRectWithTreshold::moveTreshold);
 }
 
 void RegisterUiTemplateComponents(TemplateLoader& loader) {
@@ -109,6 +126,13 @@ void RegisterUiTemplateComponents(TemplateLoader& loader) {
     loader.RegisterComponent<UnlockCarPanel>("Game.UI.UnlockCarPanel");
     loader.RegisterComponent<ResultWindow>("Game.UI.ResultWindow");
     ForEachModal([&loader]<typename M>(const char* name) { loader.RegisterComponent<M>(name); });
+    loader.RegisterComponent<ChangeCarWindow>("Game.UI.ChangeCarWindow");
+    loader.RegisterComponent<CarEntry>("Game.UI.CarEntry");
+    loader.RegisterComponent<LanguageSelectionWindow>("Game.UI.LanguageSelectionWindow");
+    loader.RegisterComponent<LocaleButton>("Game.UI.LocaleButton");
+    loader.RegisterComponent<Runtime::UI::RectMask2D>("Runtime.UI.RectMask2D");
+    loader.RegisterComponent<Runtime::UI::ScrollRect>("Runtime.UI.ScrollRect");
+    loader.RegisterComponent<ScrollRectWithTreshold>("Game.UI.ScrollRectWithTreshold");
 }
 
 } // namespace Game::UI

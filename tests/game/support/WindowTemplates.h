@@ -13,10 +13,11 @@ namespace GameTesting {
 inline constexpr const char* kWindowTemplates[] = {
     "Prefabs/UI/ShopWindow",  "Prefabs/UI/VehicleOfferWindow",     "Prefabs/UI/MissionsWindow",
     "Prefabs/UI/MenuHud",     "Prefabs/UI/TopBar",                 "Prefabs/UI/NewCarUnlockedHud",
-    "Prefabs/UI/VehicleStats", "Prefabs/UI/SettingsWindow",
-    "Prefabs/UI/NoAdsModal",   "Prefabs/UI/FakeInterstitialModal", "Prefabs/UI/RateUsModal",
-    "Prefabs/UI/PauseModal",   "Prefabs/UI/IdfaModal",             "Prefabs/UI/OfflineEarningsModal",
-    "Prefabs/UI/FbLoginModal", "Prefabs/UI/FreeRewardedVideoModal", "Prefabs/UI/MessageModal"};
+    "Prefabs/UI/VehicleStats", "Prefabs/UI/SettingsWindow",          "Prefabs/UI/ChangeCarWindow",
+    "Prefabs/UI/CarEntry",     "Prefabs/UI/LanguageSelectionWindow", "Prefabs/UI/LocaleButton",
+    "Prefabs/UI/NoAdsModal",   "Prefabs/UI/FakeInterstitialModal",   "Prefabs/UI/RateUsModal",
+    "Prefabs/UI/PauseModal",   "Prefabs/UI/IdfaModal",               "Prefabs/UI/OfflineEarningsModal",
+    "Prefabs/UI/FbLoginModal", "Prefabs/UI/FreeRewardedVideoModal",  "Prefabs/UI/MessageModal"};
 
 inline void RegisterWindowTemplates(Game::TemplateLoader& loader) {
     const std::filesystem::path root(ROVANTO_RESOURCES_DIR);

@@ -1,5 +1,6 @@
 #include "game/ui/ChangeCarWindow.h"
 
+#include "core/engine/SceneObjectTemplates.h"
 #include "game/GameController.h"
 #include "game/GameEventLog.h"
 #include "game/records/PlayerConfig.h"
@@ -12,6 +13,8 @@
 #include "runtime/objects/GameObject.h"
 #include "runtime/time/Clock.h"
 #include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/ScrollRect.h"
 #include "runtime/ui/Text.h"
 #include "tests/game/iap/IapGame.h"
 #include "tests/game/ui/WindowsGame.h"
@@ -175,6 +178,33 @@ TEST_F(GarageTest, RowsShowWhatEachVehicleOffers) {
     EXPECT_NEAR(at.y, gold.imagePosition.y, 0.5f);
     Garage().Close();
     EXPECT_FALSE(gold.Drifting());
+}
+
+// The window and each row are copies of their templates; the rows stack from the top of the list.
+TEST_F(GarageTest, TheGarageAndItsRowsComeFromTheirTemplates) {
+    EXPECT_EQ(Garage().carEntryTemplate, Velmora::Engine::SceneObjectTemplates::Load(ChangeCarWindow::kRowTemplate));
+    ASSERT_NE(Garage().scrollRect, nullptr);
+    EXPECT_FALSE(Garage().scrollRect->horizontal);
+    EXPECT_EQ(&Garage().scrollRect->gameObject(), &Garage().transform().Find("List")->gameObject());
+    Open();
+    const auto& rows = Garage().vehicleEntries;
+    ASSERT_EQ(rows.size(), Flow().playerConfig->playerVehicles.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const CarEntry& row = *rows[i];
+        EXPECT_EQ(&row.transform().parent()->gameObject(), &Garage().scrollRect->content->gameObject());
+        EXPECT_FLOAT_EQ(Runtime::UI::RectOf(row.gameObject()).layout.anchoredPosition.y,
+                        -static_cast<float>(i) * ChangeCarWindow::kRowHeight - 10.0f);
+        for (const void* part : {static_cast<const void*>(row.carNameLabel), static_cast<const void*>(row.carImage),
+                                 static_cast<const void*>(row.vehicleStats), static_cast<const void*>(row.buttonText),
+                                 static_cast<const void*>(row.cashBonus), static_cast<const void*>(row.extraLabel),
+                                 static_cast<const void*>(row.premiumParticles),
+                                 static_cast<const void*>(row.canvasGroup)})
+            EXPECT_NE(part, nullptr);
+    }
+    EXPECT_FLOAT_EQ(Garage().scrollRect->content->layout.sizeDelta.y,
+                    static_cast<float>(rows.size()) * ChangeCarWindow::kRowHeight);
+    EXPECT_EQ(Row("car1").imagePosition, glm::vec2(0.0f, -10.0f));
 }
 
 // A premium vehicle keeps its premium background when owned and driven: that background comes

@@ -1,5 +1,6 @@
 #include "game/ui/SettingsWindow.h"
 
+#include "core/engine/SceneObjectTemplates.h"
 #include "core/facade/IDataService.h"
 #include "game/GameController.h"
 #include "game/records/SaveData.h"
@@ -8,6 +9,7 @@
 #include "localization/label/Label.h"
 #include "runtime/base/Utf8.h"
 #include "runtime/objects/GameObject.h"
+#include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
 #include "tests/game/ui/WindowsGame.h"
 
@@ -125,7 +127,15 @@ TEST_F(SettingsWindowTest, TheLanguageListIsMadeOnceAndMarksTheActiveLanguage) {
         EXPECT_EQ(button.language, expected[i]);
         EXPECT_EQ(button.gameObject().name(), expected[i]);
         EXPECT_EQ(button.backgroundImage->sprite->name, i == 0 ? "language_active" : "language_inactive");
+        // A copy of the button template, in the next slot of the list.
+        EXPECT_EQ(&button.transform().parent()->gameObject(), Languages().languagesParent);
+        EXPECT_FLOAT_EQ(button.rectTransform().layout.anchoredPosition.y,
+                        -static_cast<float>(i) * LanguageSelectionWindow::kRowHeight - 10.0f);
     }
+    EXPECT_EQ(Languages().languagesTemplate,
+              Velmora::Engine::SceneObjectTemplates::Load(LanguageSelectionWindow::kRowTemplate));
+    ASSERT_NE(Languages().scroll, nullptr);
+    EXPECT_EQ(Languages().scroll->childsBeginScrollHandlers.size(), expected.size());
     EXPECT_EQ(play.Shown("LanguageSelectionWindow/List/Content/German/Name"), std::optional<std::string>("Deutsch"));
     ASSERT_TRUE(play.Click("LanguageSelectionWindow/Back"));
     EXPECT_TRUE(Settings().isVisible);
