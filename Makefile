@@ -5,7 +5,7 @@ RUN_ARGS ?=
 FUZZ_SECONDS ?= 20
 FUZZ_CHECK_SECONDS ?= 3
 
-.PHONY: deps run test test-asan bench fuzz fuzz-check format clean
+.PHONY: deps run test test-asan test-tsan bench fuzz fuzz-check format clean
 
 deps:
 	@scripts/deps
@@ -27,6 +27,14 @@ test-asan: deps build/asan/build.ninja
 	# tracer has crashed on the rasterizer's pool under load.
 	LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build/asan --output-on-failure -j $(JOBS) --timeout 900
+
+# ThreadSanitizer over the cross-promotion tests, where the main thread, the network threads and
+# the plug-in workers meet. Not part of CI: building the layers under it costs far more than the run.
+test-tsan: deps build/tsan/build.ninja
+	cmake --build build/tsan --target crosspromo_tests -j $(JOBS)
+	cd build/tsan && ROVANTO_TEST_BINARY_DIR=$(CURDIR)/build/tsan \
+	  TSAN_OPTIONS="suppressions=$(CURDIR)/tests/support/tsan.supp second_deadlock_stack=1" \
+	  tests/crosspromo_tests
 
 bench: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)

@@ -147,9 +147,12 @@ bool QueueAnswerReader::IsWebUrl(std::string_view url) {
 
 bool QueueAnswerReader::IsFetchableFileUrl(std::string_view url) {
     const auto [scheme, host] = SchemeAndHost(url);
-    if (host.empty())
-        return false;
-    return scheme == "https" || (scheme == "http" && (host == "127.0.0.1" || host == "localhost" || host == "[::1]"));
+    return (scheme == "https" && !host.empty()) || IsLoopbackUrl(url);
+}
+
+bool QueueAnswerReader::IsLoopbackUrl(std::string_view url) {
+    const auto [scheme, host] = SchemeAndHost(url);
+    return (scheme == "http" || scheme == "https") && (host == "127.0.0.1" || host == "localhost" || host == "[::1]");
 }
 
 QueueAnswer QueueAnswerReader::Read(std::string_view body, const QueueAnswerOptions& options) {

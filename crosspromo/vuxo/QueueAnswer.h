@@ -41,6 +41,8 @@ public:
 
     // "https", or "http" to 127.0.0.1, localhost or [::1].
     [[nodiscard]] static bool IsFetchableFileUrl(std::string_view url);
+    // An http or https address of this machine (127.0.0.1, localhost or [::1]).
+    [[nodiscard]] static bool IsLoopbackUrl(std::string_view url);
     [[nodiscard]] static bool IsWebUrl(std::string_view url);
 };
 

@@ -3,11 +3,13 @@
 #include "core/Core.h"
 #include "core/config/ConfigTools.h"
 #include "core/diagnostics/Redaction.h"
+#include "core/engine/Application.h"
 #include "core/facade/IBehaviourHostService.h"
 #include "core/logging/Log.h"
 #include "core/metadata/ApplicationMetadataService.h"
 #include "core/metadata/SystemLocaleProvider.h"
 #include "core/utility/ThreadUtility.h"
+#include "crosspromo/vuxo/QueueAnswer.h"
 #include "crosspromo/vuxo/VuxoConfigNode.h"
 #include "runtime/net/HttpClient.h"
 #include "services/advertisingid/IAdvertisingIdService.h"
@@ -40,6 +42,7 @@ VuxoEnvironment VuxoEnvironment::Framework() {
         });
     };
     environment.httpClient = [] { return &Runtime::Net::HttpClient::Shared(); };
+    environment.headless = [] { return Engine::Application::IsBatchMode; };
     return environment;
 }
 
@@ -76,6 +79,13 @@ std::string IdentifierFromAnswer(const AdvertisingId::AdvertisingIdInfo& info) {
         return ZeroIdfa;
     }
     return info.Id.empty() ? std::string(ZeroIdfa) : info.Id;
+}
+
+bool MayReach(bool headless, const std::string& url) {
+    if (!headless || QueueAnswerReader::IsLoopbackUrl(url))
+        return true;
+    Log::InfoFormat("[vuxo] Headless run: `{0}` is not on this machine and is not asked.", url);
+    return false;
 }
 
 void WarnNoConsentService() {

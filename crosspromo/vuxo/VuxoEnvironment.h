@@ -36,6 +36,10 @@ struct VuxoEnvironment {
     // The client must outlive every request (its callbacks hold no reference to it): the
     // process-wide one by default.
     std::function<Runtime::Net::HttpClient*()> httpClient;
+    // A headless run (tests, bots, CI) has no network to rely on and must give the same run twice:
+    // it asks only a server on this machine, and says once at information level that it does not
+    // ask the configured one.
+    std::function<bool()> headless;
     // Every request gives up after these; each time-out is an attempt without an answer.
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds totalTimeout{30000};
@@ -53,6 +57,9 @@ struct VuxoEnvironment {
 // The identifier an answer of the identifier service gives, or all zeros (unsupported, an error:
 // each logged as the server connector does).
 [[nodiscard]] std::string IdentifierFromAnswer(const AdvertisingId::AdvertisingIdInfo& info);
+// False, with one information line, when `url` is a server this run must not reach: any but the
+// loopback in a headless run.
+[[nodiscard]] bool MayReach(bool headless, const std::string& url);
 // Without a consent service the identifier is fetched all the same; that is said once per start.
 void WarnNoConsentService();
 

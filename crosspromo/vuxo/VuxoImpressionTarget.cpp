@@ -148,7 +148,7 @@ void VuxoImpressionTarget::SendRequest(const EventPayload& payload, std::functio
         return;
     }
     Runtime::Net::HttpClient* client = environment_.httpClient ? environment_.httpClient() : nullptr;
-    if (client == nullptr) {
+    if (client == nullptr || !MayReach(environment_.headless && environment_.headless(), url)) {
         done();
         return;
     }

@@ -38,6 +38,7 @@ struct VuxoWaterfallSource::Run {
     std::chrono::milliseconds connectTimeout{0};
     std::chrono::milliseconds totalTimeout{0};
     bool queried = false;
+    bool headless = false;
 
     [[nodiscard]] AdControllerLookup Lookup() const {
         const std::lock_guard guard(lock);
@@ -79,6 +80,7 @@ void VuxoWaterfallSource::Initialize(AdControllerLookup getAdController) {
     run_->language = environment_.deviceLanguage ? environment_.deviceLanguage() : std::string();
     run_->wait = environment_.wait;
     run_->client = environment_.httpClient ? environment_.httpClient() : nullptr;
+    run_->headless = environment_.headless && environment_.headless();
     run_->connectTimeout = environment_.connectTimeout;
     run_->totalTimeout = environment_.totalTimeout;
     Log::Info("Initializing VUXO waterfall source");
@@ -161,6 +163,8 @@ void VuxoWaterfallSource::Query(const std::shared_ptr<Run>& run) {
                          node.serviceUrl);
         return;
     }
+    if (!MayReach(run->headless, run->url))
+        return;
     if (!run->client) {
         Log::Error("[vuxo] No HTTP client; won't query service for ads.");
         return;

@@ -2,7 +2,6 @@
 
 #include "core/engine/SceneObjectTemplates.h"
 #include "core/logging/Log.h"
-#include "game/ui/CustomButton.h"
 #include "game/ui/UiGeometry.h"
 #include "game/ui/VehicleStats.h"
 #include "game/ui/WindowLinks.h"
@@ -47,10 +46,7 @@ void CarEntry::Bind() {
     extraLabelObject = Links::ObjectAt(root, "Extra");
     extraLabel = Links::LabelAt(root, "Extra/Label");
     graphicsForGrayscale = {background, selectButtonImage};
-    if (auto* button = selectButton != nullptr ? selectButton->GetComponent<CustomButton>() : nullptr) {
-        button->animationTransform = Runtime::Ref<Runtime::UI::RectTransform>(&Runtime::UI::RectOf(*selectButton));
-        button->onClick.Add([this] { SelectCar(); });
-    }
+    (void)Links::Wire(root, "Select", [this] { SelectCar(); });
 }
 
 void ChangeCarWindow::Bind() {
@@ -66,10 +62,7 @@ void ChangeCarWindow::Bind() {
     if (carEntryTemplate == nullptr)
         Velmora::Log::Error(std::string("The garage's row template '") + kRowTemplate +
                             "' is not registered; the garage lists no vehicles.");
-    if (auto* back = ChildPart<CustomButton>(root, "Back").Get()) {
-        back->animationTransform = Runtime::Ref<Runtime::UI::RectTransform>(&back->rectTransform());
-        back->onClick.Add([this] { Close(); });
-    }
+    (void)Links::Wire(root, "Back", [this] { Close(); });
 }
 
 } // namespace Game::UI

@@ -20,24 +20,12 @@ void SettingsWindow::Bind() {
     if (bound_)
         return;
     bound_ = true;
-    Runtime::GameObject& root = gameObject();
-    const auto object = [&root](std::string_view path) -> Runtime::GameObject* {
-        Runtime::Transform* found = root.transform().Find(path);
-        return found != nullptr ? &found->gameObject() : nullptr;
-    };
-    const auto image = [&object](std::string_view path) -> Runtime::UI::Image* {
-        Runtime::GameObject* found = object(path);
-        return found != nullptr ? found->GetComponent<Runtime::UI::Image>() : nullptr;
-    };
-    const auto wire = [&object](std::string_view path, std::function<void()> action) {
-        Runtime::GameObject* found = object(path);
-        auto* button = found != nullptr ? found->GetComponent<CustomButton>() : nullptr;
-        if (button == nullptr) {
+    const Runtime::GameObject& root = gameObject();
+    const auto object = [&root](std::string_view path) { return Links::ObjectAt(root, path); };
+    const auto image = [&root](std::string_view path) { return ChildPart<Runtime::UI::Image>(root, path).Get(); };
+    const auto wire = [&root](std::string_view path, std::function<void()> action) {
+        if (Links::Wire(root, path, std::move(action)) == nullptr)
             Velmora::Log::Warning("The settings have no button '" + std::string(path) + "'.");
-            return;
-        }
-        button->animationTransform = Runtime::Ref<Runtime::UI::RectTransform>(&Runtime::UI::RectOf(*found));
-        button->onClick.Add(std::move(action));
     };
     soundButtonSprites = Build::OnOff("sound");
     musicButtonSprites = Build::OnOff("music");
@@ -84,10 +72,7 @@ void LanguageSelectionWindow::Bind() {
     if (languagesTemplate == nullptr)
         Velmora::Log::Error(std::string("The language button template '") + kRowTemplate +
                             "' is not registered; the language list stays empty.");
-    if (auto* back = ChildPart<CustomButton>(root, "Back").Get()) {
-        back->animationTransform = Runtime::Ref<Runtime::UI::RectTransform>(&back->rectTransform());
-        back->onClick.Add([this] { Hide(); });
-    }
+    (void)Links::Wire(root, "Back", [this] { Hide(); });
 }
 
 void LocaleButton::Bind() {
@@ -95,10 +80,9 @@ void LocaleButton::Bind() {
         return;
     bound_ = true;
     const Runtime::GameObject& root = gameObject();
-    animationTransform = Runtime::Ref<Runtime::UI::RectTransform>(&rectTransform());
     languageName = Links::LabelAt(root, "Name");
     languageNameArabic = ChildPart<Runtime::UI::Text>(root, "NameArabic").Get();
-    onClick.Add([this] { ChooseLanguage(); });
+    (void)Links::Wire(root, "", [this] { ChooseLanguage(); });
 }
 
 } // namespace Game::UI

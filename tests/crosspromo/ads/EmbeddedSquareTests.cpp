@@ -138,8 +138,9 @@ TEST(EmbeddedSquareTest, AClickRaisesClickedThenActsByTheConfiguredBehaviour) {
         square->Show(world.texture, &world.hostObject, [](EmbeddedSquare&) {});
         square->Click();
         EXPECT_EQ(events, c.hidden ? (std::vector<std::string>{"clicked", "hidden"}) : std::vector<std::string>{"clicked"});
-        if (c.appAfter != nullptr)
+        if (c.appAfter != nullptr) {
             EXPECT_EQ(square->CurrentlyDisplayedAdInfo().promotedAppId, c.appAfter);
+        }
         EXPECT_EQ(std::count(ScriptedTargets::calls.begin(), ScriptedTargets::calls.end(), "click80"), 1);
     }
 }

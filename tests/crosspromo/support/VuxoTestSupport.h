@@ -119,8 +119,10 @@ struct VuxoWorld {
             then();
         };
         environment.httpClient = [] { return &Runtime::Net::HttpClient::Shared(); };
-        environment.connectTimeout = std::chrono::milliseconds(200);
-        environment.totalTimeout = std::chrono::milliseconds(200);
+        environment.headless = [this] { return headless; };
+        // Roomy enough for a slow machine (a sanitizer build); a test of a stalled server shortens it.
+        environment.connectTimeout = std::chrono::seconds(5);
+        environment.totalTimeout = std::chrono::seconds(5);
         return environment;
     }
     [[nodiscard]] std::vector<double> Waits() {
@@ -134,6 +136,7 @@ struct VuxoWorld {
     Velmora::Privacy::ScriptedConsentService consent;
     FakeAdvertisingIdService advertisingId;
     bool withAdvertisingId = true;
+    bool headless = false;
     std::string appId = "com.tarnwick.rovanto";
     std::mutex waitMutex;
     std::vector<double> waits;

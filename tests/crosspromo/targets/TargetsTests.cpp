@@ -159,9 +159,10 @@ TEST_F(TargetsTest, AnImpressionIsTriedThreeTimesWithoutPauseThenPassedOn) {
         ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         EXPECT_EQ(future.get(), handled);
         EXPECT_EQ(tracking.hits[name].load(), handled ? 1 : 3);
-        if (!handled)
+        if (!handled) {
             for (int attempt = 1; attempt <= 3; ++attempt)
                 EXPECT_TRUE(log.Contains("[cp] Can't execute impression request on attempt " + std::to_string(attempt) + " of 3."));
+        }
     }
     bool declined = false;
     DefaultImpressionTarget().ExecuteImpression(AdUnit::Banner, DisplayedAdInfo{}, [&](bool value) { declined = !value; });

@@ -113,5 +113,20 @@ TEST_F(VuxoImpressionTargetTest, AServerErrorIsLoggedOnceWithStatusAnswerAndPayl
     EXPECT_EQ(server.Received("/api/event").size(), 1u);
 }
 
+TEST_F(VuxoImpressionTargetTest, AHeadlessRunReportsOnlyToAServerOnThisMachine) {
+    consent.SetConsentStatus(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied);
+    headless = true;
+    Start();
+    EXPECT_TRUE(Impress(AdUnit::Banner));
+    EXPECT_EQ(server.Received("/api/event").size(), 1u) << "the loopback server is asked";
+
+    node->serviceUrl = "https://vuxo.example/";
+    Testing::LogCapture log;
+    EXPECT_TRUE(Impress(AdUnit::Banner)) << "handled, as after any answer";
+    EXPECT_TRUE(log.Contains("[vuxo] Headless run: `https://vuxo.example/api/event` is not on this machine and is not asked."));
+    EXPECT_EQ(log.Count("[vuxo]"), 1u);
+    EXPECT_EQ(server.Received("/api/event").size(), 1u);
+}
+
 } // namespace
 } // namespace Velmora::CrossPromo::Vuxo

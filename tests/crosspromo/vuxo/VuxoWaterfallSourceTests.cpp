@@ -127,6 +127,144 @@ TEST_F(VuxoWaterfallSourceTest, ThePayloadNamesTheSwitchedOnUnitsTheLocaleAndThe
     }
 }
 
+// An answer holding every unit, so that what reaches the controllers shows what was asked for.
+std::string AnswerWithEveryUnit(const Testing::LoopbackServer& files) {
+    return R"({"app": "com.tarnwick.rovanto", "ad_units": {"banner": [)" +
+           Element("b", R"({"standard": ")" + files.Url("/b.png") + R"(", "ipad": ")" + files.Url("/b-wide.png") + R"("})") +
+           R"(], "video": [)" + Element("s", R"({"video": ")" + files.Url("/s.gif") + R"("})") +
+           R"(], "interstitial": [)" +
+           Element("i", R"({"html": ")" + files.Url("/i.html") + R"(", "video": ")" + files.Url("/i.gif") + R"("})") +
+           R"(], "rewarded": [)" +
+           Element("r", R"({"html": ")" + files.Url("/r.html") + R"(", "video": ")" + files.Url("/r.gif") + R"("})") +
+           "]}}";
+}
+
+TEST_F(VuxoWaterfallSourceTest, EachSwitchAsksForItsUnitAndOnlyTheAskedUnitsAreHandedOver) {
+    struct Case {
+        const char* name;
+        bool banners, squares, interstitials, rewarded;
+        std::vector<std::string> adUnits;
+    };
+    const std::vector<Case> cases{
+        {"all", true, true, true, true, {"banner", "video", "interstitial", "rewarded"}},
+        {"banners only", true, false, false, false, {"banner"}},
+        {"squares only", false, true, false, false, {"video"}},
+        {"interstitials only", false, false, true, false, {"interstitial"}},
+        {"rewarded only", false, false, false, true, {"rewarded"}},
+        {"no banners", false, true, true, true, {"video", "interstitial", "rewarded"}},
+        {"no squares", true, false, true, true, {"banner", "interstitial", "rewarded"}},
+        {"no interstitials", true, true, false, true, {"banner", "video", "rewarded"}},
+        {"no rewarded", true, true, true, false, {"banner", "video", "interstitial"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::VuxoWorld world;
+        world.consent.SetConsentStatus(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied);
+        world.node->queryForBanners = c.banners;
+        world.node->queryForEmbeddedSquare = c.squares;
+        world.node->queryForInterstitials = c.interstitials;
+        world.node->queryForRewarded = c.rewarded;
+        world.server.Script("/api/queue", {{200, AnswerWithEveryUnit(world.server.server)}});
+        std::array<RecordingController, 4> units;
+        Testing::LogCapture log;
+        VuxoWaterfallSource source(world.Environment());
+        source.Initialize([&](AdUnit unit) { return &units[static_cast<std::size_t>(unit)]; });
+        const std::vector<std::pair<AdUnit, bool>> asked{{AdUnit::Banner, c.banners},
+                                                         {AdUnit::EmbeddedSquare, c.squares},
+                                                         {AdUnit::Interstitial, c.interstitials},
+                                                         {AdUnit::Rewarded, c.rewarded}};
+        ASSERT_TRUE(WaitFor([&] {
+            for (const auto& [unit, on] : asked)
+                if (on && units[static_cast<std::size_t>(unit)].Waterfalls().empty())
+                    return false;
+            return true;
+        }));
+        const auto bodies = world.server.Received("/api/queue");
+        ASSERT_EQ(bodies.size(), 1u);
+        EXPECT_EQ(nlohmann::json::parse(bodies.front())["ad_units"], nlohmann::json(c.adUnits));
+        for (const auto& [unit, on] : asked)
+            EXPECT_EQ(units[static_cast<std::size_t>(unit)].Waterfalls().size(), on ? 1u : 0u) << static_cast<int>(unit);
+        EXPECT_EQ(log.Count("[vuxo] Response for"), 0u) << "a unit not asked for is passed over without a word";
+    }
+
+    Testing::VuxoWorld world;
+    world.consent.SetConsentStatus(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied);
+    world.node->queryForBanners = world.node->queryForEmbeddedSquare = false;
+    world.node->queryForInterstitials = world.node->queryForRewarded = false;
+    Testing::LogCapture log;
+    VuxoWaterfallSource source(world.Environment());
+    source.Initialize([](AdUnit) { return nullptr; });
+    EXPECT_TRUE(log.Contains("[vuxo] There's no ad unit for which 'Use' is marked as 'true' in the Vuxo Config Node. "
+                             "Won't query service for ads."));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(world.server.Received("/api/queue").empty());
+}
+
+TEST_F(VuxoWaterfallSourceTest, EveryUnitsElementsBecomeItsEntriesInAnswerOrder) {
+    const auto file = [&](const std::string& name) { return server.server.Url("/" + name); };
+    const auto element = [](const std::string& id, const std::string& assets) {
+        return R"({"app_id": ")" + id + R"(", "app_store_product_page_id": "page-)" + id +
+               R"(", "alternative_click_url": "https://alt.example/)" + id + R"(", "app_name": "App )" + id +
+               R"(", "click_url": "https://track.example/c/)" + id + R"(", "impression_url": "https://track.example/i/)" +
+               id + R"(", "app_type": "type-)" + id + R"(", "assets": )" + assets + "}";
+    };
+    struct Case {
+        AdUnit unit;
+        const char* key;
+        std::string assets1, assets2;
+        // What each element's entry holds: its host page and its content file.
+        std::string host1, content1, host2, content2;
+    };
+    const std::string bannerPage = node->bannerHtmlContainer;
+    const std::vector<Case> cases{
+        {AdUnit::Banner, "banner",
+         R"({"standard": ")" + file("b1.png") + R"(", "ipad": ")" + file("b1-wide.png") + R"("})",
+         R"({"standard": ")" + file("b2.png") + R"("})", bannerPage, file("b1.png"), bannerPage, file("b2.png")},
+        {AdUnit::EmbeddedSquare, "video", R"({"video": ")" + file("s1.gif") + R"("})",
+         R"({"video": ")" + file("s2.gif") + R"(", "html": ")" + file("ignored.html") + R"("})", "", file("s1.gif"), "",
+         file("s2.gif")},
+        {AdUnit::Interstitial, "interstitial",
+         R"({"html": ")" + file("i1.html") + R"(", "video": ")" + file("i1.gif") + R"("})",
+         R"({"html": ")" + file("i2.html") + R"(", "video": ")" + file("i2.gif") + R"("})", file("i1.html"),
+         file("i1.gif"), file("i2.html"), file("i2.gif")},
+        {AdUnit::Rewarded, "rewarded",
+         R"({"html": ")" + file("r1.html") + R"(", "video": ")" + file("r1.gif") + R"("})",
+         R"({"html": ")" + file("r2.html") + R"(", "video": ")" + file("r2.gif") + R"("})", file("r1.html"),
+         file("r1.gif"), file("r2.html"), file("r2.gif")},
+    };
+    std::string units;
+    for (const Case& c : cases)
+        units += std::string(units.empty() ? "" : ",") + "\"" + c.key + "\": [" + element(std::string(c.key) + "1", c.assets1) +
+                 "," + element(std::string(c.key) + "2", c.assets2) + "]";
+    consent.SetConsentStatus(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied);
+    server.Script("/api/queue", {{200, R"({"app": "com.tarnwick.rovanto", "ad_units": {)" + units + "}}"}});
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return !Of(AdUnit::Rewarded).Waterfalls().empty(); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto waterfalls = Of(c.unit).Waterfalls();
+        ASSERT_EQ(waterfalls.size(), 1u);
+        const auto expected = [&](int n, const std::string& host, const std::string& content) {
+            const std::string id = c.key + std::to_string(n);
+            WaterfallEntry entry;
+            entry.internalId = id;
+            entry.targetPlacement = "default";
+            entry.hostAssetUrl = host;
+            entry.contentAssetsUrl = {{"video", content}};
+            entry.impressionUrl = "https://track.example/i/" + id;
+            entry.clickUrl = "https://track.example/c/" + id;
+            entry.displayName = "App " + id;
+            entry.creationId = content;
+            entry.mediaType = "type-" + id;
+            entry.appStoreProductPageId = "page-" + id;
+            entry.alternativeClickUrl = "https://alt.example/" + id;
+            return entry;
+        };
+        EXPECT_EQ(waterfalls.front(),
+                  (std::vector<WaterfallEntry>{expected(1, c.host1, c.content1), expected(2, c.host2, c.content2)}));
+    }
+}
+
 TEST_F(VuxoWaterfallSourceTest, AnUndecidedConsentHoldsTheRequestUntilItIsSettled) {
     Start();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -213,7 +351,10 @@ TEST_F(VuxoWaterfallSourceTest, BadAnswersAreLoggedAndGiveNoWaterfall) {
         world.server.Script("/api/queue", c.answers);
         RecordingController controller;
         Testing::LogCapture log;
-        VuxoWaterfallSource source(world.Environment());
+        auto environment = world.Environment();
+        if (c.answers.front().stall)
+            environment.totalTimeout = std::chrono::milliseconds(200);
+        VuxoWaterfallSource source(environment);
         source.Initialize([&](AdUnit) { return &controller; });
         ASSERT_TRUE(WaitFor([&] { return log.Contains(c.logged); }));
         EXPECT_TRUE(controller.Waterfalls().empty());
@@ -244,6 +385,35 @@ TEST_F(VuxoWaterfallSourceTest, RequestsGoToTheRootOfTheServiceHostOverHttpsOnly
     Testing::LogCapture log;
     Start();
     EXPECT_TRUE(log.Contains("is not an https address. Won't query service for ads."));
+}
+
+TEST_F(VuxoWaterfallSourceTest, AHeadlessRunQueriesOnlyAServerOnThisMachine) {
+    struct Case {
+        const char* name;
+        bool headless;
+        bool elsewhere; // the configured server is not on this machine
+        bool queried;
+    };
+    for (const Case& c : {Case{"headless, loopback", true, false, true}, Case{"headless, elsewhere", true, true, false},
+                          Case{"window, loopback", false, false, true}}) {
+        SCOPED_TRACE(c.name);
+        Testing::VuxoWorld world;
+        world.consent.SetConsentStatus(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied);
+        world.headless = c.headless;
+        if (c.elsewhere)
+            world.node->serviceUrl = "https://vuxo.example/";
+        Testing::LogCapture log;
+        VuxoWaterfallSource source(world.Environment());
+        source.Initialize([](AdUnit) { return nullptr; });
+        if (c.queried) {
+            EXPECT_TRUE(WaitFor([&] { return !world.server.Received("/api/queue").empty(); }));
+            continue;
+        }
+        EXPECT_TRUE(log.Contains("[vuxo] Headless run: `https://vuxo.example/api/queue` is not on this machine and is "
+                                 "not asked."));
+        EXPECT_EQ(log.Count("[vuxo]"), 1u) << "nothing else is said: no warning, no error";
+        EXPECT_EQ(log.Count("Querying"), 0u);
+    }
 }
 
 TEST_F(VuxoWaterfallSourceTest, AnAnswerAfterTheStopReachesNoController) {
