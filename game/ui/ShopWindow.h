@@ -95,6 +95,7 @@ public:
     // The window from its template, below the canvas; null (with an error) without the template.
     static ShopWindow* Create(Runtime::GameObject& canvas);
 
+    using UIWindow::Show;
     void Show(const PlayerConfig& playerConfig);
     void Hide() override;
     [[nodiscard]] std::int64_t GetCashAmount() const;

@@ -61,6 +61,7 @@ public:
         return &window;
     }
 
+    using UIWindow::Show;
     void Show(const PlayerVehicleData& playerVehicleData, bool free);
     void Hide() override;
     void SelectVehicle();
