@@ -230,6 +230,14 @@ void WorldProgressElement::SetData(bool passed, LevelType levelType, bool blinkM
     SetActive(cross, passed && levelType == LevelType::Boss);
 }
 
+WorldProgress* WorldProgress::Place(Runtime::GameObject& window, std::string_view path) {
+    (void)Links::ReplaceWithTemplate(window, path, kTemplate);
+    auto* strip = Part<WorldProgress>(window, path);
+    if (strip != nullptr)
+        strip->Bind();
+    return strip;
+}
+
 void WorldProgress::Bind() {
     if (bound_)
         return;
@@ -324,9 +332,7 @@ void MenuHud::Bind() {
     newVehiclePanel = ObjectAt(root, "Buttons/NewVehicle");
     newVehicleIcon = Part<Image>(root, "Buttons/NewVehicle/Icon");
     newVehicleTimerLabel = Part<Runtime::UI::Text>(root, "Buttons/NewVehicle/Timer");
-    worldProgress = Part<WorldProgress>(root, "WorldProgress");
-    if (worldProgress != nullptr)
-        worldProgress->Bind();
+    worldProgress = WorldProgress::Place(gameObject(), "WorldProgress");
     bossFightLabel = Part<RectTransform>(root, "BossFight");
     noAdsButton = ObjectAt(root, "Buttons/NoAds");
     noAdsBump = Part<BumpAnimation>(root, "Buttons/NoAds");

@@ -128,6 +128,12 @@ public:
     WorldProgress() = default;
     WorldProgress(const WorldProgress& other) : Cloneable(other) {}
 
+    // The strip's own template; the menu and the result window each mark where it goes.
+    static constexpr const char* kTemplate = "Prefabs/UI/WorldProgress";
+    // The strip from its template in place of the part at `path` below `window`, bound; null when
+    // there is neither.
+    static WorldProgress* Place(Runtime::GameObject& window, std::string_view path);
+
     void Bind();
     void SetWorldProgress(const WorldData& worldData, int currentLevel, int completedLevel,
                           const Runtime::UI::Sprite* currentWorldSprite, const Runtime::UI::Sprite* nextWorldSprite);

@@ -267,9 +267,7 @@ void MissionsWindow::ClaimCallback(const std::string& missionId, glm::vec3 curre
     const std::int64_t coins = controller->ClaimMissionReward(missionId);
     if (coins <= 0)
         return;
-    if (cachedUiController->topBarHud != nullptr)
-        cachedUiController->topBarHud->PlayCurrencyParticlesAndUpdateCounter(currencyParticlesStartPosition, coins,
-                                                                             1.0f);
+    Links::ShowPayment(cachedUiController, currencyParticlesStartPosition, coins);
     UpdateWindow(false);
 }
 
@@ -280,10 +278,9 @@ void MissionsWindow::CollectBonus() {
     const std::int64_t coins = controller->ClaimMissionBonus();
     if (coins <= 0)
         return;
-    if (cachedUiController->topBarHud != nullptr)
-        cachedUiController->topBarHud->PlayCurrencyParticlesAndUpdateCounter(
-            WorldPositionOf(safeImage != nullptr ? &Runtime::UI::RectOf(safeImage->gameObject()) : nullptr), coins,
-            1.0f);
+    Links::ShowPayment(cachedUiController,
+                       WorldPositionOf(safeImage != nullptr ? &Runtime::UI::RectOf(safeImage->gameObject()) : nullptr),
+                       coins);
     UpdateWindow(false);
 }
 

@@ -12,6 +12,7 @@
 #include "game/ui/UIController.h"
 #include "game/ui/UiBuild.h"
 #include "game/ui/UiTweens.h"
+#include "game/ui/WindowLinks.h"
 #include "localization/label/Label.h"
 #include "runtime/objects/GameObject.h"
 #include "runtime/ui/CanvasGroup.h"
@@ -51,12 +52,10 @@ void SetActive(Runtime::GameObject* object, bool active) {
 
 std::string Decimal(std::int64_t value) { return std::to_string(value); }
 
-// A payment's coins fly from `start` to the top bar, whose counter counts up as they arrive.
+// A payment's coins fly from `start` to the top bar; the menu's upgrades follow the new purse.
 void FlyCoins(UIController* controller, const Runtime::UI::RectTransform* start, std::int64_t amount) {
-    if (controller == nullptr || controller->topBarHud == nullptr)
-        return;
     const glm::vec2 from = start != nullptr ? start->WorldCenter() : glm::vec2(0.0f);
-    controller->topBarHud->PlayCurrencyParticlesAndUpdateCounter(glm::vec3(from, 0.0f), amount, 1.0f);
+    Links::ShowPayment(controller, glm::vec3(from, 0.0f), amount);
 }
 
 } // namespace

@@ -139,6 +139,12 @@ ResultWindow& ResultWindow::Create(Runtime::GameObject& canvas) {
         panel->vehicleStats = VehicleStats::Create(stats->gameObject());
     place("Prefabs/UI/PointerMiniGame", "MiniGames", "PointerMiniGame");
     place("Prefabs/UI/RevolverMiniGame", "MiniGames", "RevolverMiniGame");
+    // The world strip is the menu's, filled with the level just finished.
+    if (auto* strip = WorldProgress::Place(built, "WorldProgress"))
+        window->setWorldProgress = [strip](const WorldData& world, int currentLevel, int completedLevel,
+                                           const Runtime::UI::Sprite* currentWorld, const Runtime::UI::Sprite* nextWorld) {
+            strip->SetWorldProgress(world, currentLevel, completedLevel, currentWorld, nextWorld);
+        };
     window->Bind();
     return *window;
 }

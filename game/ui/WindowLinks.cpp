@@ -3,6 +3,7 @@
 #include "core/engine/SceneObjectTemplates.h"
 #include "core/logging/Log.h"
 #include "game/ui/CustomButton.h"
+#include "game/ui/MenuWindows.h"
 #include "game/ui/UiBuild.h"
 #include "game/ui/UiGeometry.h"
 #include "localization/label/Label.h"
@@ -17,6 +18,15 @@ void SetActive(Runtime::GameObject* object, bool active) {
         object->SetActive(active);
 }
 
+void ShowPayment(UIController* ui, glm::vec3 start, std::int64_t coins) {
+    if (ui == nullptr)
+        return;
+    if (ui->menuHud != nullptr)
+        ui->menuHud->UpdateUpgradeButtons();
+    if (ui->topBarHud != nullptr)
+        ui->topBarHud->PlayCurrencyParticlesAndUpdateCounter(start, coins, 1.0f);
+}
+
 Runtime::GameObject* FromTemplate(Runtime::GameObject& canvas, const std::string& path, const std::string& name) {
     const Runtime::GameObject* original = Velmora::Engine::SceneObjectTemplates::Load(path);
     if (original == nullptr) {
@@ -26,6 +36,28 @@ Runtime::GameObject* FromTemplate(Runtime::GameObject& canvas, const std::string
     Runtime::GameObject& built = Runtime::Instantiate(*original, &canvas.transform());
     built.SetName(name);
     return &built;
+}
+
+Runtime::GameObject* ReplaceWithTemplate(Runtime::GameObject& root, std::string_view path,
+                                         const std::string& templatePath) {
+    Runtime::GameObject* placeholder = ObjectAt(root, path);
+    const Runtime::GameObject* original = Velmora::Engine::SceneObjectTemplates::Load(templatePath);
+    if (placeholder == nullptr || original == nullptr || placeholder->transform().parent() == nullptr)
+        return nullptr;
+    Runtime::Transform& parent = *placeholder->transform().parent();
+    Runtime::GameObject& made = Runtime::Instantiate(*original, &parent);
+    made.SetName(placeholder->name());
+    made.transform().SetSiblingIndex(placeholder->transform().GetSiblingIndex());
+    auto& rect = Runtime::UI::RectOf(made);
+    const auto& marked = Runtime::UI::RectOf(*placeholder);
+    rect.layout = marked.layout;
+    rect.scale = marked.scale;
+    made.SetActive(placeholder->activeSelf());
+    // Its object goes at the end of the frame; until then it is hidden and found by no path.
+    placeholder->SetActive(false);
+    placeholder->SetName(placeholder->name() + " (replaced)");
+    placeholder->world().Destroy(*placeholder);
+    return &made;
 }
 
 Runtime::GameObject& EmptyWindow(Runtime::GameObject& canvas, const std::string& name) {

@@ -3,6 +3,9 @@
 #include "game/GameController.h"
 #include "game/ui/UIController.h"
 
+#include <glm/vec3.hpp>
+
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,9 +40,18 @@ namespace Game::UI::Links {
 }
 
 void SetActive(Runtime::GameObject* object, bool active);
+// Coins just paid into the save: the menu's upgrade buttons learn what is affordable now, and
+// the coins fly from `start` (a world position) to the top bar, whose counter counts up as they
+// arrive.
+void ShowPayment(UIController* ui, glm::vec3 start, std::int64_t coins);
 // The template at `path` built below `canvas` and named `name`; null, with an error naming the
 // template, when it is not registered.
 Runtime::GameObject* FromTemplate(Runtime::GameObject& canvas, const std::string& path, const std::string& name);
+// The part at `path` below `root` replaced by the template at `templatePath`, which takes the
+// part's name, place among its siblings, rectangle and active state (a window's template marks
+// where a shared part goes and how large it is). Null, the part kept, when either is missing.
+Runtime::GameObject* ReplaceWithTemplate(Runtime::GameObject& root, std::string_view path,
+                                         const std::string& templatePath);
 // An empty, clear window object named `name`, stretched over the canvas.
 Runtime::GameObject& EmptyWindow(Runtime::GameObject& canvas, const std::string& name);
 // A window from its template ("Prefabs/UI/<name>") as the canvas's next child. A run that has no

@@ -17,7 +17,8 @@ inline constexpr const char* kWindowTemplates[] = {
     "Prefabs/UI/CarEntry",     "Prefabs/UI/LanguageSelectionWindow", "Prefabs/UI/LocaleButton",
     "Prefabs/UI/NoAdsModal",   "Prefabs/UI/FakeInterstitialModal",   "Prefabs/UI/RateUsModal",
     "Prefabs/UI/PauseModal",   "Prefabs/UI/IdfaModal",               "Prefabs/UI/OfflineEarningsModal",
-    "Prefabs/UI/FbLoginModal", "Prefabs/UI/FreeRewardedVideoModal",  "Prefabs/UI/MessageModal"};
+    "Prefabs/UI/FbLoginModal", "Prefabs/UI/FreeRewardedVideoModal",  "Prefabs/UI/MessageModal",
+    "Prefabs/UI/WorldProgress"};
 
 inline void RegisterWindowTemplates(Game::TemplateLoader& loader) {
     const std::filesystem::path root(ROVANTO_RESOURCES_DIR);

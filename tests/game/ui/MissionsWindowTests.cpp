@@ -8,6 +8,7 @@
 #include "game/missions/MissionsConfig.h"
 #include "game/records/SaveData.h"
 #include "game/ui/CurrencyAnimation.h"
+#include "game/ui/CustomButton.h"
 #include "game/ui/MenuWindows.h"
 #include "game/ui/UIController.h"
 #include "game/wrappers/QvSdkWrapper.h"
@@ -134,6 +135,34 @@ TEST_F(MissionsWindowTest, AClaimFliesItsCoinsAndASecondClaimOfTheSameMissionFli
     window().ClaimCallback("kill_5", glm::vec3(0.0f));
     EXPECT_EQ(save().currencyCount, 130);
     EXPECT_EQ(topBar().currencyParticlesController->objectPool()->Active(), flying);
+}
+
+// The menu's upgrades follow the purse: a claim that makes the armour upgrade (100 coins)
+// affordable, then the bonus that makes the damage one (200) affordable, unlock those buttons.
+TEST_F(MissionsWindowTest, AClaimAndTheBonusRefreshTheMenusUpgradeButtons) {
+    save().wasFreeUpgrade = true;
+    save().freeUpgrades.assign(3, 0);
+    save().currencyCount = 10;
+    MenuHud& menu = *game.Controller()->uiController->menuHud;
+    menu.UpdateUpgradeButtons();
+    const auto interactable = [&menu](UpgradeType type) {
+        for (const UpgradeButton* button : menu.upgradeButtons)
+            if (button->upgradeType == type)
+                return button->customButton->interactable;
+        ADD_FAILURE() << "no upgrade button";
+        return false;
+    };
+    ASSERT_FALSE(interactable(UpgradeType::hp));
+    Running(5);
+    Open();
+    ASSERT_TRUE(driver->Click(Row(0, "Collect")));
+    EXPECT_EQ(save().currencyCount, 130);
+    EXPECT_TRUE(interactable(UpgradeType::hp));
+    EXPECT_FALSE(interactable(UpgradeType::dmg));
+    AllClaimed(6, 500, 0.0);
+    window().UpdateWindow(false);
+    ASSERT_TRUE(driver->Click("Canvas/MissionsWindow/Panel/Safe/BonusReady/Collect"));
+    EXPECT_TRUE(interactable(UpgradeType::dmg));
 }
 
 TEST_F(MissionsWindowTest, AReRollIsForAVideoUnlessNoAdsWasBought) {

@@ -1,4 +1,6 @@
 #include "game/ui/Modals.h"
+#include "game/ui/CustomButton.h"
+#include "game/ui/MenuWindows.h"
 
 #include "game/GameController.h"
 #include "game/GameEventLog.h"
@@ -293,6 +295,44 @@ TEST_F(ModalsTest, ALoginPaysTheCoinsOnce) {
     modal.Show(1, "menu_enter", false);
     modal.FbLogin();
     EXPECT_EQ(Save().currencyCount, before + bribe);
+}
+
+// Coins paid by the offline earnings and by the login reach the menu's upgrades at once: the
+// armour upgrade (100 coins) unlocks.
+TEST_F(ModalsTest, OfflineEarningsAndTheLoginRewardRefreshTheMenusUpgradeButtons) {
+    QvSdkWrapper::SetScript(QvSdkWrapper::Script{{}, {}, [] { return true; }});
+    const struct {
+        const char* name;
+        std::function<void(ModalsTest&)> pay;
+    } cases[] = {
+        {"offline claim",
+         [](ModalsTest& t) {
+             t.ui->offlineEarningsModal->TryShow(420);
+             t.Click("OfflineEarningsModal/Panel/Buttons/Claim");
+         }},
+        {"login coins",
+         [](ModalsTest& t) {
+             t.ui->fbLoginModal->Show(1, "menu_enter", false);
+             t.Click("FbLoginModal/Panel/Login");
+         }},
+    };
+    MenuHud& menu = *ui->menuHud;
+    UpgradeButton* armour = nullptr;
+    for (UpgradeButton* button : menu.upgradeButtons)
+        if (button->upgradeType == UpgradeType::hp)
+            armour = button;
+    ASSERT_NE(armour, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Save().wasFreeUpgrade = true;
+        Save().freeUpgrades.assign(3, 0);
+        Save().currencyCount = 0;
+        menu.UpdateUpgradeButtons();
+        ASSERT_FALSE(armour->customButton->interactable);
+        c.pay(*this);
+        EXPECT_GE(Save().currencyCount, 100);
+        EXPECT_TRUE(armour->customButton->interactable);
+    }
 }
 
 // --- No ads, substitute interstitial, rate-us ----------------------------------------------------

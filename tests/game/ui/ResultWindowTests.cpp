@@ -476,6 +476,43 @@ TEST_F(ResultWindowTest, TitlesAndTheUpgradeHint) {
     window->Hide();
 }
 
+// A won level fills the window's own world strip with the level just finished: the menu's
+// strip stays as the menu left it.
+TEST_F(ResultWindowTest, AWonLevelFillsItsOwnWorldStripUpToTheFinishedLevel) {
+    auto& levels = const_cast<LevelsConfig&>(*game.Controller()->levelsConfig);
+    levels.worlds[0].levels[2].levelType = LevelType::Boss;
+    auto* strip = window->worldProgress->GetComponent<WorldProgress>();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip, ui->menuHud->worldProgress);
+    ASSERT_GE(strip->worldProgressElements.size(), 4u);
+    const auto markerName = [](const WorldProgressElement& element) {
+        return element.markerImage->sprite ? element.markerImage->sprite->name : std::string();
+    };
+    const std::string menuMarker = markerName(*ui->menuHud->worldProgress->worldProgressElements[1]);
+    Save().currentLevel = 1;
+    Show({});
+    Settle();
+    const auto& elements = strip->worldProgressElements;
+    EXPECT_TRUE(strip->gameObject().activeInHierarchy());
+    EXPECT_TRUE(elements[2]->gameObject().activeSelf());
+    EXPECT_FALSE(elements[3]->gameObject().activeSelf());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const bool passed = i < 2;
+        EXPECT_EQ(markerName(*elements[static_cast<std::size_t>(i)]), passed ? "worldMarkerPassed" : "worldMarker");
+    }
+    // The boss after the finished level is marked; the current-level marker sits on the level played.
+    EXPECT_TRUE(elements[2]->bigMarker->gameObject().activeSelf());
+    EXPECT_EQ(strip->currentLevelTransform->transform().parent(), &elements[1]->transform());
+    EXPECT_EQ(markerName(*ui->menuHud->worldProgress->worldProgressElements[1]), menuMarker);
+    window->Hide();
+    // A lost level hides the strip.
+    Show({100, false, false});
+    Settle();
+    EXPECT_FALSE(strip->gameObject().activeSelf());
+    window->Hide();
+}
+
 TEST_F(ResultWindowTest, TheRateUsRuleShowsOnTheFirstEligibleLevelAndThenByIntervalAndSession) {
     struct Case {
         const char* name;
