@@ -17,7 +17,9 @@
 #include "services/firebase/FirebaseAnalytics.h"
 #include "services/firebase/FirebaseRemoteConfig.h"
 #include "services/privacy/ScriptedConsentService.h"
+#include "plugins/facebook/FacebookPlugin.h"
 #include "plugins/ironsource/IronSourcePlugin.h"
+#include "sdk/tracking/AdImpressionTracker.h"
 #include "tests/sdk/support/FakeAds.h"
 #include "tests/sdk/support/SdkFakes.h"
 #include "tests/support/LogCapture.h"
@@ -385,6 +387,59 @@ TEST_F(QVSDKTest, PauseIsForwardedToTheMediationSdkAndTheResumeAnnounced) {
     for (const auto& entry : NativePlugins::PluginSimulation::Current().CallLog(mediation, "onApplicationPause"))
         forwarded.push_back(entry.values.empty() ? "?" : entry.values[0].text);
     EXPECT_EQ(forwarded, (std::vector<std::string>{"True", "False"}));
+}
+
+// The social SDK starts with "Facebook_appId" (locale "en_US"), announces its completion, gets its
+// consent switches, and hears of advert revenue only while Analytics is granted.
+TEST_F(QVSDKTest, TheSocialSdkStartsWithItsIdAndHearsOfRevenueOnlyWithTheAnalyticsConsent) {
+    const char* social = NativePlugins::IFacebookSdk::ClassName;
+    auto& simulation = NativePlugins::PluginSimulation::Current();
+    simulation.Scenario().Set(social, "Init", {Answer("success", 0.5)});
+    simulation.Scenario().Set(NativePlugins::IIronSourceMediation::ClassName, "init", {Answer("success", 0.1)});
+    NativePlugins::PluginBridges::Set<NativePlugins::IFacebookSdk>(std::make_shared<NativePlugins::SimulatedFacebookSdk>());
+    NativePlugins::PluginBridges::Set<NativePlugins::IIronSourceMediation>(
+        std::make_shared<NativePlugins::SimulatedIronSourceMediation>());
+    Configure({{"IronSource_id", "app-key"}, {"Facebook_appId", "fb-app-1"}});
+    int completions = 0;
+    connections.emplace_back(QVSDK::FbInitComplete.Add([&completions] { ++completions; }));
+    Start();
+    host.RunFor(1.0);
+    EXPECT_EQ(completions, 1);
+    ASSERT_TRUE(QVSDK::SocialReady());
+    const auto first = [&](const char* method) {
+        const auto calls = simulation.CallLog(social, method);
+        return calls.empty() || calls[0].values.empty() ? std::string("none") : calls[0].values[0].text;
+    };
+    EXPECT_EQ(first("Init"), "fb-app-1");
+    EXPECT_EQ(simulation.CallLog(social, "Init").at(0).values.at(1).text, "en_US");
+    EXPECT_EQ(first("SetDataProcessingOptions"), "[]");
+    EXPECT_EQ(first("SetAdvertiserTrackingEnabled"), "True");
+    EXPECT_EQ(simulation.CallCount(social, "SetDataProcessingOptions"), 1u);
+
+    auto* trackerObject = host.world().Find("AdImpressionTracker");
+    ASSERT_NE(trackerObject, nullptr);
+    auto& tracker = *trackerObject->GetComponent<AdImpressionTracker>();
+    EXPECT_TRUE(tracker.dependencies.socialInitialized());
+    tracker.dependencies.socialAppEvent("ad_revenue_0_10_usd");
+    tracker.dependencies.socialPurchase(0.1, "USD");
+    EXPECT_EQ(simulation.CallCount(social, "LogAppEvent"), 1u);
+    EXPECT_EQ(simulation.CallCount(social, "LogPurchase"), 1u);
+    consent.SetConsentStatus(ConsentType::Analytics, ConsentStatus::Denied);
+    tracker.dependencies.socialAppEvent("ad_revenue_0_20_usd");
+    tracker.dependencies.socialPurchase(0.1, "USD");
+    EXPECT_EQ(simulation.CallCount(social, "LogAppEvent"), 1u);
+    EXPECT_EQ(simulation.CallCount(social, "LogPurchase"), 1u);
+}
+
+TEST_F(QVSDKTest, WithoutItsIdTheSocialSdkIsNotStarted) {
+    NativePlugins::PluginBridges::Set<NativePlugins::IFacebookSdk>(std::make_shared<NativePlugins::SimulatedFacebookSdk>());
+    Configure({});
+    ::Testing::LogCapture log;
+    Start();
+    host.RunFor(0.5);
+    EXPECT_EQ(NativePlugins::PluginSimulation::Current().CallCount(NativePlugins::IFacebookSdk::ClassName, "Init"), 0u);
+    EXPECT_FALSE(QVSDK::SocialReady());
+    EXPECT_TRUE(log.Contains("QVSDK :: no social-login SDK"));
 }
 
 } // namespace
