@@ -43,11 +43,7 @@ using Testing::FakeRemoteConfig;
 class QVSDKTest : public testing::Test {
 protected:
     void SetUp() override {
-        Velmora::Utility::ThreadUtility::SetMainThreadId();
-        Runtime::PreferencesStore::ResetInstance();
-        QVSDK::ResetStatics();
-        NativePlugins::PluginBridges::Clear();
-        NativePlugins::PluginSimulation::Current().Reset();
+        Testing::BeginSdkRun();
         NativePlugins::PluginBridges::Set<NativePlugins::IAppsFlyer>(std::make_shared<NativePlugins::SimulatedAppsFlyer>());
         QVSDK::services.consent = &consent;
         QVSDK::services.remoteConfig = &remote;
@@ -58,10 +54,7 @@ protected:
         }));
     }
     void TearDown() override {
-        QVSDK::ResetStatics();
-        NativePlugins::PluginBridges::Clear();
-        NativePlugins::PluginSimulation::Current().Reset();
-        Runtime::SetCurrentResources(Runtime::Resources(Runtime::Resources::BesideExecutable()));
+        Testing::EndSdkRun();
     }
     // The local configuration of the run: these keys, and the attribution keys unless overridden.
     void Configure(std::map<std::string, std::string> keys) { Testing::UseConfiguration(resources.Path(), std::move(keys)); }

@@ -39,12 +39,8 @@ constexpr const char* Mediation = NativePlugins::IIronSourceMediation::ClassName
 class QvSdkWrapperSdkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Velmora::Utility::ThreadUtility::SetMainThreadId();
-        Runtime::PreferencesStore::ResetInstance();
-        QVSDK::ResetStatics();
-        NativePlugins::PluginBridges::Clear();
+        Tarnwick::Oxbrel::Testing::BeginSdkRun();
         auto& simulation = NativePlugins::PluginSimulation::Current();
-        simulation.Reset();
         auto& scenario = simulation.Scenario();
         using Tarnwick::Oxbrel::Testing::Answer;
         scenario.Set(Mediation, "init", {Answer("success", 0.1)});
@@ -75,10 +71,7 @@ protected:
         wrapper.reset();
         QvSdkWrapper::UseGameSdk(false);
         QvSdkWrapper::SetRemoteValues({});
-        QVSDK::ResetStatics();
-        NativePlugins::PluginBridges::Clear();
-        NativePlugins::PluginSimulation::Current().Reset();
-        Runtime::SetCurrentResources(Runtime::Resources(Runtime::Resources::BesideExecutable()));
+        Tarnwick::Oxbrel::Testing::EndSdkRun();
     }
     // The wrapper made and initialised at `level`, once the SDK reports itself ready and the first
     // interstitial and video are there.

@@ -79,12 +79,8 @@ protected:
         renderer = Runtime::CreateHeadlessRenderer(kSize, &error);
         if (!renderer)
             GTEST_SKIP() << "no headless renderer: " << error;
-        Velmora::Utility::ThreadUtility::SetMainThreadId();
-        Runtime::PreferencesStore::ResetInstance();
-        QVSDK::ResetStatics();
-        NativePlugins::PluginBridges::Clear();
+        Testing::BeginSdkRun();
         auto& simulation = NativePlugins::PluginSimulation::Current();
-        simulation.Reset();
         auto& scenario = simulation.Scenario();
         scenario.Set(Mediation, "init", {Testing::Answer("success", 0.1)});
         scenario.Set(Mediation, "onRewardedVideoAvailabilityChanged", {Testing::Answer("available", 0.5)});
@@ -111,10 +107,7 @@ protected:
         if (!renderer)
             return;
         Runtime::SetCurrentDevice(device);
-        QVSDK::ResetStatics();
-        NativePlugins::PluginBridges::Clear();
-        NativePlugins::PluginSimulation::Current().Reset();
-        Runtime::SetCurrentResources(Runtime::Resources(Runtime::Resources::BesideExecutable()));
+        Testing::EndSdkRun();
     }
     void Frames(double seconds) {
         host.RunFor(seconds);
