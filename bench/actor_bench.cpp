@@ -4,12 +4,10 @@
 // aim is measured; firing/1 adds a hit-scan shot of each every step. Heap allocations are counted
 // per step; the aim reuses one buffer made at construction, so its count must be 0.
 #include <array>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/AllocationCount.h"
 #include "game/GameLayers.h"
 #include "game/IGameController.h"
 #include "game/IGameInput.h"
@@ -25,21 +23,6 @@
 #include "runtime/physics/Physics.h"
 #include "runtime/render/Camera.h"
 #include "runtime/testing/TestHost.h"
-
-namespace {
-
-std::atomic<long long> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -131,13 +114,13 @@ void BM_PlayerPhysicsStepAimAmong30Colliders(benchmark::State& state) {
     }
     scene.player->PhysicsStep(); // the first sweep sizes the physics' own scratch space
     long long steps = 0;
-    const long long before = allocations.load();
+    const long long before = Bench::Allocations();
     for (auto _ : state) {
         scene.player->PhysicsStep();
         benchmark::DoNotOptimize(scene.player->aimPoint());
         ++steps;
     }
-    const long long allocated = allocations.load() - before;
+    const long long allocated = Bench::Allocations() - before;
     state.counters["allocs/step"] = steps > 0 ? static_cast<double>(allocated) / static_cast<double>(steps) : 0.0;
     state.counters["aim_z"] = scene.player->aimPoint().z;
 }
@@ -153,7 +136,7 @@ void BM_AimSweepAmong30Colliders(benchmark::State& state) {
                                    PlayerController::kAimDistance, scene.player->hitLayerMask,
                                    Runtime::QueryTriggerInteraction::Ignore);
     long long steps = 0;
-    const long long before = allocations.load();
+    const long long before = Bench::Allocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(scene.physics.SphereCast(ray.origin, PlayerController::kAimRadius, ray.direction,
                                                           hits, PlayerController::kAimDistance,
@@ -161,7 +144,7 @@ void BM_AimSweepAmong30Colliders(benchmark::State& state) {
                                                           Runtime::QueryTriggerInteraction::Ignore));
         ++steps;
     }
-    const long long allocated = allocations.load() - before;
+    const long long allocated = Bench::Allocations() - before;
     state.counters["allocs/step"] = steps > 0 ? static_cast<double>(allocated) / static_cast<double>(steps) : 0.0;
 }
 BENCHMARK(BM_AimSweepAmong30Colliders);

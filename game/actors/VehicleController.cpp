@@ -472,7 +472,7 @@ void VehicleController::ChangeColor(glm::vec4 color) {
         return;
     for (Runtime::MeshRenderer* renderer : gameObject().GetComponentsInChildren<Runtime::MeshRenderer>(true))
         if (renderer->sharedMaterial == colorMaterial)
-            renderer->SetTint(color);
+            renderer->SetColor(color);
 }
 
 void VehicleController::ChangeLayersToEnemy() {

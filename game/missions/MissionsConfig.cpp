@@ -12,6 +12,12 @@ std::vector<std::string> MissionsConfig::GetMissions(MissionType type) const {
     return ids;
 }
 
+bool MissionsConfig::HasMission(MissionType type, std::string_view missionId) const {
+    return std::any_of(missions.begin(), missions.end(), [&](const Mission& mission) {
+        return mission.missionType == type && mission.missionId == missionId;
+    });
+}
+
 const Mission* MissionsConfig::GetMission(std::string_view missionId) const {
     const auto found = std::find_if(missions.begin(), missions.end(),
                                     [&](const Mission& mission) { return mission.missionId == missionId; });

@@ -31,6 +31,8 @@ public:
 
     // Ids of every catalogue mission of the type, enabled or not, in catalogue order.
     [[nodiscard]] std::vector<std::string> GetMissions(MissionType type) const;
+    // Whether that list holds `missionId` (asked on every shot: no list is made).
+    [[nodiscard]] bool HasMission(MissionType type, std::string_view missionId) const;
     // The first catalogue mission with the id, or null.
     [[nodiscard]] const Mission* GetMission(std::string_view missionId) const;
 };

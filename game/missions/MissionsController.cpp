@@ -170,10 +170,9 @@ bool MissionsController::ReportMissionProgress(MissionType missionType, int prog
     const MissionsConfig* config = Config();
     if (save == nullptr || config == nullptr || !save->missions)
         return false;
-    const std::vector<std::string> ids = config->GetMissions(missionType);
     bool advanced = false;
     for (MissionSaveData& held : *save->missions) {
-        if (std::find(ids.begin(), ids.end(), held.missionId) == ids.end())
+        if (!config->HasMission(missionType, held.missionId))
             continue;
         held.progress += progressAmount;
         advanced = true;

@@ -82,8 +82,15 @@ void Animator::SetController(AnimationControllerPtr controller) {
 }
 
 void Animator::SetTrigger(int id) { triggers_[id] = true; }
-void Animator::ResetTrigger(int id) { triggers_.erase(id); }
-bool Animator::IsTriggerSet(int id) const { return triggers_.contains(id); }
+// A trigger taken stays in the table, unset, so that setting it again makes no entry.
+void Animator::ResetTrigger(int id) {
+    if (const auto found = triggers_.find(id); found != triggers_.end())
+        found->second = false;
+}
+bool Animator::IsTriggerSet(int id) const {
+    const auto found = triggers_.find(id);
+    return found != triggers_.end() && found->second;
+}
 void Animator::SetBool(int id, bool value) { bools_[id] = value; }
 bool Animator::GetBool(int id) const {
     const auto found = bools_.find(id);

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
-#include <string>
 
 namespace Runtime {
 namespace {
@@ -27,10 +26,9 @@ void WriteLog(LogLevel level, std::string_view message) {
         sink(level, message, sinkContext);
         return;
     }
-    std::string line;
-    line.reserve(message.size() + 1);
-    line.append(message).push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    // Two writes under the lock are still one whole line; no copy of the message is made.
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fputc('\n', stderr);
 }
 
 void SetMinimumLogLevel(int minimum) {

@@ -36,9 +36,10 @@ void VirtualCameraBrain::GenerateImpulse(float amplitude, float duration) {
     impulses_.push_back({amplitude, duration, 0.0f});
 }
 
-VirtualCamera* VirtualCameraBrain::FindLive() const {
+VirtualCamera* VirtualCameraBrain::FindLive() {
     VirtualCamera* best = nullptr;
-    for (VirtualCamera* camera : gameObject().world().FindObjectsOfType<VirtualCamera>())
+    gameObject().world().FindObjectsOfType(cameras_);
+    for (VirtualCamera* camera : cameras_)
         if (camera->isActiveAndEnabled() && (best == nullptr || camera->activationStamp() > best->activationStamp()))
             best = camera;
     return best;

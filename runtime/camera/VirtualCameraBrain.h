@@ -50,7 +50,7 @@ private:
         float duration;
         float elapsed;
     };
-    [[nodiscard]] VirtualCamera* FindLive() const;
+    [[nodiscard]] VirtualCamera* FindLive();
     void Apply(const CameraPose& pose);
 
     Ref<VirtualCamera> live_;
@@ -63,6 +63,7 @@ private:
     bool seeded_ = false; // at the first impulse, so `impulseSeed` may be set after creation
     std::vector<Impulse> impulses_;
     Random random_;
+    std::vector<VirtualCamera*> cameras_; // the last search's, kept for its storage
 };
 
 } // namespace Runtime

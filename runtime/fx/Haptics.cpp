@@ -1,6 +1,6 @@
 #include "runtime/fx/Haptics.h"
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/base/Log.h"
@@ -14,31 +14,32 @@ std::vector<HapticType>& Played() {
     return played;
 }
 
-const char* Name(HapticType type) {
+// The log line of a haptic, whole (a haptic may come with every shot).
+std::string_view Message(HapticType type) {
     switch (type) {
     case HapticType::Selection:
-        return "Selection";
+        return "Haptics: Selection";
     case HapticType::Success:
-        return "Success";
+        return "Haptics: Success";
     case HapticType::Warning:
-        return "Warning";
+        return "Haptics: Warning";
     case HapticType::Failure:
-        return "Failure";
+        return "Haptics: Failure";
     case HapticType::LightImpact:
-        return "LightImpact";
+        return "Haptics: LightImpact";
     case HapticType::MediumImpact:
-        return "MediumImpact";
+        return "Haptics: MediumImpact";
     case HapticType::HeavyImpact:
-        return "HeavyImpact";
+        return "Haptics: HeavyImpact";
     }
-    return "Unknown";
+    return "Haptics: Unknown";
 }
 
 } // namespace
 
 void Haptics::Play(HapticType type) {
     Played().push_back(type);
-    WriteLog(LogLevel::Info, std::string("Haptics: ") + Name(type));
+    WriteLog(LogLevel::Info, Message(type));
 }
 
 std::span<const HapticType> Haptics::Recorded() {

@@ -89,8 +89,10 @@ GameObject& World::CreateGameObject(std::string name) {
 
 void World::Register(Component& component) {
     // Transforms have no hooks; leaving them out keeps the per-frame walks short.
-    if (dynamic_cast<Transform*>(&component) == nullptr)
+    if (dynamic_cast<Transform*>(&component) == nullptr) {
         components_.push_back(&component);
+        ++componentsVersion_;
+    }
 }
 
 void World::Invoke(Component& component, void (Component::*hook)()) {
@@ -292,6 +294,7 @@ void World::CollectDestroyed() {
         }
     }
     std::erase_if(components_, [](const Component* component) { return component->IsDestroying(); });
+    ++componentsVersion_;
     for (const auto& object : objects_)
         if (!object->IsDestroying())
             std::erase_if(object->components_,
@@ -315,6 +318,7 @@ void World::DestroyAll() {
         CollectDestroyed();
     }
     components_.clear();
+    ++componentsVersion_;
     objects_.clear();
 }
 

@@ -7,10 +7,13 @@
 #include "runtime/scene/Scene.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -92,22 +95,25 @@ public:
     // The first active object with this name, or the object at a path from a root ("Car/Turret").
     [[nodiscard]] GameObject* Find(std::string_view nameOrPath) const;
     template <typename T> [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const {
-        for (auto* component : components_)
-            if (!component->IsDestroying() &&
-                (includeInactive || component->gameObject().activeInHierarchy()))
-                if (auto* found = dynamic_cast<T*>(component))
-                    return found;
+        for (const TypeMatch& match : MatchesOf<T>())
+            if (!match.component->IsDestroying() &&
+                (includeInactive || match.component->gameObject().activeInHierarchy()))
+                return static_cast<T*>(match.object);
         return nullptr;
     }
     template <typename T>
     [[nodiscard]] std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> found;
-        for (auto* component : components_)
-            if (!component->IsDestroying() &&
-                (includeInactive || component->gameObject().activeInHierarchy()))
-                if (auto* match = dynamic_cast<T*>(component))
-                    found.push_back(match);
+        FindObjectsOfType(found, includeInactive);
         return found;
+    }
+    // The same into `found` (emptied first): a caller asking every frame keeps its storage.
+    template <typename T> void FindObjectsOfType(std::vector<T*>& found, bool includeInactive = false) const {
+        found.clear();
+        for (const TypeMatch& match : MatchesOf<T>())
+            if (!match.component->IsDestroying() &&
+                (includeInactive || match.component->gameObject().activeInHierarchy()))
+                found.push_back(static_cast<T*>(match.object));
     }
 
 private:
@@ -142,6 +148,30 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     // Every component, in creation order: the order of the per-frame hooks.
     std::vector<Component*> components_;
+    // Searches by type walk the components of that type only: for each type asked, its
+    // components in creation order, made again after any component came or went (a frame's
+    // searches mostly find the list as it was).
+    struct TypeMatch {
+        Component* component;
+        void* object; // the component as the asked type
+    };
+    struct TypeMatches {
+        std::uint64_t version = ~std::uint64_t{0};
+        std::vector<TypeMatch> matches;
+    };
+    template <typename T> const std::vector<TypeMatch>& MatchesOf() const {
+        TypeMatches& entry = typeMatches_[std::type_index(typeid(T))];
+        if (entry.version != componentsVersion_) {
+            entry.matches.clear();
+            for (Component* component : components_)
+                if (T* match = dynamic_cast<T*>(component))
+                    entry.matches.push_back({component, const_cast<void*>(static_cast<const void*>(match))});
+            entry.version = componentsVersion_;
+        }
+        return entry.matches;
+    }
+    mutable std::unordered_map<std::type_index, TypeMatches> typeMatches_;
+    std::uint64_t componentsVersion_ = 0; // changes whenever `components_` does
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Object>> pendingDestroy_;
     int activeSceneHandle_ = 0;

@@ -252,7 +252,8 @@ void Physics::Sync(BodyEntry& entry) {
 
 void Physics::Simulate(float dt) {
     // Colliders whose Rigidbody came, went or was destroyed join the body they now belong to.
-    for (const std::uint32_t slot : std::vector<std::uint32_t>(colliderOrder_)) {
+    colliderOrderScratch_.assign(colliderOrder_.begin(), colliderOrder_.end());
+    for (const std::uint32_t slot : colliderOrderScratch_) {
         const ColliderEntry& entry = colliders_[slot];
         Collider* collider = entry.collider.Get();
         if (collider == nullptr || collider->physics_ != this)
@@ -263,7 +264,8 @@ void Physics::Simulate(float dt) {
         }
     }
     // Indices, not entries: a callback may register or unregister colliders.
-    const std::vector<std::uint32_t> order = order_;
+    orderScratch_.assign(order_.begin(), order_.end());
+    const std::vector<std::uint32_t>& order = orderScratch_;
     for (const std::uint32_t index : order)
         if (index <= bodies_.size() && !bodies_[index - 1].slots.empty())
             Sync(bodies_[index - 1]);

@@ -107,6 +107,9 @@ private:
     mutable std::vector<RaycastHit> hitScratch_;
     mutable std::vector<BodyPart> overlapScratch_;
     std::vector<ContactEvent> eventScratch_;
+    // A step's copies of the two orders, kept for their storage.
+    std::vector<std::uint32_t> colliderOrderScratch_;
+    std::vector<std::uint32_t> orderScratch_;
     Physics* previous_;
 };
 

@@ -15,7 +15,7 @@ Material& MeshRenderer::material() {
 }
 
 glm::vec4 MeshRenderer::EffectiveColor() const {
-    const glm::vec4 base = sharedMaterial ? sharedMaterial->color : glm::vec4(1.0f);
+    const glm::vec4 base = color_ ? *color_ : sharedMaterial ? sharedMaterial->color : glm::vec4(1.0f);
     return tint_ ? base * *tint_ : base;
 }
 

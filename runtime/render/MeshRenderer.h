@@ -30,12 +30,17 @@ public:
     void SetTint(glm::vec4 tint) { tint_ = tint; }
     void ClearTint() { tint_.reset(); }
     [[nodiscard]] const std::optional<glm::vec4>& tint() const { return tint_; }
+    // A colour drawn instead of the material's, for this renderer only (the tint still applies).
+    void SetColor(glm::vec4 color) { color_ = color; }
+    void ClearColor() { color_.reset(); }
+    [[nodiscard]] const std::optional<glm::vec4>& color() const { return color_; }
 
-    // The colour drawn: the material's colour times the tint.
+    // The colour drawn: the renderer's own colour, else the material's, times the tint.
     [[nodiscard]] glm::vec4 EffectiveColor() const;
 
 private:
     std::optional<glm::vec4> tint_;
+    std::optional<glm::vec4> color_;
     bool ownsMaterial_ = false;
 };
 

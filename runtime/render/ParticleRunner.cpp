@@ -8,7 +8,7 @@
 namespace Runtime {
 
 void ParticleRunner::LateUpdate() {
-    SceneRenderer::SimulateParticles(gameObject().world(), Time::deltaTime());
+    SceneRenderer::SimulateParticles(gameObject().world(), Time::deltaTime(), systems_);
 }
 
 GameObject& CreateParticleRunner(World& world) {

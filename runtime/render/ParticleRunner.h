@@ -2,9 +2,12 @@
 
 #include "runtime/objects/Component.h"
 
+#include <vector>
+
 namespace Runtime {
 
 class GameObject;
+class ParticleSystem;
 class World;
 
 // Moves every playing particle system of its world on by the game frame time, first thing in
@@ -14,6 +17,9 @@ class World;
 class ParticleRunner final : public Cloneable<ParticleRunner> {
 protected:
     void LateUpdate() override;
+
+private:
+    std::vector<ParticleSystem*> systems_; // this frame's, kept for its storage
 };
 
 GameObject& CreateParticleRunner(World& world);

@@ -30,7 +30,13 @@ const Outline* ShownOutlineAbove(const GameObject& object) {
 } // namespace
 
 void SceneRenderer::SimulateParticles(const World& world, float deltaTime) {
-    for (auto* system : world.FindObjectsOfType<ParticleSystem>())
+    std::vector<ParticleSystem*> systems;
+    SimulateParticles(world, deltaTime, systems);
+}
+
+void SceneRenderer::SimulateParticles(const World& world, float deltaTime, std::vector<ParticleSystem*>& systems) {
+    world.FindObjectsOfType(systems);
+    for (auto* system : systems)
         if (system->isActiveAndEnabled())
             system->Simulate(deltaTime);
 }

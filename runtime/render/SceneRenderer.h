@@ -3,8 +3,11 @@
 #include "runtime/render/IRenderer.h"
 #include "runtime/render/RenderFrame.h"
 
+#include <vector>
+
 namespace Runtime {
 
+class ParticleSystem;
 class World;
 
 // Gathers a frame from a world's active components (cameras by depth, mesh renderers, line
@@ -16,6 +19,8 @@ public:
 
     // Moves every playing particle system on by `deltaTime` seconds of game time.
     static void SimulateParticles(const World& world, float deltaTime);
+    // The same with the caller's list of systems (kept from frame to frame, no heap work).
+    static void SimulateParticles(const World& world, float deltaTime, std::vector<ParticleSystem*>& systems);
     [[nodiscard]] RenderFrame Collect(const World& world) const;
     void Render(const World& world, const UI::UiDrawList* ui = nullptr);
 

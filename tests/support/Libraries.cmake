@@ -20,3 +20,12 @@ if(game_support_sources AND TARGET rovanto_game)
   target_compile_definitions(rovanto_game_test_support PUBLIC
     ROVANTO_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
 endif()
+
+# The level-flow bot: its driving logic (tests/bot/support), played by the bot tests and timed
+# by the level bench.
+file(GLOB bot_support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/bot/support/*.cpp)
+if(bot_support_sources AND TARGET rovanto_game)
+  add_library(rovanto_bot STATIC ${bot_support_sources})
+  target_link_libraries(rovanto_bot PUBLIC rovanto_game rovanto_test_support)
+  target_compile_definitions(rovanto_bot PUBLIC ROVANTO_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
+endif()

@@ -6,7 +6,10 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 
 namespace Testing {
@@ -35,6 +38,29 @@ struct Rgba {
 [[nodiscard]] inline bool Near(const Rgba& a, const Rgba& b, int tolerance = 3) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.b - b.b) <= tolerance;
+}
+
+// Lit surfaces keep their colour's proportions (one white light, no fog this near), so a colour
+// is recognised by its channels over its largest one.
+[[nodiscard]] inline bool SameHue(const Rgba& pixel, glm::vec4 color, float tolerance = 0.06f) {
+    const float top = std::max({color.r, color.g, color.b});
+    const float pixelTop = static_cast<float>(std::max({pixel.r, pixel.g, pixel.b}));
+    if (pixelTop < 20.0f)
+        return false;
+    return std::abs(pixel.r / pixelTop - color.r / top) <= tolerance &&
+           std::abs(pixel.g / pixelTop - color.g / top) <= tolerance &&
+           std::abs(pixel.b / pixelTop - color.b / top) <= tolerance;
+}
+
+// Pixels of a square of `radius` around a screen point matching `test`, one every `step`.
+[[nodiscard]] inline int CountAround(const Runtime::Image& frame, glm::vec2 centre, float radius,
+                                     const std::function<bool(const Rgba&)>& test, float step = 2.0f) {
+    const float width = static_cast<float>(frame.width), height = static_cast<float>(frame.height);
+    int count = 0;
+    for (float y = std::max(centre.y - radius, 0.0f); y < std::min(centre.y + radius, height); y += step)
+        for (float x = std::max(centre.x - radius, 0.0f); x < std::min(centre.x + radius, width); x += step)
+            count += test(PixelAt(frame, {x, y})) ? 1 : 0;
+    return count;
 }
 
 // Pixels of a rectangle (screen pixels, origin bottom-left) that are near `colour`.

@@ -11,6 +11,7 @@
 #include "game/camera/CameraController.h"
 #include "game/content/TuningData.h"
 #include "game/enemies/CarController.h"
+#include "game/ui/GameInput.h"
 #include "game/ui/ResultWindow.h"
 #include "game/ui/UIController.h"
 #include "game/weapons/Grenade.h"
@@ -47,6 +48,10 @@ constexpr const char* kWeaponTutorial = "Canvas/GameplayHud/ChangeWeaponTutorial
 constexpr const char* kWeaponSlots[] = {"Canvas/GameplayHud/WeaponSlots/Slot1", "Canvas/GameplayHud/WeaponSlots/Slot0",
                                         "Canvas/GameplayHud/WeaponSlots/Slot2"};
 constexpr const char* kBonusDecline = "Canvas/BonusLevelWindow/Decline";
+// What the menu may put over TAP TO PLAY, and the button a person closes it with.
+constexpr const char* kMenuWaysOut[] = {"Canvas/RateUsModal/Panel/Later", "Canvas/OfflineEarningsModal/Panel/Buttons/Claim",
+                                        "Canvas/FbLoginModal/Panel/Close", "Canvas/NoAdsModal/Panel/LikeAds",
+                                        "Canvas/FreeRewardedVideoModal/Panel/Thanks", "Canvas/MessageModal/Panel/Ok"};
 
 std::shared_ptr<Game::TuningData> Shipped() {
     GameTesting::RegisterTypesOnce();
@@ -166,6 +171,7 @@ RecordFacts LevelBot::Record() const {
     facts.currencyCount = stored->currencyCount;
     facts.unlockCarProgress = stored->unlockCarProgress;
     facts.shouldRestoreToCheckpoint = stored->shouldRestoreToCheckpoint;
+    facts.restoredToTemporaryShop = stored->restoredToTemporaryShop;
     return facts;
 }
 
@@ -248,20 +254,39 @@ void LevelBot::Fight(bool fire) {
         Release();
         return;
     }
-    if (!pressed_) {
-        fingerX_ = kScreen.x * 0.5f;
-        fingerY_ = kScreen.y * 0.25f;
-        host.PointerDown({fingerX_, fingerY_});
-        pressed_ = true;
+    const glm::vec3 aim = camera->WorldToScreenPoint(target->position());
+    if (aim.z <= 0.0f) {
+        Release();
         return;
     }
-    const glm::vec3 aim = camera->WorldToScreenPoint(target->position());
     const glm::vec3 crosshair = input->GetCurrentPoint();
-    if (aim.z <= 0.0f)
+    const glm::vec2 gap(aim.x - crosshair.x, aim.y - crosshair.y);
+    if (!pressed_) {
+        // The crosshair moves twice as far as the finger: the finger goes down where the half of
+        // the way it has to drag stays on the screen, unless a button lies there.
+        fingerX_ = std::clamp(kScreen.x * 0.5f - gap.x * 0.25f, 20.0f, kScreen.x - 20.0f);
+        fingerY_ = std::clamp(kScreen.y * 0.25f - gap.y * 0.25f, 20.0f, kScreen.y * 0.5f);
+        if (!OnAimArea({fingerX_, fingerY_})) {
+            fingerX_ = kScreen.x * 0.5f;
+            fingerY_ = kScreen.y * 0.25f;
+        }
+        host.PointerDown({fingerX_, fingerY_});
+        pressed_ = true;
+        dragging_ = false;
         return;
-    // The crosshair moves twice as far as the finger; a little less closes in without overshoot.
-    const float x = fingerX_ + (aim.x - crosshair.x) * 0.4f;
-    const float y = fingerY_ + (aim.y - crosshair.y) * 0.4f;
+    }
+    if (!dragging_) {
+        // The first pixels only begin the drag; the crosshair follows from the next move on.
+        const glm::vec2 step = glm::length(gap) > 1.0f ? glm::normalize(gap) * 12.0f : glm::vec2(12.0f, 0.0f);
+        fingerX_ += step.x;
+        fingerY_ += step.y;
+        host.PointerMove({fingerX_, fingerY_});
+        dragging_ = true;
+        return;
+    }
+    // A little less than half the gap closes in without overshoot.
+    const float x = fingerX_ + gap.x * 0.4f;
+    const float y = fingerY_ + gap.y * 0.4f;
     if (x < 5.0f || x > kScreen.x - 5.0f || y < 5.0f || y > kScreen.y - 5.0f) {
         Release(); // the finger lifts and presses again; the crosshair stays where it is
         return;
@@ -269,6 +294,14 @@ void LevelBot::Fight(bool fire) {
     fingerX_ = x;
     fingerY_ = y;
     host.PointerMove({x, y});
+}
+
+bool LevelBot::OnAimArea(glm::vec2 screen) const {
+    auto* events = game_->fixture.host->world().FindObjectOfType<Runtime::UI::EventSystem>();
+    if (events == nullptr)
+        return false;
+    const auto hits = events->RaycastAll(screen);
+    return !hits.empty() && hits.front()->GetComponent<::Game::UI::GameInput>() != nullptr;
 }
 
 // Out of the result window: stop the mini-game by asking for its video (the stand-in refuses
@@ -281,6 +314,45 @@ std::string LevelBot::FreeShopSlot() const {
             return path;
     }
     return {};
+}
+
+std::string LevelBot::TraceLine(int frame) const {
+    ::Game::GameController& controller = *game_->Controller();
+    std::string line = std::to_string(frame) + " state " + std::to_string(static_cast<int>(controller.currentGameState)) +
+                       " enc " + std::to_string(controller.currentEncounter) +
+                       (pressed_ ? " down " : " up ") + std::to_string(int(fingerX_)) + "," + std::to_string(int(fingerY_)) +
+                       " wait " + std::to_string(releaseFrames_);
+    if (auto* events = game_->fixture.host->world().FindObjectOfType<Runtime::UI::EventSystem>()) {
+        const auto hits = events->RaycastAll({fingerX_, fingerY_});
+        line += " under finger " + (hits.empty() ? std::string("nothing") : hits.front()->name());
+    }
+    if (auto* player = controller.Player())
+        if (auto* vehicle = player->FirstVehicle())
+            line += " player " + std::to_string(vehicle->currentHp) + " at " + std::to_string(vehicle->transform().position().x);
+    const Runtime::Camera* camera = controller.cameraController->gameCamera();
+    if (auto* player = controller.Player(); player != nullptr && player->raycastHit.transform != nullptr)
+        line += " aimed at " + player->raycastHit.transform->gameObject().name();
+    if (camera != nullptr)
+        line += " camera " + std::to_string(camera->transform().position().x) + "," + std::to_string(camera->transform().position().z);
+    if (auto* input = controller.uiController->gameplayHud->Input()) {
+        const glm::vec3 point = input->GetCurrentPoint();
+        line += " crosshair " + std::to_string(int(point.x)) + "," + std::to_string(int(point.y));
+    }
+    for (::Game::EnemyController* enemy : controller.EncounterEnemies(controller.currentEncounter))
+        for (::Game::VehicleController* vehicle : enemy->Vehicles()) {
+            line += " | " + enemy->gameObject().name() + " hp " + std::to_string(vehicle->currentHp);
+            for (::Game::DestroyablePart* explosive : enemy->GetAllExplosives())
+                if (explosive != nullptr && camera != nullptr) {
+                    const glm::vec3 at = camera->WorldToScreenPoint(explosive->transform().position());
+                    line += " explosive hp " + std::to_string(explosive->hp) + " scr " + std::to_string(int(at.x)) + "," +
+                            std::to_string(int(at.y)) + (explosive->gameObject().activeInHierarchy() ? "" : " inactive");
+                }
+            if (camera != nullptr) {
+                const glm::vec3 at = camera->WorldToScreenPoint(vehicle->GetShootingTarget()->position());
+                line += " scr " + std::to_string(int(at.x)) + "," + std::to_string(int(at.y)) + "," + std::to_string(int(at.z));
+            }
+        }
+    return line + "\n";
 }
 
 const char* LevelBot::ShownMessage() const {
@@ -304,9 +376,30 @@ bool LevelBot::LeaveResult(bool toLose) {
 
 bool LevelBot::PlayLevel(LevelPlay& play, bool toLose) {
     ::Game::GameController& controller = *game_->Controller();
+    if (!Visible(kTapToPlay)) {
+        failure = "TAP TO PLAY is not shown";
+        return false;
+    }
+    // Whatever the menu shows over the play button (a claim of coins among them) is closed
+    // first, one window at a time; the record before the level is read after it.
+    for (int attempt = 0;; ++attempt) {
+        const char* wayOut = nullptr;
+        for (const char* path : kMenuWaysOut)
+            if (wayOut == nullptr && Visible(path))
+                wayOut = path;
+        if (wayOut == nullptr)
+            break;
+        if (attempt == 30) {
+            failure = std::string("the menu kept showing ") + wayOut;
+            return false;
+        }
+        (void)Click(wayOut);
+        Frames(10);
+    }
     play.before = Record();
-    if (!Visible(kTapToPlay) || !Click(kTapToPlay)) {
-        failure = "TAP TO PLAY could not be clicked";
+    (void)Runtime::UI::Canvas::LayoutAll(game_->fixture.host->world(), kScreen);
+    if (const auto clicked = game_->Driver().Click(kTapToPlay); !clicked) {
+        failure = "TAP TO PLAY could not be clicked: " + clicked.message;
         return false;
     }
     ::Game::UI::UIController& ui = *controller.uiController;
@@ -319,12 +412,22 @@ bool LevelBot::PlayLevel(LevelPlay& play, bool toLose) {
                                                                  : ::Game::LevelType::Normal;
         }
         bool acted = false;
+        if (tracing && frame % 30 == 0 && started && !ui.resultWindow->isVisible)
+            trace += TraceLine(frame);
+        if (controller.currentGameState == ::Game::GameState::Playing ||
+            controller.currentGameState == ::Game::GameState::LoadingEncounter)
+            if (const ::Game::EncounterData* encounter = controller.CurrentEncounterData())
+                play.encounterTypes.insert(encounter->encounterType);
         if (ui.resultWindow->isVisible) {
             Release();
             if (!resultShown) {
                 resultShown = anyResult = true;
                 play.completed = play.completed || controller.lastResult().completed;
                 play.reward += controller.lastResult().reward;
+                if (!play.atResultRead) {
+                    play.atResult = Record();
+                    play.atResultRead = true;
+                }
             }
             acted = LeaveResult(toLose);
         } else if (anyResult && Visible(kTapToPlay)) {
@@ -367,16 +470,10 @@ bool LevelBot::PlayLevel(LevelPlay& play, bool toLose) {
         Frames(acted ? 10 : 1);
     }
     failure = std::string(anyResult ? "the result window was never left" : "the level never reached its result") +
-              "; state " + std::to_string(static_cast<int>(controller.currentGameState)) + " encounter " +
-              std::to_string(controller.currentEncounter) + " time scale " + std::to_string(::Game::TimeScaleArbiter::Global().scale()) + [] { std::string h; for (const auto& o : ::Game::TimeScaleArbiter::Global().holders()) h += " held by " + o; return h; }() + ";";
-    if (const Runtime::Camera* camera = controller.cameraController->gameCamera())
-        for (::Game::EnemyController* enemy : controller.EncounterEnemies(controller.currentEncounter))
-            for (::Game::VehicleController* vehicle : enemy->Vehicles()) {
-                const glm::vec3 at = camera->WorldToViewportPoint(vehicle->GetShootingTarget()->position());
-                failure += " " + enemy->gameObject().name() + (vehicle->IsDestroyed() ? " dead" : " alive") + " at " +
-                           std::to_string(at.x) + "," + std::to_string(at.y) + "," + std::to_string(at.z) +
-                           " hp " + std::to_string(vehicle->currentHp) + (enemy->gameObject().activeInHierarchy() ? "" : " inactive");
-            }
+              "; time scale " + std::to_string(::Game::TimeScaleArbiter::Global().scale());
+    for (const std::string& holder : ::Game::TimeScaleArbiter::Global().holders())
+        failure += " held by " + holder;
+    failure += "; " + TraceLine(60 * 240);
     failure += "; showing:";
     if (const auto* canvas = game_->Driver().Find("Canvas"))
         for (const Runtime::Transform* child : canvas->transform().children())

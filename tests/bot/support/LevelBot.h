@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+
+#include <glm/vec2.hpp>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@ struct RecordFacts {
     std::int64_t currencyCount = 0;
     int unlockCarProgress = 0;
     bool shouldRestoreToCheckpoint = false;
+    bool restoredToTemporaryShop = false;
 };
 
 // One level as the bot played it.
@@ -34,8 +38,12 @@ struct LevelPlay {
     Game::LevelType levelType = Game::LevelType::Normal;
     bool completed = false;
     bool metShop = false, metSteal = false, metBonusOffer = false;
+    std::set<Game::EncounterType> encounterTypes;
     std::int64_t reward = 0;
-    RecordFacts before, after;
+    // Before the level, as the result window showed (the first one, when a bonus level followed),
+    // and back at the menu.
+    RecordFacts before, atResult, after;
+    bool atResultRead = false;
 };
 
 // A headless player of the shipped game that acts only as a person does: pointer input on the
@@ -68,6 +76,9 @@ public:
     [[nodiscard]] double GameSeconds() const { return gameSeconds_; }
 
     std::string failure;
+    // When set, a line every half second of play: hit points, the crosshair and where the enemies are.
+    bool tracing = false;
+    std::string trace;
 
 private:
     struct Game;
@@ -78,6 +89,9 @@ private:
     void Fight(bool fire);
     bool LeaveResult(bool toLose);
     [[nodiscard]] const char* ShownMessage() const;
+    [[nodiscard]] std::string TraceLine(int frame) const;
+    // Whether a press there reaches the aim input (not a button above it).
+    [[nodiscard]] bool OnAimArea(glm::vec2 screen) const;
     [[nodiscard]] std::string FreeShopSlot() const;
     void Release();
 
@@ -89,6 +103,7 @@ private:
     bool pressed_ = false;
     float fingerX_ = 0.0f, fingerY_ = 0.0f;
     int releaseFrames_ = 0;
+    bool dragging_ = false;
 };
 
 // The bot's whole first world from a new data folder: boot, then every level of world 0 in
@@ -97,6 +112,9 @@ private:
 struct WorldRun {
     bool ok = false;
     std::string failure;
+    // When set, a line every half second of play: hit points, the crosshair and where the enemies are.
+    bool tracing = false;
+    std::string trace;
     int levels = 0;
     double gameSeconds = 0.0;
 };

@@ -548,16 +548,18 @@ TEST_F(VehicleTest, LowQualityMakesEachPaintCheapOnceAndHigherQualitiesRestoreIt
     EXPECT_TRUE(paint->lit);
 }
 
-TEST_F(VehicleTest, AColourChangeTintsThePaintedRenderersOnlyAndLayersTurnEnemy) {
+TEST_F(VehicleTest, AColourChangeRepaintsThePaintedRenderersOnlyAndLayersTurnEnemy) {
     auto paint = std::make_shared<Runtime::Material>();
+    paint->color = {0.12f, 0.35f, 0.85f, 1.0f}; // a blue paint shows the colour given, not a mix
     vehicle->colorMaterial = paint;
     auto& body = Child("Body", vehicleObject->transform()).AddComponent<Runtime::MeshRenderer>();
     body.sharedMaterial = paint;
     auto& tyre = Child("Tyre", vehicleObject->transform()).AddComponent<Runtime::MeshRenderer>();
     tyre.sharedMaterial = std::make_shared<Runtime::Material>();
     vehicle->ChangeColor({0, 1, 0, 1});
-    EXPECT_EQ(body.tint(), std::optional<glm::vec4>(glm::vec4(0, 1, 0, 1)));
-    EXPECT_FALSE(tyre.tint().has_value());
+    EXPECT_EQ(body.EffectiveColor(), glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(paint->color, glm::vec4(0.12f, 0.35f, 0.85f, 1.0f));
+    EXPECT_FALSE(tyre.color().has_value());
 
     body.gameObject().SetLayer(Layers::PlayerVehicle);
     body.gameObject().AddComponent<Runtime::BoxCollider>();

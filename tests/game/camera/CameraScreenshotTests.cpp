@@ -23,31 +23,12 @@
 namespace Game {
 namespace {
 
+using Testing::CountAround;
 using Testing::PixelAt;
 using Testing::Rgba;
+using Testing::SameHue;
 
 constexpr glm::vec2 kScreen{1080, 1920};
-
-// Lit surfaces keep their colour's proportions (one white light, no fog this near), so a colour
-// is recognised by its channels over its red (or over its largest channel).
-bool SameHue(const Rgba& pixel, glm::vec4 color, float tolerance = 0.06f) {
-    const float top = std::max({color.r, color.g, color.b});
-    const float pixelTop = static_cast<float>(std::max({pixel.r, pixel.g, pixel.b}));
-    if (pixelTop < 20.0f)
-        return false;
-    return std::abs(pixel.r / pixelTop - color.r / top) <= tolerance &&
-           std::abs(pixel.g / pixelTop - color.g / top) <= tolerance &&
-           std::abs(pixel.b / pixelTop - color.b / top) <= tolerance;
-}
-
-// Pixels of a square of `radius` around a screen point matching `test`.
-int CountAround(const Runtime::Image& frame, glm::vec2 centre, float radius, const std::function<bool(const Rgba&)>& test) {
-    int count = 0;
-    for (float y = std::max(centre.y - radius, 0.0f); y < std::min(centre.y + radius, kScreen.y); y += 2.0f)
-        for (float x = std::max(centre.x - radius, 0.0f); x < std::min(centre.x + radius, kScreen.x); x += 2.0f)
-            count += test(PixelAt(frame, {x, y})) ? 1 : 0;
-    return count;
-}
 
 class CameraScreenshotTest : public ::testing::Test {
 protected:

@@ -140,6 +140,10 @@ TEST(MissionsConfigTest, MissionsByTypeInCatalogueOrderAndByIdTheFirstMatch) {
                        {"a", MissionType::HeadShots, "", 1, true}};
     EXPECT_EQ(config.GetMissions(MissionType::Shoot), (std::vector<std::string>{"a", "c"}));
     EXPECT_TRUE(config.GetMissions(MissionType::VisitShop).empty());
+    // The same lists, asked of one id: a second entry of an id counts under its own type.
+    EXPECT_TRUE(config.HasMission(MissionType::HeadShots, "a"));
+    EXPECT_TRUE(config.HasMission(MissionType::Shoot, "c"));
+    EXPECT_FALSE(config.HasMission(MissionType::DestroyCars, "a"));
     ASSERT_NE(config.GetMission("a"), nullptr);
     EXPECT_EQ(config.GetMission("a")->missionType, MissionType::Shoot);
     EXPECT_EQ(config.GetMission("z"), nullptr);

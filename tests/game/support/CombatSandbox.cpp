@@ -11,6 +11,7 @@
 #include "game/ui/UIController.h"
 #include "game/weapons/Grenade.h"
 #include "game/weapons/Gunner.h"
+#include "game/weapons/Missile.h"
 #include "game/weapons/Projectile.h"
 #include "game/wrappers/QvSdkWrapper.h"
 #include "runtime/physics/Collider.h"
@@ -135,6 +136,14 @@ LevelData BusyLevel(int count) {
         enemies.push_back(SandboxEnemy(kinds[i % 4], {"EnemyGunner_AK"}, {3, 0, x}, z - 20.0f, 1000.0f));
     }
     return SandboxLevel({SandboxEncounter(CameraType::Back, 0, EncounterType::Normal, std::move(enemies))});
+}
+
+LevelData ShippedLevel(int world, int level) {
+    return ShippedTuning()->levelsConfig.worlds.at(static_cast<std::size_t>(world)).levels.at(static_cast<std::size_t>(level));
+}
+
+int ShippedLevelCount(int world) {
+    return static_cast<int>(ShippedTuning()->levelsConfig.worlds.at(static_cast<std::size_t>(world)).levels.size());
 }
 
 GameContent SandboxContent(const LevelData& level) {
@@ -401,7 +410,7 @@ CombatSandbox::~CombatSandbox() {
     Runtime::Time::SetTimeScale(1.0f);
 }
 
-bool CombatSandbox::Start() {
+bool CombatSandbox::ToMenu() {
     if (!game.Start())
         return false;
     SaveData& save = game.Save();
@@ -417,10 +426,36 @@ bool CombatSandbox::Start() {
     save.hasDroneUpgrade = true;
     recorder_->InstallHud();
     Frames(1);
+    return true;
+}
+
+bool CombatSandbox::TapToPlay() {
     auto* events = game.host->world().FindObjectOfType<Runtime::UI::EventSystem>();
-    if (events == nullptr || !Runtime::UI::UiDriver(*events).Click("Canvas/MenuHud/TapToPlay"))
+    return events != nullptr && Runtime::UI::UiDriver(*events).Click("Canvas/MenuHud/TapToPlay");
+}
+
+bool CombatSandbox::Start() {
+    if (!ToMenu() || !TapToPlay())
         return false;
     return FramesUntil([this] { return Controller().currentGameState == GameState::Playing; }, 1200);
+}
+
+bool CombatSandbox::StartEndlessFight() {
+    if (!Start())
+        return false;
+    VehicleController* car = Player().FirstVehicle();
+    if (car == nullptr)
+        return false;
+    car->hp = car->currentHp = 1'000'000'000;
+    FingerDown({kScreen.x * 0.5f, kScreen.y * 0.6f});
+    const std::vector<EnemyController*> enemies = Controller().EncounterEnemies(0);
+    if (!enemies.empty() && enemies.front() != nullptr)
+        if (const VehicleController* first = enemies.front()->FirstVehicle())
+            if (const Runtime::Transform* aim = first->GetShootingTarget())
+                (void)DragCrosshairTo(aim->position(), 20);
+    SetRecording(false);
+    Frames(60);
+    return Controller().currentGameState == GameState::Playing;
 }
 
 void CombatSandbox::Frames(int count) {
@@ -542,8 +577,13 @@ std::vector<Grenade*> CombatSandbox::StuckGrenades() const {
 
 int CombatSandbox::ProjectilesInFlight() const {
     int count = 0;
-    for (Projectile* projectile : game.host->world().FindObjectsOfType<Projectile>())
-        count += projectile->destroyTime() < 0.0 ? 1 : 0;
+    // Both kinds are given their end when launched; in flight is until they explode.
+    for (Projectile* projectile : game.host->world().FindObjectsOfType<Projectile>()) {
+        if (auto* missile = dynamic_cast<Missile*>(projectile))
+            count += missile->exploded ? 0 : 1;
+        else if (auto* grenade = dynamic_cast<Grenade*>(projectile))
+            count += grenade->exploded ? 0 : 1;
+    }
     return count;
 }
 

@@ -48,6 +48,9 @@ namespace GameTesting {
 // One encounter of `count` enemies in a ring of cars, pickups, aircraft and quads, all with
 // rifles, their hit points so high the fight goes on (for benchmarks).
 [[nodiscard]] Game::LevelData BusyLevel(int count);
+// A level of the shipped game as it stands.
+[[nodiscard]] Game::LevelData ShippedLevel(int world, int level);
+[[nodiscard]] int ShippedLevelCount(int world);
 // The shipped tuning data with every level of the first world replaced by `level`.
 [[nodiscard]] Game::GameContent SandboxContent(const Game::LevelData& level);
 
@@ -62,6 +65,13 @@ public:
 
     // The framework and the menu, then the menu's tap, until the first encounter is `Playing`.
     [[nodiscard]] bool Start();
+    // The two halves of it: up to the menu (the record at the sandbox's level), and the tap.
+    [[nodiscard]] bool ToMenu();
+    [[nodiscard]] bool TapToPlay();
+    // For benchmarks: `Start`, then a fight that goes on: the player's car beyond harm, the finger
+    // held with the crosshair on the first enemy, the log off, a second of frames so that every
+    // pool and buffer has its working size.
+    [[nodiscard]] bool StartEndlessFight();
 
     // Frames, each followed by the interface's layout and the log's look at the scene.
     void Frames(int count = 1);
@@ -94,6 +104,7 @@ public:
     [[nodiscard]] glm::vec3 OnScreen(glm::vec3 world) const;
     // The grenades in the scene that are stuck and may be thrown back, in creation order.
     [[nodiscard]] std::vector<Game::Grenade*> StuckGrenades() const;
+    // Missiles and grenades launched and not yet exploded (a stuck grenade among them).
     [[nodiscard]] int ProjectilesInFlight() const;
 
     // --- The log ------------------------------------------------------------------------------

@@ -19,10 +19,9 @@
 
 namespace GameTesting {
 
-// The started game's frame (scene and interface) drawn headless at a quarter of the phone's size
-// and read back. Set ROVANTO_SHOTS to a folder to keep the frames as PNG files. One renderer
-// serves every test of a suite; without one the tests skip.
-class GameFrameTest : public ::testing::Test {
+// A headless renderer shared by every test of a suite, drawing at a quarter of the phone's size;
+// without one the tests skip. Set ROVANTO_SHOTS to a folder to keep the frames as PNG files.
+class HeadlessFrameTest : public ::testing::Test {
 protected:
     static constexpr glm::ivec2 kSize{270, 480};
 
@@ -43,15 +42,14 @@ protected:
     void SetUp() override {
         if (!Renderer())
             GTEST_SKIP();
-        ASSERT_TRUE(game.Start());
-        ui = game.Controller()->uiController;
     }
 
-    Runtime::Image Frame(const std::string& name) {
+    // The world's frame (scene and interface), read back.
+    static Runtime::Image Frame(const Runtime::World& world, const std::string& name) {
         Runtime::UI::UiDrawList list;
-        Runtime::UI::Canvas::DrawAll(game.host->world(), glm::vec2(kSize), list);
+        Runtime::UI::Canvas::DrawAll(world, glm::vec2(kSize), list);
         Runtime::SceneRenderer scene(*Renderer());
-        scene.Render(game.host->world(), &list);
+        scene.Render(world, &list);
         auto pixels = Renderer()->ReadPixels();
         EXPECT_TRUE(pixels.has_value());
         if (const char* folder = std::getenv("ROVANTO_SHOTS"); folder != nullptr && pixels)
@@ -63,6 +61,20 @@ protected:
         static std::unique_ptr<Runtime::IRenderer> renderer;
         return renderer;
     }
+};
+
+// The started game's frame: the small content with the window templates.
+class GameFrameTest : public HeadlessFrameTest {
+protected:
+    void SetUp() override {
+        HeadlessFrameTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(game.Start());
+        ui = game.Controller()->uiController;
+    }
+
+    Runtime::Image Frame(const std::string& name) { return HeadlessFrameTest::Frame(game.host->world(), name); }
 
     GameFixture game{SmallContent(), ResultWindowTemplates()};
     Game::UI::UIController* ui = nullptr;
