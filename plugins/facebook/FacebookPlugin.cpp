@@ -27,7 +27,7 @@ void RegisterFacebookPlugin(PluginCatalogue& catalogue) {
 }
 
 void SimulatedFacebookSdk::Init(const std::string& appId, const std::string& locale, std::function<void()> onInitComplete) {
-    Simulation().RecordCall(Sdk, "Init", {Plain(appId), Plain(locale)});
+    Simulation().RecordCall(Sdk, "Init", {Secret(appId), Plain(locale)});
     const auto answer = Simulation().NextAnswer(Sdk, "Init");
     if (!answer)
         return;
