@@ -114,6 +114,9 @@ void Grenade::SpinRandomly() {
 }
 
 void Grenade::FixedUpdate() {
+    // Flying, thrown or thrown back, it meets what lies on the way it went.
+    if (const auto contact = SweptContact(grenadeRigidbody.Get(), colliderRadius, !exploded && (deflected || !canBeDeflected)))
+        OnCollisionEnter(*contact);
     if (!InFlight() || gravityModifier >= 1.0f)
         return;
     if (auto* body = grenadeRigidbody.Get(); body != nullptr && !body->isKinematic()) {

@@ -30,7 +30,8 @@ class VehicleController;
 
 // A thrown grenade: it flies in an arc, sticks to the vehicle it hits and explodes after its fuse,
 // unless the player taps it first and throws it back at its thrower. It falls with gravity ×
-// `gravityModifier`; a grenade 10 seconds in flight without a contact is removed.
+// `gravityModifier`; a grenade 10 seconds in flight without a contact is removed. Its way is swept
+// each physics step, so thrown back it meets the thrower's car that drives on ahead of it.
 class Grenade : public Runtime::Cloneable<Grenade, Projectile>, public ITargetable, public Runtime::ContactListener {
 public:
     static constexpr float kMaxFlightTime = 10.0f;

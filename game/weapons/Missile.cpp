@@ -30,6 +30,12 @@ void Missile::Awake() {
     PrepareExplosive(missileRigidbody, colliderRadius, missile, explosionParticles, explosionOnWaterParticles);
 }
 
+void Missile::FixedUpdate() {
+    // Fast enough to pass a thin part between two steps: it meets what lies on the way it went.
+    if (const auto contact = SweptContact(missileRigidbody.Get(), colliderRadius, !exploded))
+        OnCollisionEnter(*contact);
+}
+
 void Missile::SetData(float damage, glm::vec3 target, CameraType /*cameraType*/, EncounterType encounterType) {
     cachedDamage = damage;
     // Aimed at itself it keeps going the way it faces.

@@ -19,6 +19,7 @@ class VehicleController;
 
 // A straight, fast rocket: on its first contact everything on `hitLayerMask` within 1.2 units
 // takes its damage, each vehicle's body once, and it explodes; unspent, it goes after 5 seconds.
+// Its way is swept each physics step, so at speed it meets thin parts instead of passing them.
 class Missile final : public Runtime::Cloneable<Missile, Projectile>, public Runtime::ContactListener {
 public:
     static constexpr std::size_t kHitBufferSize = 128;
@@ -49,6 +50,7 @@ public:
 
 protected:
     void Awake() override;
+    void FixedUpdate() override;
 
 private:
     std::vector<Runtime::Collider*> hitColliders_;

@@ -8,12 +8,14 @@
 
 #include <glm/vec3.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace Runtime {
 class ParticleSystem;
 class Rigidbody;
+struct Collision;
 } // namespace Runtime
 
 namespace Game {
@@ -53,6 +55,14 @@ protected:
                           Runtime::Ref<Runtime::ParticleSystem>& normalEffect,
                           Runtime::Ref<Runtime::ParticleSystem>& waterEffect);
 
+    // The physics step tests contacts where the bodies stood before it moved them: a fast body
+    // goes through a thin part between two steps, and one that chases a kinematic car meets the
+    // car a step further on, so it overlaps the car without a contact. Called each physics step,
+    // this sweeps the body's ball (its object's sphere collider, else one of `fallbackRadius`)
+    // over the way it went in the last one (while `moving` and the body is dynamic), against the solid colliders its layer touches, not its own body's; the
+    // first one in the way comes back as a contact at the point where the ball met it.
+    [[nodiscard]] std::optional<Runtime::Collision> SweptContact(Runtime::Rigidbody* body, float fallbackRadius, bool moving);
+
     // Unset references of templates: the component on the child at `path`.
     template <typename T> [[nodiscard]] T* Child(std::string_view path) const {
         Runtime::Transform* node = transform().Find(path);
@@ -61,6 +71,7 @@ protected:
 
 private:
     double destroyTime_ = -1.0;
+    std::optional<glm::vec3> sweptFrom_;
 };
 
 // The unit vector of `v`, or `fallback` when `v` has no length (or is not finite).

@@ -4,9 +4,11 @@
 
 namespace Runtime {
 
+// Never destroyed: objects in other process-wide tables (the plug-in bridges' simulated web views)
+// release their textures while those tables are torn down at exit, after this one would be gone.
 DynamicTextures& DynamicTextures::Current() {
-    static DynamicTextures textures;
-    return textures;
+    static auto* const textures = new DynamicTextures;
+    return *textures;
 }
 
 std::uint32_t DynamicTextures::Create(int width, int height) {

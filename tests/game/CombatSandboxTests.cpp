@@ -2,6 +2,7 @@
 // only by pointer input, and the fight's event log read in order.
 #include "tests/game/support/CombatSandbox.h"
 
+#include "game/TimeScaleArbiter.h"
 #include "game/actors/EnemyController.h"
 #include "game/actors/PlayerController.h"
 #include "game/actors/VehicleController.h"
@@ -138,9 +139,41 @@ TEST(CombatSandboxTest, ARamIsDodgedByLiftingTheFingerAndTakenWhileItIsHeld) {
     const auto rammed = sandbox.LogLines("damage player -25.00");
     ASSERT_EQ(rammed.size(), 1u) << sandbox.LogText();
     EXPECT_NE(rammed[0].find(" area"), std::string::npos);
+    EXPECT_TRUE(sandbox.LogLines("part lost player").empty()); // the car keeps its tyres
     EXPECT_TRUE(InOrder(sandbox, {"hud message dodged", "charge e0.0.Sedan(Clone) Start",
                                   "charge e0.0.Sedan(Clone) Positioned", "charge e0.0.Sedan(Clone) Hit",
                                   "damage player -25.00", "charge e0.0.Sedan(Clone) Back"}));
+}
+
+// A grenade stuck to the car and tapped flies back at its thrower and explodes there, on the
+// thrower's car: a pickup that weaves a little ahead of the road's speed, so the grenade comes in
+// low behind it, past its rear corner.
+TEST(CombatSandboxTest, ATappedGrenadeFliesBackAtItsThrowerAndExplodesOnItsCar) {
+    CombatSandbox sandbox(GameTesting::SandboxLevel({GameTesting::SandboxEncounter(
+                              CameraType::Back, 0, EncounterType::Normal,
+                              {GameTesting::SandboxEnemy("Pickup", {"EnemyGunner_Grenade"}, {3, 0, 4}, 7.0f, 30.0f)})}),
+                          7);
+    ASSERT_TRUE(sandbox.Start());
+    ASSERT_TRUE(sandbox.FramesUntil([&] { return !sandbox.StuckGrenades().empty(); }, 900)) << sandbox.LogText();
+    Runtime::Ref<Grenade> grenade(sandbox.StuckGrenades().front());
+    sandbox.Tap(grenade->transform().position());
+    ASSERT_TRUE(sandbox.FramesUntil([&] { return grenade.Get() == nullptr || grenade->exploded; }, 300));
+    EXPECT_TRUE(InOrder(sandbox, {"grenade 1 stuck to player", "grenade 1 thrown back"}));
+    const auto after = sandbox.LogLines("grenade 1 thrown back");
+    ASSERT_EQ(after.size(), 1u);
+    // The thrower's car takes the grenade's share of its hit points as area damage, then it goes off.
+    std::vector<std::string> tail;
+    bool seen = false;
+    for (const std::string& line : sandbox.Log()) {
+        seen = seen || line == after[0];
+        const bool area = line.find("damage e0.0.Pickup(Clone)") != std::string::npos && line.find(" area") != std::string::npos;
+        if (seen && (area || line.find("grenade 1") != std::string::npos))
+            tail.push_back(line.substr(line.find(' ') + 1));
+    }
+    ASSERT_GE(tail.size(), 3u) << sandbox.LogText();
+    EXPECT_EQ(tail[0], "grenade 1 thrown back");
+    EXPECT_NE(tail[1].find("damage e0.0.Pickup(Clone) -"), std::string::npos) << tail[1];
+    EXPECT_EQ(tail[2], "grenade 1 exploded");
 }
 
 // A base stands still while the player slows by it; its explosives and gunners go with it.
@@ -188,6 +221,20 @@ TEST(CombatSandboxTest, OneSeedGivesTheSameLogByteForByteAndAnotherSeedAnother) 
     EXPECT_GT(std::count(first.begin(), first.end(), '\n'), 100);
     EXPECT_EQ(run("7", "again"), first);
     EXPECT_NE(run("8", "other"), first);
+}
+
+// Two games in one process give the same log: the first one ends in its kill's slow motion, and
+// nothing of it (the time scale's arbiter lives for the process) reaches the second.
+TEST(CombatSandboxTest, TwoGamesInOneProcessGiveTheSameLog) {
+    std::string logs[2];
+    for (std::string& log : logs) {
+        CombatSandbox sandbox(GameTesting::EveryKindLevel(), 7);
+        ASSERT_TRUE(sandbox.Start());
+        (void)sandbox.Fight(kDeterminismFrames, {0, 1, 2, 3, 4});
+        log = sandbox.LogText();
+        EXPECT_LT(TimeScaleArbiter::Global().slowMotion(), 1.0f);
+    }
+    EXPECT_EQ(logs[1], logs[0]);
 }
 
 } // namespace

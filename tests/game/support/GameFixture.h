@@ -12,6 +12,7 @@
 #include "game/GameController.h"
 #include "game/GameEventLog.h"
 #include "game/GameScenes.h"
+#include "game/TimeScaleArbiter.h"
 #include "game/GameTypes.h"
 #include "game/Notifications.h"
 #include "game/records/LevelsConfig.h"
@@ -256,6 +257,8 @@ private:
         Runtime::PreferencesStore::ResetInstance();
         (void)Runtime::PreferencesStore::Instance().Open(dataRoot_ / "data");
         host = std::make_unique<Runtime::TestHost>(seed_);
+        // A new process has a fresh arbiter: no slow motion or freeze left over from the last one.
+        Game::TimeScaleArbiter::ResetGlobal();
         output_ = std::make_unique<Runtime::AudioOutput>(std::make_unique<Runtime::NullAudioSink>());
         output_->Attach(host->app());
         // As the game's engine systems do: tweens run from the frame clock.

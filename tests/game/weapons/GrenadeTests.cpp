@@ -274,6 +274,36 @@ TEST(MissileTest, ABlastOnThreePartsOfOneVehicleDamagesTheBodyOnceAndEachPart) {
     EXPECT_TRUE(missile.exploded);
 }
 
+// At 80 units per second a missile goes 1.6 units a physics step: more than three thin panels of
+// a car together. Fired so that no step ends with it touching one, it still meets the first on its
+// way, and its blast takes in all three with the body's damage once.
+TEST(MissileTest, AtSpeedItMeetsTheFirstOfThreeThinPanelsInsteadOfPassingThem) {
+    WeaponScene scene;
+    scene.physics.world().SetGravity(glm::vec3(0.0f));
+    Runtime::GameObject& car = scene.Node("Car", {0, 0, 0});
+    car.AddComponent<VehicleController>();
+    std::vector<TargetProbe*> panels;
+    for (const float x : {0.0f, -0.3f, -0.6f})
+        panels.push_back(&scene.Target("Panel", {x, 1, 0}, {0.1f, 1.0f, 1.0f}, &car));
+    TargetProbe& beyond = scene.Target("Beyond", {-3, 1, 0}, {0.1f, 1.0f, 1.0f});
+    Runtime::GameObject& object = scene.Node("Missile", {10.1f, 1, 0});
+    auto& missile = object.AddComponent<Missile>();
+    scene.host.RunFrames(1);
+    const float step = Runtime::Time::fixedDeltaTime() * Missile::kSpeed;
+    ASSERT_GT(step, 0.6f + 0.1f + 2.0f * missile.colliderRadius); // farther a step than the panels and its ball
+    missile.SetData(7.0f, {0, 1, 0}, CameraType::Left, EncounterType::Base);
+    scene.host.RunFor(0.3);
+    ASSERT_TRUE(missile.exploded);
+    int bodyHits = 0;
+    for (TargetProbe* panel : panels) {
+        ASSERT_EQ(panel->hits.size(), 1u);
+        EXPECT_NEAR(panel->hits[0].point.x, 0.05f, 0.02f); // on the first panel's face
+        bodyHits += panel->hits[0].applyDamageToBody ? 1 : 0;
+    }
+    EXPECT_EQ(bodyHits, 1);
+    EXPECT_TRUE(beyond.hits.empty());
+}
+
 TEST(MissileTest, AMissileAimedAtItselfKeepsItsHeadingAndAnUnspentOneGoesAfterFiveSeconds) {
     WeaponScene scene;
     scene.physics.world().SetGravity(glm::vec3(0.0f));

@@ -1,11 +1,13 @@
 // The weapons that ship: their templates build without a complaint, and a shipped gunner fires
-// with the shipped trails and holes, a shipped grenadier throws a shipped grenade on its animation.
+// with the shipped trails and holes, a shipped grenadier throws a shipped grenade on its animation;
+// the player's shipped cars keep their tyres under a ram.
 #include "core/engine/SceneObjectTemplates.h"
 #include "core/reflection/CoreTypes.h"
 #include "data/DataTypes.h"
 #include "game/GameComponentTypes.h"
 #include "game/GameTypes.h"
 #include "game/actors/DestroyablePart.h"
+#include "game/enemies/CarController.h"
 #include "game/templates/TemplateLoader.h"
 #include "game/shop/ShopBuilding.h"
 #include "game/weapons/Grenade.h"
@@ -133,6 +135,25 @@ TEST_F(ShippedWeaponsTest, AShippedGunnerDrawsShippedTrailsAndAShippedGrenadierT
     EXPECT_FALSE(grenadier->projectileObject->activeSelf());
     scene.host.RunFor(0.5);
     EXPECT_TRUE(grenadier->projectileObject->activeSelf()); // "EnableProjectile"
+}
+
+// A ram is area damage that reaches every live part (a quarter of the car's hit points, however
+// far upgrades took them): the player's tyres must not go with it, or one ram leaves the car on
+// no wheels.
+TEST_F(ShippedWeaponsTest, ARamLeavesThePlayersCarsOnTheirTyres) {
+    for (const char* name : {"Bandit", "Buggy", "Hotrod", "Jeep", "Muscle", "Pickup", "Racer", "Rover", "Truck", "Van"}) {
+        const std::string path = std::string("Prefabs/Vehicles/") + name;
+        Runtime::GameObject& car = Make(path.c_str(), {0, 0, 0});
+        auto* vehicle = car.GetComponentInChildren<CarController>();
+        ASSERT_NE(vehicle, nullptr) << name;
+        vehicle->hp = 1000;
+        vehicle->Initialize(nullptr, true, false, nullptr);
+        const std::size_t parts = vehicle->GetCurrentDestroyableParts().size();
+        EXPECT_GE(parts, 4u) << name;
+        vehicle->OnHit(250.0f, vehicle->transform().position(), true, true, std::nullopt, true);
+        EXPECT_EQ(vehicle->currentHp, 750) << name;
+        EXPECT_EQ(vehicle->GetCurrentDestroyableParts().size(), parts) << name;
+    }
 }
 
 } // namespace
