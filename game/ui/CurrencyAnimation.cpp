@@ -136,7 +136,8 @@ CurrencyAnimationController::CurrencyAnimationController(const CurrencyAnimation
     : Cloneable(other), objectPoolSize(other.objectPoolSize), coinTemplate(other.coinTemplate),
       animationCamera(other.animationCamera), uiCamera(other.uiCamera), allSpreadTime(other.allSpreadTime),
       flightTime(other.flightTime), spreadTime(other.spreadTime), defaultTarget(other.defaultTarget),
-      amountRanges(other.amountRanges), particlesRanges(other.particlesRanges), spreadRanges(other.spreadRanges) {}
+      amountRanges(other.amountRanges), particlesRanges(other.particlesRanges), spreadRanges(other.spreadRanges),
+      targetParticles(other.targetParticles) {}
 
 void CurrencyAnimationController::Awake() {
     objectPool_ = std::make_unique<CurrencyPool>(
@@ -199,15 +200,19 @@ glm::vec3 CurrencyAnimationController::TranslateParticlePosition(glm::vec3 posit
     return to->ViewportToWorldPoint(viewport);
 }
 
+glm::vec3 CurrencyAnimationController::TargetPosition() const {
+    const auto* target = defaultTarget.Get();
+    if (target == nullptr)
+        return TranslateParticlePosition(glm::vec3(0.0f));
+    // An interface target is where its canvas placed it.
+    const auto* rect = target->gameObject().GetComponent<Runtime::UI::RectTransform>();
+    return TranslateParticlePosition(rect != nullptr ? glm::vec3(rect->WorldCenter(), 0.0f) : target->position());
+}
+
 float CurrencyAnimationController::Play(glm::vec3 startPosition, std::int64_t count, float timeDelay,
                                         float startScale) {
     const glm::vec3 start = TranslateParticlePosition(startPosition);
-    glm::vec3 end = start;
-    if (const auto* target = defaultTarget.Get()) {
-        // An interface target is where its canvas placed it.
-        const auto* rect = target->gameObject().GetComponent<Runtime::UI::RectTransform>();
-        end = TranslateParticlePosition(rect != nullptr ? glm::vec3(rect->WorldCenter(), 0.0f) : target->position());
-    }
+    glm::vec3 end = defaultTarget ? TargetPosition() : start;
     end.z -= 1.0f;
 
     const CoinBand band = CoinsForAmount(count, amountRanges, particlesRanges, spreadRanges.size());
@@ -276,6 +281,26 @@ CurrencyAnimationController& BuildCurrencyAnimation(Runtime::World& world, Runti
     coin.model = &modelObject.transform();
     coinObject.SetActive(false);
 
+    // The counter's sparks: a dozen pale-gold specks thrown out all round the icon (the cone
+    // opens about the camera's axis), falling a little as they die within half a second.
+    auto& sparksObject = world.CreateGameObject("CounterSparks");
+    sparksObject.transform().SetParent(&root.transform(), false);
+    sparksObject.SetLayer(Layers::UI);
+    auto& sparks = sparksObject.AddComponent<Runtime::ParticleSystem>();
+    sparks.playOnAwake = false;
+    sparks.loop = false;
+    sparks.duration = 0.5f;
+    sparks.rateOverTime = 0.0f;
+    sparks.bursts = {{0.0f, 12}};
+    sparks.maxParticles = 24;
+    sparks.startLifetime = 0.5f;
+    sparks.startSpeed = 4.0f;
+    sparks.startSize = 0.2f;
+    sparks.startColor = {1.0f, 0.95f, 0.6f, 1.0f};
+    sparks.gravityModifier = 0.35f;
+    sparks.coneAngle = 90.0f;
+    sparks.randomSeed = 7;
+
     auto& controllerObject = world.CreateGameObject("Coins");
     controllerObject.SetActive(false);
     controllerObject.transform().SetParent(&root.transform(), false);
@@ -283,6 +308,7 @@ CurrencyAnimationController& BuildCurrencyAnimation(Runtime::World& world, Runti
     controller.coinTemplate = &coin;
     controller.animationCamera = &camera;
     controller.defaultTarget = &target;
+    controller.targetParticles = &sparks;
     controller.objectPoolSize = 30;
     controller.allSpreadTime = 0.5f;
     controller.spreadTime = 0.3f;

@@ -83,6 +83,10 @@ public:
 
     // Returns the time until the first coin arrives, 0 when none is launched.
     float Play(glm::vec3 startPosition, std::int64_t count, float timeDelay, float startScale);
+    // Where the coins land, in the world the animation camera films.
+    [[nodiscard]] glm::vec3 TargetPosition() const;
+    // The sparks the counter gives off as its count grows, filmed with the coins.
+    Runtime::Ref<Runtime::ParticleSystem> targetParticles;
 
     [[nodiscard]] CurrencyPool* objectPool() const { return objectPool_.get(); }
     // Coins made so far (tests: the pool fills a few a frame).
@@ -104,7 +108,8 @@ private:
 
 // The game's coin flight: its own orthographic camera (drawn over the interface, filming only the
 // coins, far from the road so no game camera sees them), a gold coin template, and the controller
-// aimed at `target`, the counter's icon on an overlay canvas.
+// aimed at `target`, the counter's icon on an overlay canvas; with it the counter's sparks, a
+// short burst of one reused system (a burst asked for while one runs carries on with it).
 CurrencyAnimationController& BuildCurrencyAnimation(Runtime::World& world, Runtime::Transform& target);
 
 } // namespace Game::UI

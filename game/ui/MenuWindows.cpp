@@ -709,6 +709,16 @@ void TopBarHud::Bind() {
         coinsParticles = ChildPart<Runtime::ParticleSystem>(root, "Coins/Icon/Particles");
 }
 
+void TopBarHud::PlayCoinsParticles() {
+    auto* particles = coinsParticles.Get();
+    if (particles == nullptr)
+        return;
+    // The counter's icon is where its canvas placed it last.
+    if (currencyParticlesController != nullptr)
+        particles->transform().SetPosition(currencyParticlesController->TargetPosition());
+    particles->Play();
+}
+
 void TopBarHud::UpdateCurrency() {
     const auto* game = cachedUiController != nullptr ? cachedUiController->cachedGameController : nullptr;
     if (game != nullptr && game->saveData)
@@ -761,8 +771,7 @@ void TopBarHud::UpdateWithAnimation(float delay) {
         if (engine == nullptr)
             return;
         if (target > from)
-            if (auto* particles = bar->coinsParticles.Get())
-                particles->Play();
+            bar->PlayCoinsParticles();
         PlayInterfaceSound("coin_counter2");
         auto count = engine->CreateSequence();
         auto digits = engine->Value(0.0f, 1.0f, 1.0f, [self, from, target](float t) {

@@ -244,6 +244,8 @@ public:
     void PlayCurrencyParticlesAndUpdateCounter(glm::vec3 startPosition, std::int64_t currencyAmount,
                                                float startScale);
     void ClearCoinsSequence();
+    // The counter's sparks, at its icon.
+    void PlayCoinsParticles();
     void ShowSettings() {}
     void OnDestroy() override;
 

@@ -20,6 +20,7 @@
 #include "game/ui/WindowLinks.h"
 #include "game/wrappers/QvSdkWrapper.h"
 #include "runtime/objects/World.h"
+#include "runtime/render/ParticleSystem.h"
 #include "runtime/time/Time.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/EventSystem.h"
@@ -99,6 +100,8 @@ UIController& UIController::Create(Runtime::World& world, bool developer) {
     topBar.Bind();
     if (auto* coinIcon = topBar.coinIcon.Get())
         topBar.currencyParticlesController = &BuildCurrencyAnimation(root.world(), coinIcon->transform());
+    if (!topBar.coinsParticles && topBar.currencyParticlesController != nullptr)
+        topBar.coinsParticles = topBar.currencyParticlesController->targetParticles;
     controller.topBarHud = &topBar;
 
     auto& settings = TemplateWindow<SettingsWindow>(root, "SettingsWindow");

@@ -7,6 +7,7 @@
 #include "runtime/objects/GameObject.h"
 #include "runtime/objects/World.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/ParticleSystem.h"
 #include "runtime/render/RendererFactory.h"
 #include "runtime/render/SceneRenderer.h"
 #include "runtime/ui/Canvas.h"
@@ -76,6 +77,58 @@ TEST_F(CoinFlightScreenshotTest, CoinsFlyOverTheTopBarAndTheCounterCountsAsTheFi
     // The count runs as the coins land, then shows the saved coins.
     game.host->RunFor(2.5);
     EXPECT_EQ(topBar->coinsLabel->text, std::to_string(shown + 500));
+}
+
+// A growing count throws the counter's sparks out around its coin icon, over the interface; a
+// count that falls throws none.
+TEST_F(CoinFlightScreenshotTest, AGrowingCountThrowsSparksFromTheCounterIcon) {
+    auto* topBar = ui->topBarHud;
+    ASSERT_NE(topBar, nullptr);
+    auto* sparks = topBar->coinsParticles.Get();
+    ASSERT_NE(sparks, nullptr);
+    auto& save = *game.Controller()->saveData;
+    save.currencyCount = 1000;
+    topBar->UpdateCurrency();
+    topBar->Show();
+    game.host->RunFrames(20);
+    sparks->Stop(true, Runtime::ParticleSystemStopBehavior::StopEmittingAndClear);
+    const auto before = Frame("sparks_before");
+    // The icon as the canvas placed it, and 40 pixels round it.
+    const Runtime::UI::Rect icon = topBar->coinIcon.Get()->WorldBounds();
+    ASSERT_GT(icon.max.x - icon.min.x, 0.0f);
+    const Runtime::UI::Rect around{icon.min - glm::vec2(40.0f), icon.max + glm::vec2(40.0f)};
+    const Rgba pale = Testing::ToRgba(sparks->startColor);
+    const auto Sparkle = [&](const Runtime::Image& frame) { return Testing::CountNear(frame, around, pale, 12); };
+    EXPECT_EQ(Sparkle(before), 0);
+
+    save.currencyCount = 900;
+    topBar->UpdateWithAnimation(0.0f);
+    game.host->RunFrames(2);
+    EXPECT_FALSE(sparks->isPlaying());
+
+    save.currencyCount = 1500;
+    topBar->UpdateWithAnimation(0.0f);
+    game.host->RunFrames(2);
+    ASSERT_TRUE(sparks->isPlaying());
+    // This host runs no particle systems of its own: a fifth of a second of the burst by hand.
+    for (int step = 0; step < 12; ++step)
+        sparks->Simulate(1.0f / 60.0f);
+    EXPECT_EQ(sparks->particleCount(), 12);
+    const auto frame = Frame("counter_sparks");
+    EXPECT_GT(Sparkle(frame), 12);
+    // Some have left the icon already.
+    int outside = 0;
+    for (const auto& particle : sparks->particles()) {
+        const glm::vec2 at =
+            glm::vec2(topBar->currencyParticlesController->animationCamera.Get()->WorldToViewportPoint(particle.position)) *
+            glm::vec2(kSize);
+        outside += (at.y > icon.max.y || at.x < icon.min.x || at.x > icon.max.x) ? 1 : 0;
+    }
+    EXPECT_GT(outside, 0);
+    // Half a second on, the burst is over.
+    for (int step = 0; step < 20; ++step)
+        sparks->Simulate(1.0f / 60.0f);
+    EXPECT_EQ(sparks->particleCount(), 0);
 }
 
 } // namespace
