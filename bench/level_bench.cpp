@@ -5,6 +5,7 @@
 // encounter per frame); and the level-flow bot's whole first world, as game time over wall time.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -47,11 +48,20 @@ void RunSixEnemyFrames(benchmark::State& state, bool collect) {
 void BM_EncounterOfSixEnemiesFrame(benchmark::State& state) { RunSixEnemyFrames(state, false); }
 void BM_EncounterOfSixEnemiesFrameNullRenderer(benchmark::State& state) { RunSixEnemyFrames(state, true); }
 
+// The thread's processor time: on a shared machine a frame's wall time holds whatever else ran.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Each iteration: a new game at its menu on the shipped level (not timed), then the tap and every
-// frame until its first encounter plays, and 60 more; the iteration's time is its slowest frame.
+// frame until its first encounter plays, and 60 more; the iteration's time is its slowest frame
+// in processor time ("worst_wall_ms": the slowest in wall time).
 void BM_LevelStartWorstFrame(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     double worstOfAll = 0.0;
+    double worstWall = 0.0;
     double frames = 0.0;
     for (auto _ : state) {
         CombatSandbox sandbox(GameTesting::ShippedLevel(0, level), 7);
@@ -69,8 +79,10 @@ void BM_LevelStartWorstFrame(benchmark::State& state) {
         int afterPlaying = 0;
         while (afterPlaying < 60 && count < 1200) {
             const auto start = Clock::now();
+            const double processor = ThreadSeconds();
             sandbox.game.host->app().RunFrame();
-            worst = std::max(worst, std::chrono::duration<double>(Clock::now() - start).count());
+            worst = std::max(worst, ThreadSeconds() - processor);
+            worstWall = std::max(worstWall, std::chrono::duration<double>(Clock::now() - start).count());
             ++count;
             if (sandbox.Controller().currentGameState == Game::GameState::Playing || afterPlaying > 0)
                 ++afterPlaying;
@@ -84,6 +96,7 @@ void BM_LevelStartWorstFrame(benchmark::State& state) {
         frames += count - afterPlaying + 1;
     }
     state.counters["worst_ms"] = worstOfAll * 1000.0;
+    state.counters["worst_wall_ms"] = worstWall * 1000.0;
     state.counters["frames_to_play"] =
         frames / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }

@@ -95,7 +95,17 @@ public:
     // The first active object with this name, or the object at a path from a root ("Car/Turret").
     [[nodiscard]] GameObject* Find(std::string_view nameOrPath) const;
     template <typename T> [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const {
-        for (const TypeMatch& match : MatchesOf<T>())
+        const auto found = typeMatches_.find(std::type_index(typeid(T)));
+        if (found == typeMatches_.end() || found->second.version != componentsVersion_) {
+            // No list of the type as things are: the walk that stops at the first is cheaper
+            // than making one (objects being made ask this of their Awake, one after another).
+            for (auto* component : components_)
+                if (!component->IsDestroying() && (includeInactive || component->gameObject().activeInHierarchy()))
+                    if (auto* match = dynamic_cast<T*>(component))
+                        return match;
+            return nullptr;
+        }
+        for (const TypeMatch& match : found->second.matches)
             if (!match.component->IsDestroying() &&
                 (includeInactive || match.component->gameObject().activeInHierarchy()))
                 return static_cast<T*>(match.object);
