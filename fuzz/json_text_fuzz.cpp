@@ -1,8 +1,10 @@
 // Any bytes to the JSON text parser, then the tree to the object reader of a small registered
-// record. Format errors are expected; crashes, leaks and undefined behaviour are not.
+// record. Format errors are expected; crashes, leaks and undefined behaviour are not, nor a tree
+// that differs from the lenient reader's alone.
 #include "core/diagnostics/CoreException.h"
 #include "core/json/InvalidJsonFormatException.h"
 #include "core/json/Json.h"
+#include "core/json/JsonParser.h"
 #include "core/reflection/CoreTypes.h"
 
 #include <cstddef>
@@ -68,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const auto tree = Json::GetPropertyTreeFromJson(text);
         (void)Json::GetJsonFromPropertyTree(*tree, true);
+        if (JsonParser::GetJsonFromPropertyTree(*tree) !=
+            JsonParser::GetJsonFromPropertyTree(*JsonParser::ParseWithLenientReader(text)))
+            __builtin_trap();
         if (const auto record = Json::DeserializeFromPropertyTree<Record>(tree, Types()))
             (void)Json::SerializeToString(*record, false, Types());
     } catch (const InvalidJsonFormatException&) {

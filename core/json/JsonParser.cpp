@@ -10,6 +10,8 @@
 #include "runtime/base/Utf8.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -122,10 +124,25 @@ std::pair<std::string_view, std::uint32_t> CharacterAt(std::string_view json, st
 // The cells and trees of one parse come from one NodeArena; each keeps it alive.
 class Parser {
 public:
-    explicit Parser(std::string_view json) : json_(json), arena_(NodeArena::Create()) {}
+    explicit Parser(std::string_view json) : json_(json), arena_(NodeArena::Create()) {
+        Scratch& scratch = ThreadScratch();
+        cells_.swap(scratch.cells);
+        trees_.swap(scratch.trees);
+    }
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;
-    ~Parser() { arena_->Release(); }
+    ~Parser() {
+        arena_->Release();
+        Scratch& scratch = ThreadScratch();
+        if (cells_.capacity() <= ScratchLimit && cells_.capacity() > scratch.cells.capacity()) {
+            cells_.clear();
+            cells_.swap(scratch.cells);
+        }
+        if (trees_.capacity() <= ScratchLimit && trees_.capacity() > scratch.trees.capacity()) {
+            trees_.clear();
+            trees_.swap(scratch.trees);
+        }
+    }
 
     std::shared_ptr<PropertyTree> Parse(std::size_t start, std::size_t& end, int depth) {
         const std::size_t cellBase = cells_.size();
@@ -133,12 +150,7 @@ public:
         // The keys of an object past the size where a linear search stays cheap.
         PositionTable manyKeys;
         const auto finish = [&](bool sequential) {
-            auto tree = std::allocate_shared<PropertyTree>(ArenaAllocator<PropertyTree>(*arena_));
-            tree->Properties(Collect<PropertyTree::CellPtr>(cells_, cellBase));
-            tree->PropertyTrees(Collect<PropertyTree::TreePtr>(trees_, treeBase));
-            if (sequential)
-                tree->HasSequentialLayout(true);
-            return tree;
+            return Finish(cellBase, treeBase, sequential);
         };
         const bool nested = start > 0 && (json_[start - 1] == '{' || json_[start - 1] == '[');
         const bool isArray = start > 0 && json_[start - 1] == '[';
@@ -310,14 +322,200 @@ public:
         return finish(false);
     }
 
+    // Strict JSON in one pass, for the common case. It builds the tree the lenient reader would and
+    // gives up (null) wherever the text leaves the strict form, so that the lenient reader, reading
+    // it again, stays the only one that decides on lenient text and reports errors and warnings.
+    std::shared_ptr<PropertyTree> ReadStrict(std::size_t& end) {
+        std::size_t i = Space(0);
+        if (i >= json_.size() || (json_[i] != '{' && json_[i] != '['))
+            return nullptr;
+        try {
+            auto tree = ReadContainer(i, 1);
+            end = i;
+            return tree;
+        } catch (const Deviation&) {
+        } catch (const InvalidJsonFormatException&) {
+        }
+        cells_.clear();
+        trees_.clear();
+        return nullptr;
+    }
+
 private:
+    struct Deviation {};
+
+    [[nodiscard]] char At(std::size_t i) const { return i < json_.size() ? json_[i] : '\0'; }
+
+    [[nodiscard]] std::size_t Space(std::size_t i) const {
+        while (i < json_.size() && (json_[i] == ' ' || (json_[i] >= '\t' && json_[i] <= '\r')))
+            ++i;
+        return i;
+    }
+
+    // The container opening at json[i], read up to its closing bracket, where i is left.
+    std::shared_ptr<PropertyTree> ReadContainer(std::size_t& i, int depth) {
+        const bool isArray = json_[i] == '[';
+        const char close = isArray ? ']' : '}';
+        const std::size_t cellBase = cells_.size();
+        const std::size_t treeBase = trees_.size();
+        PositionTable manyKeys;
+        std::size_t index = 0;
+        i = Space(i + 1);
+        if (At(i) != close) {
+            for (;;) {
+                std::string key;
+                if (isArray) {
+                    char digits[24];
+                    key.assign(digits, std::to_chars(digits, digits + sizeof digits, index++).ptr);
+                } else {
+                    if (At(i) != '"')
+                        throw Deviation();
+                    key = ReadString(i);
+                    i = Space(i);
+                    if (key.empty() || At(i) != ':')
+                        throw Deviation();
+                    i = Space(i + 1);
+                }
+                const char c = At(i);
+                if (c == '{' || c == '[') {
+                    if (depth >= JsonParser::MaxDepth)
+                        throw Deviation();
+                    auto sub = ReadContainer(i, depth + 1);
+                    ++i;
+                    if (!isArray && !IsNewKey(key, true, cellBase, treeBase, manyKeys))
+                        throw Deviation();
+                    trees_.emplace_back(std::move(key), std::move(sub));
+                } else {
+                    JsonObjectType kind = JsonObjectType::String;
+                    std::string text = c == '"' ? ReadString(i) : ReadWord(i, kind);
+                    if (!isArray && !IsNewKey(key, false, cellBase, treeBase, manyKeys))
+                        throw Deviation();
+                    cells_.emplace_back(std::move(key),
+                                        std::allocate_shared<JsonProperty>(ArenaAllocator<JsonProperty>(*arena_),
+                                                                           std::move(text), kind));
+                }
+                i = Space(i);
+                const char next = At(i);
+                if (next == close)
+                    break;
+                if (next != ',')
+                    throw Deviation();
+                i = Space(i + 1);
+            }
+        }
+        return Finish(cellBase, treeBase, isArray);
+    }
+
+    // The text of the quoted string opening at json[i], unescaped; i is left after its end.
+    std::string ReadString(std::size_t& i) const {
+        const std::size_t n = json_.size();
+        // The next quote or backslash, looked for eight bytes at a time: a byte of the word that
+        // equals one of them becomes zero, and the lowest zero byte is found exactly.
+        const auto runEnd = [&](std::size_t k) {
+            constexpr std::uint64_t ones = 0x0101010101010101ULL;
+            constexpr std::uint64_t highs = 0x8080808080808080ULL;
+            for (; k + 8 <= n; k += 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, json_.data() + k, 8);
+                if constexpr (std::endian::native == std::endian::big)
+                    word = __builtin_bswap64(word); // the first byte lowest
+                const std::uint64_t quote = word ^ (ones * '"');
+                const std::uint64_t slash = word ^ (ones * '\\');
+                const std::uint64_t found = (((quote - ones) & ~quote) | ((slash - ones) & ~slash)) & highs;
+                if (found != 0)
+                    return k + static_cast<std::size_t>(std::countr_zero(found) >> 3);
+            }
+            while (k < n && json_[k] != '"' && json_[k] != '\\')
+                ++k;
+            if (k >= n)
+                throw Deviation();
+            return k;
+        };
+        std::size_t from = i + 1;
+        std::size_t k = runEnd(from);
+        if (json_[k] == '"') {
+            i = k + 1;
+            return std::string(json_.substr(from, k - from));
+        }
+        std::string text(json_.substr(from, k - from));
+        for (;;) {
+            if (k + 1 >= n)
+                throw Deviation();
+            from = Unescape(k + 1, text) + 1;
+            k = runEnd(from);
+            text.append(json_.substr(from, k - from));
+            if (json_[k] == '"') {
+                i = k + 1;
+                return text;
+            }
+        }
+    }
+
+    // The bare value at json[i] (a number, true, false or null) and its kind; i is left after it.
+    // A word that runs on into further word characters is no value of the strict form.
+    std::string ReadWord(std::size_t& i, JsonObjectType& kind) const {
+        const std::size_t n = json_.size();
+        std::size_t k = i;
+        const auto digits = [&] {
+            const std::size_t from = k;
+            while (k < n && json_[k] >= '0' && json_[k] <= '9')
+                ++k;
+            return k - from;
+        };
+        const char first = At(k);
+        if (first == '-' || (first >= '0' && first <= '9')) {
+            if (first == '-')
+                ++k;
+            if (At(k) == '0')
+                ++k;
+            else if (At(k) < '1' || At(k) > '9' || digits() == 0)
+                throw Deviation();
+            if (At(k) == '.') {
+                ++k;
+                if (digits() == 0)
+                    throw Deviation();
+            }
+            if (At(k) == 'e' || At(k) == 'E') {
+                ++k;
+                if (At(k) == '+' || At(k) == '-')
+                    ++k;
+                if (digits() == 0)
+                    throw Deviation();
+            }
+            kind = JsonObjectType::Number;
+        } else {
+            const std::string_view rest = json_.substr(i, 5);
+            if (rest.starts_with("true") || rest.starts_with("null"))
+                k += 4;
+            else if (rest == "false")
+                k += 5;
+            else
+                throw Deviation();
+            kind = first == 'n' ? JsonObjectType::Null : JsonObjectType::Boolean;
+        }
+        if (k < n && IsWordCharacter(json_[k]))
+            throw Deviation();
+        const std::string_view word = json_.substr(i, k - i);
+        i = k;
+        return std::string(word);
+    }
+
+    // The tree of a closing container, from its waiting entries.
+    std::shared_ptr<PropertyTree> Finish(std::size_t cellBase, std::size_t treeBase, bool sequential) {
+        auto tree = std::allocate_shared<PropertyTree>(ArenaAllocator<PropertyTree>(*arena_));
+        tree->Properties(Collect<PropertyTree::CellPtr>(cells_, cellBase));
+        tree->PropertyTrees(Collect<PropertyTree::TreePtr>(trees_, treeBase));
+        if (sequential)
+            tree->HasSequentialLayout(true);
+        return tree;
+    }
     template <typename V> using Entries = std::vector<typename OrderedMap<V>::Entry>;
 
-    // Moves the entries of the closing container, from `base` on, into a map of exactly their size.
-    template <typename V> static OrderedMap<V> Collect(Entries<V>& entries, std::size_t base) {
-        const auto from = entries.begin() + static_cast<std::ptrdiff_t>(base);
-        OrderedMap<V> map(Entries<V>(std::make_move_iterator(from), std::make_move_iterator(entries.end())));
-        entries.erase(from, entries.end());
+    // Moves the entries of the closing container, from `base` on, into a map of exactly their size
+    // in the document's arena.
+    template <typename V> OrderedMap<V> Collect(Entries<V>& entries, std::size_t base) {
+        OrderedMap<V> map(entries.data() + base, entries.data() + entries.size(), *arena_);
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(base), entries.end());
         return map;
     }
 
@@ -443,6 +641,18 @@ private:
         return JsonObjectType::String;
     }
 
+    // The waiting-entry lists of the last parse on this thread, kept for the next one up to a size,
+    // so that a parse after a parse does not grow them again.
+    struct Scratch {
+        Entries<PropertyTree::CellPtr> cells;
+        Entries<PropertyTree::TreePtr> trees;
+    };
+    static constexpr std::size_t ScratchLimit = 16 * 1024;
+    static Scratch& ThreadScratch() {
+        thread_local Scratch scratch;
+        return scratch;
+    }
+
     std::string_view json_;
     NodeArena* arena_;
     // The entries of the containers being read, innermost last: a container's entries wait here
@@ -554,7 +764,18 @@ std::shared_ptr<PropertyTree> JsonParser::ParseJsonToPropertyTree(std::string_vi
         end = start;
         return std::make_shared<PropertyTree>();
     }
-    return Parser(json).Parse(start, end, 0);
+    Parser parser(json);
+    if (start == 0)
+        if (auto tree = parser.ReadStrict(end))
+            return tree;
+    return parser.Parse(start, end, 0);
+}
+
+std::shared_ptr<PropertyTree> JsonParser::ParseWithLenientReader(std::string_view json) {
+    std::size_t end = 0;
+    if (json.empty())
+        return std::make_shared<PropertyTree>();
+    return Parser(json).Parse(0, end, 0);
 }
 
 JsonObjectType JsonParser::KindOf(const PropertyTree::Cell& cell) {

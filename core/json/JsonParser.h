@@ -25,6 +25,10 @@ public:
     [[nodiscard]] static std::shared_ptr<PropertyTree>
     ParseJsonToPropertyTree(std::string_view json, std::size_t start, std::size_t& end);
 
+    // The whole text through the lenient reader alone, skipping the strict one-pass reading that
+    // ParseJsonToPropertyTree tries first: for checks that both read strict text alike.
+    [[nodiscard]] static std::shared_ptr<PropertyTree> ParseWithLenientReader(std::string_view json);
+
     // Compact text: scalars first, then sub-trees, each in insertion order; sequences as arrays.
     [[nodiscard]] static std::string GetJsonFromPropertyTree(const PropertyTree& tree);
     static void AppendJson(std::string& out, const PropertyTree& tree);

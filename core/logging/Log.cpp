@@ -13,10 +13,12 @@ FilteredLogger::Logger& Log::Logger() {
     static FilteredLogger::Logger& logger = []() -> FilteredLogger::Logger& {
         isConstructing.store(true);
         // Loader types are registered by the logger configuration service through AddLoader once
-        // it exists; at creation there are none.
-        static FilteredLogger::Logger instance;
+        // it exists; at creation there are none. Never destroyed: threads that outlive `main`, such
+        // as the shared HTTP client's network thread calling back for a transfer, may still log
+        // while the process exits.
+        static auto* const instance = new FilteredLogger::Logger;
         isConstructing.store(false);
-        return instance;
+        return *instance;
     }();
     return logger;
 }

@@ -1,6 +1,7 @@
 #include "core/serialization/Base64.h"
 
 #include <array>
+#include <cstring>
 
 namespace Velmora::Serialization {
 namespace {
@@ -16,6 +17,14 @@ constexpr std::array<std::uint8_t, 256> DecodeTable = [] {
     return table;
 }();
 
+// The two characters of every 12-bit value, so that three bytes are encoded with two lookups.
+constexpr std::array<std::array<char, 2>, 4096> PairTable = [] {
+    std::array<std::array<char, 2>, 4096> table{};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = {Alphabet[i >> 6], Alphabet[i & 63]};
+    return table;
+}();
+
 } // namespace
 
 std::string Base64::Encode(std::span<const std::uint8_t> bytes) {
@@ -26,10 +35,9 @@ std::string Base64::Encode(std::span<const std::uint8_t> bytes) {
     for (; i + 3 <= bytes.size(); i += 3) {
         const std::uint32_t group =
             (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-        *out++ = Alphabet[(group >> 18) & 63];
-        *out++ = Alphabet[(group >> 12) & 63];
-        *out++ = Alphabet[(group >> 6) & 63];
-        *out++ = Alphabet[group & 63];
+        std::memcpy(out, PairTable[group >> 12].data(), 2);
+        std::memcpy(out + 2, PairTable[group & 0xFFF].data(), 2);
+        out += 4;
     }
     if (const std::size_t rest = bytes.size() - i; rest > 0) {
         const std::uint32_t group =

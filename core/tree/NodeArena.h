@@ -10,10 +10,12 @@ namespace Velmora {
 // Block storage for the nodes of one parsed document. A parse makes thousands of small cells and
 // trees that live and die together; taking them from a few large blocks spares one heap call per
 // node on the way in and on the way out. Memory is given back only when the arena goes, which is
-// when the last allocator over it goes: every node made through an ArenaAllocator keeps its arena
-// alive, so a cell or sub-tree that outlives its document stays valid.
+// when its owner and every node made from it have gone: each node holds one reference from its
+// allocation to its release, so a cell or sub-tree that outlives its document stays valid.
 //
-// Allocation is for one thread at a time (the parser's); the reference count may drop on any.
+// Allocation is for the owner's thread while it holds the arena; nodes may go on any thread. The
+// owner takes node references in batches, so that making a node costs no atomic operation, and
+// gives the unused ones back with its own in Release.
 class NodeArena {
 public:
     // A new arena with one reference, held by the caller (see Release).
@@ -32,10 +34,21 @@ public:
         return block_ + at;
     }
 
-    void Retain() noexcept { references_.fetch_add(1, std::memory_order_relaxed); }
+    // A reference for one node about to be made (owner's thread).
+    void RetainNode() noexcept {
+        if (credits_ == 0) {
+            references_.fetch_add(CreditBatch, std::memory_order_relaxed);
+            credits_ = CreditBatch;
+        }
+        --credits_;
+    }
+    // A node's reference given back (any thread).
+    void ReleaseNode() noexcept { Drop(1); }
+    // The owner's reference given back, with the node references it took and did not use.
     void Release() noexcept {
-        if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
+        const std::size_t count = credits_ + 1;
+        credits_ = 0;
+        Drop(count);
     }
 
 private:
@@ -59,6 +72,13 @@ private:
     static Spares& SpareList() {
         static auto* spares = new Spares();
         return *spares;
+    }
+
+    static constexpr std::size_t CreditBatch = 4096;
+
+    void Drop(std::size_t count) noexcept {
+        if (references_.fetch_sub(count, std::memory_order_acq_rel) == count)
+            delete this;
     }
 
     NodeArena() = default;
@@ -103,6 +123,7 @@ private:
     }
 
     std::atomic<std::size_t> references_{1};
+    std::size_t credits_ = 0;
     BlockHead* last_ = nullptr;
     std::byte* block_ = nullptr;
     std::size_t capacity_ = 0;
@@ -110,24 +131,26 @@ private:
 };
 
 // A standard allocator over a NodeArena, for std::allocate_shared: freeing is left to the arena.
+// The allocator itself holds no reference: each allocation does, until its deallocation, which is
+// the last use of the arena by the shared object's control block.
 template <typename T> class ArenaAllocator {
 public:
     using value_type = T;
 
-    explicit ArenaAllocator(NodeArena& arena) noexcept : arena_(&arena) { arena_->Retain(); }
-    ArenaAllocator(const ArenaAllocator& other) noexcept : arena_(other.arena_) { arena_->Retain(); }
+    explicit ArenaAllocator(NodeArena& arena) noexcept : arena_(&arena) {}
+    ArenaAllocator(const ArenaAllocator& other) noexcept = default;
     template <typename U>
     ArenaAllocator(const ArenaAllocator<U>& other) noexcept // NOLINT(google-explicit-constructor)
-        : arena_(other.Arena()) {
-        arena_->Retain();
-    }
+        : arena_(other.Arena()) {}
     ArenaAllocator& operator=(const ArenaAllocator&) = delete;
-    ~ArenaAllocator() { arena_->Release(); }
+    ~ArenaAllocator() = default;
 
     [[nodiscard]] T* allocate(std::size_t count) {
-        return static_cast<T*>(arena_->Allocate(count * sizeof(T), alignof(T)));
+        void* node = arena_->Allocate(count * sizeof(T), alignof(T));
+        arena_->RetainNode();
+        return static_cast<T*>(node);
     }
-    void deallocate(T*, std::size_t) noexcept {}
+    void deallocate(T*, std::size_t) noexcept { arena_->ReleaseNode(); }
 
     [[nodiscard]] NodeArena* Arena() const noexcept { return arena_; }
     template <typename U> bool operator==(const ArenaAllocator<U>& other) const noexcept {

@@ -35,10 +35,6 @@
 namespace Game::UI {
 namespace {
 
-constexpr glm::vec4 kShade{0.05f, 0.07f, 0.12f, 0.85f};
-constexpr glm::vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
-constexpr glm::vec4 kGold{0.98f, 0.78f, 0.18f, 1.0f};
-constexpr glm::vec4 kGreen{0.2f, 0.75f, 0.3f, 1.0f};
 
 template <typename W> W& Window(Runtime::GameObject& canvas, const std::string& name, glm::vec2 min, glm::vec2 max,
                                 glm::vec4 colour) {

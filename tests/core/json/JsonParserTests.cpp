@@ -170,4 +170,63 @@ TEST(JsonParserTest, ExcerptIsClampedToWholeCharacters) {
     EXPECT_NE(static_cast<unsigned char>(excerpt.front()) & 0xC0, 0x80u) << message;
 }
 
+// Every key, kind and value of a tree, sub-trees nested, in stored order.
+std::string Describe(const PropertyTree& tree) {
+    std::string out = tree.HasSequentialLayout() ? "[" : "{";
+    for (const auto& [key, cell] : tree.Properties())
+        out += key + "=" + std::to_string(static_cast<int>(JsonParser::KindOf(*cell))) + ":" + cell->Value() + ";";
+    for (const auto& [key, sub] : tree.PropertyTrees())
+        out += key + "=" + Describe(*sub) + ";";
+    return out + (tree.HasSequentialLayout() ? "]" : "}");
+}
+
+// The one-pass reader of strict text and the lenient reader build the same tree, and the lenient
+// reader alone decides on text outside the strict form.
+TEST(JsonParserTest, TheStrictAndTheLenientReaderBuildTheSameTree) {
+    const char* documents[] = {
+        R"({"a":1,"b":"x","c":[true,false,null,{"d":[]}],"e":{}})",
+        " \t\r\n[ 0 , -0.5e+10 , 1E3 , \"\" , [ ] , { } ] trailing",
+        R"({"esc":"\"\\\/\b\f\n\r\t\u0041\u00e9\ud83d\ude00","lone":"\ud800x\udc00","k\u00e9y":2})",
+        R"({"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9,"k10":10,"k11":11,"k12":{},"k13":[13]})",
+        "{\"raw\":\"tab\there \xE6\x97\xA5\"}",
+        R"([[[[1]]],[2,[3,{"x":[4]}]]])",
+        // Outside the strict form: read by the lenient reader only.
+        R"({"a":1,})",
+        R"({"a":01,"b":1.5e,"c":abc,"d":- 1})",
+        "{\"a\":1\xC2\xA0,\"b\":\xE3\x80\x80 2}",
+        R"({"a":1 2,"b":tru})",
+        R"([1}  )",
+    };
+    for (const char* json : documents) {
+        const auto both = JsonParser::ParseJsonToPropertyTree(json);
+        const auto lenient = JsonParser::ParseWithLenientReader(json);
+        EXPECT_EQ(Describe(*both), Describe(*lenient)) << json;
+    }
+    std::size_t end = 0;
+    (void)JsonParser::ParseJsonToPropertyTree("  {\"a\":[1]}  {", 0, end);
+    EXPECT_EQ(end, 10u);
+    EXPECT_EQ(ErrorOf(R"({"a":1,"a":2})"),
+              "JSON error at '12' 'a\":1,\"a\":2}': The key 'a' is used twice in one object, this is not allowed.");
+}
+
+// Parsed maps keep their entries in the document's blocks until their first change; changed,
+// copied or outliving their document, they stay whole.
+TEST(JsonParserTest, ParsedTreesStayWholeWhenChangedCopiedOrKeptPastTheirDocument) {
+    auto tree = JsonParser::ParseJsonToPropertyTree(R"({"a":"1","b":"a value longer than small text","t":{"x":[1,2]}})");
+    const auto cell = tree->GetProperty("b");
+    const auto sub = tree->GetPropertyTree("t");
+    PropertyTree copy;
+    copy.Properties(tree->Properties());
+    tree->AddProperty("c", "3");
+    EXPECT_TRUE(tree->RemoveProperty("a"));
+    EXPECT_TRUE(sub->GetPropertyTree("x")->RemoveProperty("0"));
+    tree.reset();
+    EXPECT_EQ(cell->Value(), "a value longer than small text");
+    EXPECT_EQ(sub->GetProperty("x/1")->Value(), "2");
+    EXPECT_FALSE(sub->ContainsKey("x/0"));
+    ASSERT_EQ(copy.Properties().Size(), 2u);
+    EXPECT_EQ(copy.GetProperty("a")->Value(), "1");
+    EXPECT_EQ(copy.GetProperty("b"), cell);
+}
+
 } // namespace
