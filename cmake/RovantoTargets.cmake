@@ -39,6 +39,8 @@ function(rovanto_tests folder)
   # The game's fixtures with code of their own are a library (tests/support/Libraries.cmake);
   # other support/ folders mirror source folders and hold tests.
   list(FILTER sources EXCLUDE REGEX "/tests/game/support/")
+  # The windowed tests play in real time and are a program of their own (tests/CMakeLists.txt).
+  list(FILTER sources EXCLUDE REGEX "/tests/runtime/render/WindowScreenshotTests\\.cpp$")
   if(NOT sources)
     return()
   endif()

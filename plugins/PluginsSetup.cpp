@@ -4,6 +4,7 @@
 #include "plugins/appsflyer/AppsFlyerPlugin.h"
 #include "plugins/device/NativeUtility.h"
 #include "plugins/display/ActivityDisplay.h"
+#include "plugins/facebook/FacebookPlugin.h"
 #include "plugins/firebase/FirebasePlugins.h"
 #include "plugins/inapppurchases/SimulatedInAppPurchases.h"
 #include "plugins/ironsource/IronSourcePlugin.h"
@@ -33,6 +34,7 @@ void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
     RegisterIronSourcePlugins(catalogue);
     RegisterNativeUtilityPlugin(catalogue);
     RegisterAppsFlyerPlugin(catalogue);
+    RegisterFacebookPlugin(catalogue);
     SimulatedInAppPurchases::Register(catalogue);
     catalogue.Register(Velmora::Plugins::Notifications::ILocalNotificationsBridge::ClassName,
                        {Velmora::Plugins::Notifications::ILocalNotificationsBridge::RegisterChannelMethod,
@@ -52,6 +54,7 @@ void RegisterSimulatedPlugins(PluginCatalogue& catalogue) {
     PluginBridges::Set<IPrivacyPopup>(std::make_shared<SimulatedPrivacyPopup>());
     PluginBridges::Set<INativeUtility>(std::make_shared<SimulatedNativeUtility>());
     PluginBridges::Set<IAppsFlyer>(std::make_shared<SimulatedAppsFlyer>());
+    PluginBridges::Set<IFacebookSdk>(std::make_shared<SimulatedFacebookSdk>());
     PluginBridges::Set<IInAppPurchasesPlugin>(std::make_shared<SimulatedInAppPurchases>());
 }
 

@@ -19,6 +19,9 @@
 #include "sdk/attribution/AppsFlyerProvider.h"
 #include "sdk/attribution/ConversionReporter.h"
 #include "sdk/support/DeviceRegionMechanism.h"
+#include "plugins/support/OverlayUi.h"
+#include "plugins/facebook/FacebookPlugin.h"
+#include "plugins/support/PluginBridges.h"
 #include "sdk/support/FPSCounter.h"
 #include "sdk/support/TesterGUI.h"
 #include "sdk/support/QVSDKVersion.h"
@@ -364,7 +367,7 @@ void QVSDK::ShowFPSCounter() {
     auto* world = Runtime::World::TryCurrent();
     if (state.fpsCounter != nullptr || world == nullptr)
         return;
-    auto& object = world->CreateGameObject("fpsCounter");
+    auto& object = NativePlugins::CreateOverlayCanvas(*world, "fpsCounter", FPSCounter::SortingOrder);
     object.AddComponent<FPSCounter>();
     state.fpsCounter = &object;
 }
@@ -506,13 +509,49 @@ void QVSDK::CheckAndInitProviders() {
         }
     }
 
-    if (!isFbInitStarted && !GetLocalParameter("Facebook_appId").empty()) {
+    if (auto* social = Social(); social != nullptr && !GetLocalParameter("Facebook_appId").empty()) {
+        if (!isFbInitStarted && !social->IsInitialized()) {
+            isFbInitStarted = true;
+            Info("QVSDK :: the social-login SDK starts");
+            social->Init(GetLocalParameter("Facebook_appId"), "en_US", [] {
+                if (auto* sdk = Live())
+                    sdk->OnFbInitComplete();
+            });
+        }
+        if (social->IsInitialized())
+            ApplySocialConsent(*social);
+    } else if (!isFbInitStarted) {
         isFbInitStarted = true;
-        Info("QVSDK :: the social-login SDK is not on this device");
+        Info("QVSDK :: no social-login SDK (no \"Facebook_appId\", or not on this device)");
     }
 
     if (analyticsTracker != nullptr)
         analyticsTracker->TrackNoTablet();
+}
+
+void QVSDK::OnFbInitComplete() {
+    Info("QVSDK :: OnFbInitComplete");
+    FbInitComplete.Raise();
+    CheckAndInitProviders();
+}
+
+// The data-processing options once the privacy policy is accepted; advertiser tracking as the
+// advertising-identifier consent says.
+void QVSDK::ApplySocialConsent(NativePlugins::IFacebookSdk& social) {
+    if (!isFbCcpaSet && Status(ConsentType::PrivacyPolicy) == ConsentStatus::Granted) {
+        isFbCcpaSet = true;
+        social.SetDataProcessingOptions({});
+    }
+    const auto tracking = Status(ConsentType::AdvertisingIdentifier);
+    if (tracking != ConsentStatus::Unknown)
+        social.SetAdvertiserTrackingEnabled(tracking == ConsentStatus::Granted);
+}
+
+NativePlugins::IFacebookSdk* QVSDK::Social() { return NativePlugins::PluginBridges::Get<NativePlugins::IFacebookSdk>(); }
+
+bool QVSDK::SocialReady() {
+    auto* social = Social();
+    return social != nullptr && social->IsInitialized();
 }
 
 Runtime::Routine QVSDK::WaitBeforeInitAdsProvider() {
@@ -578,6 +617,16 @@ void QVSDK::InitAds() {
             reporter->UpdateConversionValue(revenue);
     };
     tracker.dependencies.remoteConfig = services.remoteConfig;
+    // The social SDK hears of revenue only while Analytics is granted.
+    tracker.dependencies.socialInitialized = [] { return SocialReady(); };
+    tracker.dependencies.socialAppEvent = [](const std::string& name) {
+        if (SocialReady() && Status(ConsentType::Analytics) == ConsentStatus::Granted)
+            Social()->LogAppEvent(name);
+    };
+    tracker.dependencies.socialPurchase = [](double amount, const std::string& currency) {
+        if (SocialReady() && Status(ConsentType::Analytics) == ConsentStatus::Granted)
+            Social()->LogPurchase(amount, currency);
+    };
     provider.dependencies.impressionTracker = &tracker;
     adsProvider = &provider;
     provider.SetConsent(Status(ConsentType::PrivacyPolicy) == ConsentStatus::Granted);

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace NativePlugins {
+class IFacebookSdk;
+}
 namespace Velmora::Privacy {
 class IConsentService;
 }
@@ -112,6 +115,9 @@ public:
     [[nodiscard]] static std::string GetAppId();
     static void SetReviewMode(bool reviewMode);
     [[nodiscard]] static std::string GetDeviceRegion();
+    // The social-login SDK's plug-in, and whether it finished initialising.
+    [[nodiscard]] static NativePlugins::IFacebookSdk* Social();
+    [[nodiscard]] static bool SocialReady();
     static void ShowConsent(std::function<void()> completed);
     static void TrackNoRewardedVideo(const std::string& placement);
     static void ShowWifiSettings();
@@ -152,6 +158,8 @@ private:
     Runtime::Routine WaitBeforeInitAdsProvider();
     Runtime::Routine StartWatchdog(float seconds);
     void CheckConsentLogged() const;
+    void OnFbInitComplete();
+    void ApplySocialConsent(NativePlugins::IFacebookSdk& social);
     void CreateTesterOverlay();
     [[nodiscard]] float LocalSeconds(const std::string& key, float fallback) const;
 
@@ -171,6 +179,7 @@ private:
     bool isPaused = false;
     bool reviewPopupShowed = false;
     bool isFbInitStarted = false;
+    bool isFbCcpaSet = false;
     bool coreInitialized_ = false;
     bool testerOverlayRequested_ = false;
 

@@ -5,6 +5,7 @@
 #include "core/metadata/IApplicationMetadataService.h"
 #include "game/GameEventLog.h"
 #include "game/records/SaveData.h"
+#include "plugins/facebook/FacebookPlugin.h"
 #include "runtime/platform/UrlOpener.h"
 #include "runtime/time/Time.h"
 #include "sdk/QVSDK.h"
@@ -428,9 +429,19 @@ void QvSdkWrapper::DisplayAppReviewPage() {
 
 std::string QvSdkWrapper::GetDeviceCountry() { return Sdk() ? QVSDK::GetDeviceRegion() : std::string(); }
 
-bool QvSdkWrapper::IsFBLoggedIn() { return false; }
+bool QvSdkWrapper::IsFBLoggedIn() {
+    auto* social = Sdk() ? QVSDK::Social() : nullptr;
+    return social != nullptr && social->IsInitialized() && social->IsLoggedIn();
+}
 
 void QvSdkWrapper::FBLogin(std::function<void(bool)> resultCallback) {
+    if (auto* social = Sdk() ? QVSDK::Social() : nullptr; social != nullptr && social->IsInitialized()) {
+        social->LogInWithReadPermissions({}, [resultCallback = std::move(resultCallback)](bool loggedIn) {
+            if (resultCallback)
+                resultCallback(loggedIn);
+        });
+        return;
+    }
     const auto& script = State().script;
     const bool loggedIn = script && script->fbLogin && script->fbLogin();
     if (resultCallback)
@@ -438,6 +449,8 @@ void QvSdkWrapper::FBLogin(std::function<void(bool)> resultCallback) {
 }
 
 void QvSdkWrapper::FBLogOut(std::function<void()> resultCallback) {
+    if (auto* social = Sdk() ? QVSDK::Social() : nullptr; social != nullptr && social->IsInitialized())
+        social->LogOut();
     if (resultCallback)
         resultCallback();
 }

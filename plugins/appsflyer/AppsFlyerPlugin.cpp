@@ -24,7 +24,10 @@ std::string Joined(const std::map<std::string, std::string>& values) {
 void RegisterAppsFlyerPlugin(PluginCatalogue& catalogue) {
     catalogue.Register(Sdk, {"initSDK", "setCustomerUserId", "startSDK", "setAdditionalData",
                              "updateServerUninstallToken", "startAdRevenue", "logAdRevenue", "sendEvent", "getAppsFlyerId",
-                             "onConversionDataSuccess", "onConversionDataFail"});
+                             "initPurchaseConnector", "setIsSandbox", "setAutoLogPurchaseRevenue",
+                             "setPurchaseRevenueValidationListeners", "build", "startObservingTransactions",
+                             "onConversionDataSuccess", "onConversionDataFail",
+                             "didReceivePurchaseRevenueValidationInfo", "didReceivePurchaseRevenueError"});
 }
 
 void SimulatedAppsFlyer::initSDK(const std::string& devKey, const std::string& appId,
@@ -83,6 +86,41 @@ std::string SimulatedAppsFlyer::getAppsFlyerId() {
         return {};
     const auto answer = Simulation().NextAnswer(Sdk, "getAppsFlyerId");
     return answer ? answer->Text("id") : std::string();
+}
+
+void SimulatedAppsFlyer::initPurchaseConnector(const std::string& store, std::shared_ptr<IAppsFlyerListener> listener) {
+    Simulation().RecordCall(Sdk, "initPurchaseConnector", {Plain(store)});
+    connectorListener_ = std::move(listener);
+}
+
+void SimulatedAppsFlyer::setIsSandbox(bool sandbox) { Simulation().RecordCall(Sdk, "setIsSandbox", {Plain(sandbox)}); }
+
+void SimulatedAppsFlyer::setAutoLogPurchaseRevenue(bool autoRenewableSubscriptions, bool inAppPurchases) {
+    Simulation().RecordCall(Sdk, "setAutoLogPurchaseRevenue", {Plain(autoRenewableSubscriptions), Plain(inAppPurchases)});
+}
+
+void SimulatedAppsFlyer::setPurchaseRevenueValidationListeners(bool enabled) {
+    Simulation().RecordCall(Sdk, "setPurchaseRevenueValidationListeners", {Plain(enabled)});
+}
+
+void SimulatedAppsFlyer::build() { Simulation().RecordCall(Sdk, "build", {}); }
+
+void SimulatedAppsFlyer::startObservingTransactions() {
+    Simulation().RecordCall(Sdk, "startObservingTransactions", {});
+    const auto answer = Simulation().NextAnswer(Sdk, "startObservingTransactions");
+    if (!answer || !connectorListener_)
+        return;
+    Simulation().Deliver(*answer, AnswerThread::Main, [answer = *answer, listener = connectorListener_] {
+        if (answer.outcome == "failure") {
+            const auto error = answer.Text("error", "validation failed");
+            Simulation().RecordAnswer(Sdk, "didReceivePurchaseRevenueError", answer.outcome, {Plain(error)});
+            listener->didReceivePurchaseRevenueError(error);
+            return;
+        }
+        const auto info = answer.Text("info", "{}");
+        Simulation().RecordAnswer(Sdk, "didReceivePurchaseRevenueValidationInfo", answer.outcome, {Plain(info)});
+        listener->didReceivePurchaseRevenueValidationInfo(info);
+    });
 }
 
 } // namespace NativePlugins

@@ -13,6 +13,9 @@ public:
     // The install's conversion data as JSON text.
     virtual void onConversionDataSuccess(const std::string& conversionData) = 0;
     virtual void onConversionDataFail(const std::string& error) = 0;
+    // The purchase connector's validation results (JSON text, or the error).
+    virtual void didReceivePurchaseRevenueValidationInfo(const std::string& validationInfo) = 0;
+    virtual void didReceivePurchaseRevenueError(const std::string& error) = 0;
 };
 
 // The install-attribution SDK's Android plug-in, with its ad-revenue module.
@@ -35,6 +38,15 @@ public:
     virtual void sendEvent(const std::string& name) = 0;
     // The SDK's own id of this install; "" before the SDK started.
     [[nodiscard]] virtual std::string getAppsFlyerId() = 0;
+
+    // The purchase connector: it validates and logs the store's purchases by itself; its
+    // validation results come back to the listener.
+    virtual void initPurchaseConnector(const std::string& store, std::shared_ptr<IAppsFlyerListener> listener) = 0;
+    virtual void setIsSandbox(bool sandbox) = 0;
+    virtual void setAutoLogPurchaseRevenue(bool autoRenewableSubscriptions, bool inAppPurchases) = 0;
+    virtual void setPurchaseRevenueValidationListeners(bool enabled) = 0;
+    virtual void build() = 0;
+    virtual void startObservingTransactions() = 0;
 };
 
 class PluginCatalogue;
@@ -45,6 +57,8 @@ void RegisterAppsFlyerPlugin(PluginCatalogue& catalogue);
 //     "conversionData" object as JSON text; "failure" brings "onConversionDataFail" (values
 //     "error"); unscripted: no conversion data ever comes.
 //   "getAppsFlyerId": values "id", once the SDK started.
+//   "startObservingTransactions": "success" brings "didReceivePurchaseRevenueValidationInfo" (values
+//     "info", text) after its delay, "failure" "didReceivePurchaseRevenueError" (values "error").
 // Keys, ids and tokens are recorded as secrets.
 class SimulatedAppsFlyer final : public IAppsFlyer {
 public:
@@ -59,9 +73,16 @@ public:
                       const std::string& currency, const std::map<std::string, std::string>& parameters) override;
     void sendEvent(const std::string& name) override;
     std::string getAppsFlyerId() override;
+    void initPurchaseConnector(const std::string& store, std::shared_ptr<IAppsFlyerListener> listener) override;
+    void setIsSandbox(bool sandbox) override;
+    void setAutoLogPurchaseRevenue(bool autoRenewableSubscriptions, bool inAppPurchases) override;
+    void setPurchaseRevenueValidationListeners(bool enabled) override;
+    void build() override;
+    void startObservingTransactions() override;
 
 private:
     std::shared_ptr<IAppsFlyerListener> listener_;
+    std::shared_ptr<IAppsFlyerListener> connectorListener_;
     bool started_ = false;
 };
 

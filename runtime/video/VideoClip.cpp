@@ -98,7 +98,9 @@ std::optional<VideoClip> DecodeVideoClip(std::span<const std::uint8_t> bytes, do
             stbi_image_free);
         const std::unique_ptr<int, void (*)(void*)> delayHolder(delays, stbi_image_free);
         if (!pixels || frames <= 0 || width <= 0 || height <= 0) {
-            Fail(error, stbi_failure_reason() != nullptr ? stbi_failure_reason() : "undecodable GIF");
+            // The decoder gives an empty reason for a GIF whose frames hold no picture.
+            const char* reason = stbi_failure_reason();
+            Fail(error, reason != nullptr && *reason != '\0' ? reason : "undecodable GIF");
             return std::nullopt;
         }
         const std::size_t frameBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;

@@ -4,9 +4,14 @@
 #include "core/diagnostics/Redaction.h"
 #include "core/json/JsonParser.h"
 #include "plugins/appsflyer/AppsFlyerPlugin.h"
+#include "plugins/inapppurchases/InAppPurchasesPlugin.h"
 #include "plugins/support/PluginBridges.h"
 #include "runtime/base/Log.h"
+#include "purchases/IInAppPurchasesService.h"
+#include "purchases/IProduct.h"
 #include "runtime/prefs/PreferencesStore.h"
+#include "sdk/QVSDK.h"
+#include "sdk/attribution/ConversionReporter.h"
 #include "sdk/support/QVSDKVersion.h"
 #include "services/firebase/FirebaseAnalytics.h"
 #include "services/firebase/FirebaseMessaging.h"
@@ -19,16 +24,17 @@ namespace {
 
 void Info(const std::string& line) { Runtime::WriteLog(Runtime::LogLevel::Info, line); }
 
-Velmora::Firebase::IFirebaseService* Analytics() {
-    return Velmora::Core::GetService<Velmora::Firebase::IFirebaseService>();
+} // namespace
+
+Velmora::Firebase::IFirebaseService* AppsFlyerProvider::Analytics() const {
+    return services.analytics != nullptr ? services.analytics
+                                         : Velmora::Core::GetService<Velmora::Firebase::IFirebaseService>();
 }
 
-void SetUserProperty(const char* name, const std::string& value) {
+void AppsFlyerProvider::SetUserProperty(const char* name, const std::string& value) const {
     if (auto* analytics = Analytics())
         analytics->SetUserPropertyString(name, value);
 }
-
-} // namespace
 
 // The SDK may outlive the provider: its callbacks then reach nobody.
 class AppsFlyerProvider::Listener final : public NativePlugins::IAppsFlyerListener {
@@ -43,13 +49,19 @@ public:
         if (owner_)
             owner_->onConversionDataFail(error);
     }
+    void didReceivePurchaseRevenueValidationInfo(const std::string& info) override {
+        Info("AppsFlyer Purchase Connector :: didReceivePurchaseRevenueValidationInfo :: " + info);
+    }
+    void didReceivePurchaseRevenueError(const std::string& error) override {
+        Info("AppsFlyer Purchase Connector :: didReceivePurchaseRevenueError :: " + error);
+    }
 
 private:
     AppsFlyerProvider* owner_;
 };
 
 AppsFlyerProvider::AppsFlyerProvider(const AppsFlyerProvider& other)
-    : Runtime::Cloneable<AppsFlyerProvider>(other), hasGdprConsent(other.hasGdprConsent) {}
+    : Runtime::Cloneable<AppsFlyerProvider>(other), hasGdprConsent(other.hasGdprConsent), services(other.services) {}
 
 AppsFlyerProvider::~AppsFlyerProvider() {
     if (listener_)
@@ -84,13 +96,14 @@ void AppsFlyerProvider::Initialize(const std::string& appId, const std::string& 
     if (auto* analytics = Analytics())
         if (const auto id = analytics->AppInstanceId(); !id.empty())
             sdk_->setCustomerUserId(id);
-    Runtime::WriteLog(Runtime::LogLevel::Warning,
-                      "AppsFlyerPurchaseConnector :: BillingClientStateListener Not Exist, tracking In App Purchases "
-                      "will not be possible.");
+    StartPurchaseConnector();
     sdk_->startSDK();
     sdk_->startAdRevenue();
     StartRoutine(TimeOut());
-    if (auto* messaging = Velmora::Core::GetService<Velmora::Firebase::IFirebaseMessagingService>()) {
+    auto* messaging = services.messaging != nullptr
+                          ? services.messaging
+                          : Velmora::Core::GetService<Velmora::Firebase::IFirebaseMessagingService>();
+    if (messaging != nullptr) {
         if (const auto& token = messaging->PushToken())
             UpdateUninstallToken(*token);
         else
@@ -99,8 +112,73 @@ void AppsFlyerProvider::Initialize(const std::string& appId, const std::string& 
     }
     if (Velmora::Core::IsInitialized())
         SendAdditionalData();
-    connections_.emplace_back(Velmora::Core::InitializationSucceeded.Add([this] { SendAdditionalData(); }));
+    connections_.emplace_back(Velmora::Core::InitializationSucceeded.Add([this] {
+        SendAdditionalData();
+        BindPurchaseEvents();
+    }));
+    connections_.emplace_back(Velmora::Core::WillDeinitialize.Add([this] {
+        purchaseUpdated_.Disconnect();
+        purchaseEventsBound_ = false;
+    }));
+    BindPurchaseEvents();
     Info("END APPS FLYER INITIALIZE ");
+}
+
+bool AppsFlyerProvider::TestPurchases() const {
+    std::string value = services.getParameter ? services.getParameter("QVSDK_Test_Purchase") : QVSDK::GetParameter("QVSDK_Test_Purchase");
+    for (auto& c : value)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return value == "TRUE";
+}
+
+// The connector needs the store's billing client on the device.
+void AppsFlyerProvider::StartPurchaseConnector() {
+    if (NativePlugins::PluginBridges::Get<NativePlugins::IInAppPurchasesPlugin>() == nullptr) {
+        Runtime::WriteLog(Runtime::LogLevel::Warning,
+                          "AppsFlyerPurchaseConnector :: BillingClientStateListener Not Exist, tracking In App "
+                          "Purchases will not be possible.");
+        return;
+    }
+    sdk_->initPurchaseConnector("GOOGLE", listener_);
+    sdk_->setIsSandbox(TestPurchases());
+    sdk_->setAutoLogPurchaseRevenue(true, true);
+    sdk_->setPurchaseRevenueValidationListeners(true);
+    sdk_->build();
+    sdk_->startObservingTransactions();
+}
+
+void AppsFlyerProvider::BindPurchaseEvents() {
+    if (purchaseEventsBound_)
+        return;
+    auto* purchaseUpdated = services.purchaseUpdated;
+    if (purchaseUpdated == nullptr)
+        if (auto* purchases = Velmora::Core::GetService<Velmora::InAppPurchases::IInAppPurchasesService>())
+            purchaseUpdated = &purchases->PurchaseUpdated();
+    if (purchaseUpdated != nullptr) {
+        purchaseEventsBound_ = true;
+        purchaseUpdated_ = purchaseUpdated->Add(
+            [this](const std::shared_ptr<Velmora::InAppPurchases::IPurchase>& purchase) { TrackPurchase(purchase); });
+    }
+}
+
+void AppsFlyerProvider::TrackPurchase(const std::shared_ptr<Velmora::InAppPurchases::IPurchase>& purchase) {
+    using Velmora::InAppPurchases::ProductType;
+    using Velmora::InAppPurchases::PurchaseState;
+    if (!purchase || purchase->State() != PurchaseState::Succeeded || sdk_ == nullptr || !hasGdprConsent)
+        return;
+    if (purchase->Sandboxed() && !TestPurchases()) {
+        Info("AppsFlyerProvider :: TrackPurchase :: a sandboxed purchase is not counted");
+        return;
+    }
+    auto* reporter = ConversionReporter::Instance();
+    if (reporter == nullptr)
+        return;
+    const auto product = purchase->Product();
+    if (product && product->Type() == ProductType::Subscription)
+        reporter->SubscriptionPurchased("");
+    else
+        reporter->IapPurchased("");
 }
 
 void AppsFlyerProvider::SetConsent(bool granted) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/base/Event.h"
 #include "runtime/objects/Component.h"
 #include "runtime/routines/Routine.h"
 #include "runtime/ui/UiBehaviour.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +14,13 @@
 
 namespace NativePlugins {
 class IAppsFlyer;
+}
+namespace Velmora::InAppPurchases {
+class IPurchase;
+}
+namespace Velmora::Firebase {
+class IFirebaseMessagingService;
+class IFirebaseService;
 }
 
 namespace Tarnwick::Oxbrel {
@@ -35,6 +44,15 @@ public:
     bool HasConversionData = false;
     // Whether the Analytics consent is granted; the SDK runs only while it is.
     bool hasGdprConsent = false;
+    // What the provider reads outside the SDK; each left empty is the framework's (or the facade's).
+    struct Services {
+        Velmora::Firebase::IFirebaseService* analytics = nullptr;
+        Velmora::Firebase::IFirebaseMessagingService* messaging = nullptr;
+        Velmora::Event<std::shared_ptr<Velmora::InAppPurchases::IPurchase>>* purchaseUpdated = nullptr;
+        // The SDK parameters ("QVSDK_Test_Purchase").
+        std::function<std::string(const std::string&)> getParameter;
+    };
+    Services services;
 
     AppsFlyerProvider() = default;
     AppsFlyerProvider(const AppsFlyerProvider& other);
@@ -54,12 +72,21 @@ public:
 
     void onConversionDataSuccess(const std::string& text);
     void onConversionDataFail(const std::string& error);
+    // A purchase the store reported: a succeeded one (a sandboxed one only with the parameter
+    // "QVSDK_Test_Purchase" "TRUE") goes to the conversion reporter while the SDK runs.
+    void TrackPurchase(const std::shared_ptr<Velmora::InAppPurchases::IPurchase>& purchase);
+    [[nodiscard]] bool PurchaseEventsBound() const { return purchaseEventsBound_; }
 
 private:
     class Listener;
     void Arrived();
     void SendAdditionalData();
     void UpdateUninstallToken(const std::string& token);
+    void StartPurchaseConnector();
+    [[nodiscard]] Velmora::Firebase::IFirebaseService* Analytics() const;
+    void SetUserProperty(const char* name, const std::string& value) const;
+    void BindPurchaseEvents();
+    [[nodiscard]] bool TestPurchases() const;
     Runtime::Routine TimeOut();
 
     NativePlugins::IAppsFlyer* sdk_ = nullptr;
@@ -67,6 +94,8 @@ private:
     bool initializeCalled_ = false;
     std::shared_ptr<Listener> listener_;
     std::vector<Runtime::ScopedConnection> connections_;
+    Runtime::ScopedConnection purchaseUpdated_;
+    bool purchaseEventsBound_ = false;
 };
 
 } // namespace Tarnwick::Oxbrel

@@ -136,19 +136,20 @@ void TesterGUI::OnPointer(const Runtime::PointerEvent& event) {
 
 void TesterGUI::Unlock() {
     entered_.clear();
-    unlocked_ = true;
-    if (auto* overlay = overlay_.Get())
-        if (auto* panel = overlay->transform().Find("Panel"))
-            panel->gameObject().SetActive(true);
+    ShowPanel(true);
     Info("TesterGUI :: unlocked");
 }
 
 void TesterGUI::Lock() {
-    unlocked_ = false;
+    ShowPanel(false);
+    Info("TesterGUI :: tester mode left");
+}
+
+void TesterGUI::ShowPanel(bool shown) {
+    unlocked_ = shown;
     if (auto* overlay = overlay_.Get())
         if (auto* panel = overlay->transform().Find("Panel"))
-            panel->gameObject().SetActive(false);
-    Info("TesterGUI :: tester mode left");
+            panel->gameObject().SetActive(shown);
 }
 
 void TesterGUI::BuildPanel() {

@@ -52,6 +52,7 @@ public:
 private:
     void OnPointer(const Runtime::PointerEvent& event);
     void BuildPanel();
+    void ShowPanel(bool shown);
 
     std::optional<std::string> sequence_;
     std::string entered_;

@@ -17,6 +17,10 @@
 #include "services/firebase/FirebaseAnalytics.h"
 #include "services/firebase/FirebaseRemoteConfig.h"
 #include "services/privacy/ScriptedConsentService.h"
+#include "plugins/facebook/FacebookPlugin.h"
+#include "plugins/ironsource/IronSourcePlugin.h"
+#include "sdk/tracking/AdImpressionTracker.h"
+#include "tests/sdk/support/FakeAds.h"
 #include "tests/sdk/support/SdkFakes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -39,11 +43,7 @@ using Testing::FakeRemoteConfig;
 class QVSDKTest : public testing::Test {
 protected:
     void SetUp() override {
-        Velmora::Utility::ThreadUtility::SetMainThreadId();
-        Runtime::PreferencesStore::ResetInstance();
-        QVSDK::ResetStatics();
-        NativePlugins::PluginBridges::Clear();
-        NativePlugins::PluginSimulation::Current().Reset();
+        Testing::BeginSdkRun();
         NativePlugins::PluginBridges::Set<NativePlugins::IAppsFlyer>(std::make_shared<NativePlugins::SimulatedAppsFlyer>());
         QVSDK::services.consent = &consent;
         QVSDK::services.remoteConfig = &remote;
@@ -54,10 +54,7 @@ protected:
         }));
     }
     void TearDown() override {
-        QVSDK::ResetStatics();
-        NativePlugins::PluginBridges::Clear();
-        NativePlugins::PluginSimulation::Current().Reset();
-        Runtime::SetCurrentResources(Runtime::Resources(Runtime::Resources::BesideExecutable()));
+        Testing::EndSdkRun();
     }
     // The local configuration of the run: these keys, and the attribution keys unless overridden.
     void Configure(std::map<std::string, std::string> keys) { Testing::UseConfiguration(resources.Path(), std::move(keys)); }
@@ -322,6 +319,120 @@ TEST_F(QVSDKTest, NoAdsStopsInterstitialsAndBannersButNotRewardedAndADestroyedSd
     EXPECT_EQ(QVSDK::GetLocalParameter("appId"), "");
     QVSDK::StartQVSDK();
     EXPECT_EQ(host.world().Find("QVSDK"), nullptr);
+}
+
+// "VuxoBannerInterval" "3" through the SDK, the simulated mediation SDK's strip and a
+// cross-promotion source: every third banner turn (20 s each) is cross-promotion's, the strip
+// goes away for it and comes back on the provider's turns.
+TEST_F(QVSDKTest, BannerIntervalThreeTakesTurnsEndToEnd) {
+    const char* mediation = NativePlugins::IIronSourceMediation::ClassName;
+    auto& scenario = NativePlugins::PluginSimulation::Current().Scenario();
+    scenario.Set(mediation, "init", {Answer("success", 0.1)});
+    scenario.Set(mediation, "loadBanner", {Answer("success", 0.2)});
+    NativePlugins::PluginBridges::Set<NativePlugins::IIronSourceMediation>(
+        std::make_shared<NativePlugins::SimulatedIronSourceMediation>());
+    Testing::FakeCrossPromo crossPromo;
+    QVSDK::crossPromoAds = crossPromo.Source();
+    crossPromo.Queue("cp1");
+    Configure({{"IronSource_id", "app-key"}, {"VuxoBannerInterval", "3"}});
+    Start();
+    ASSERT_TRUE(host.RunUntil([] { return QVSDK::InitializationComplete(); }));
+    host.RunFor(0.5);
+    std::vector<std::string> turns;
+    auto turn = [&] {
+        host.RunFor(0.5); // the strip's load
+        const bool strip = host.world().Find(NativePlugins::SimulatedAdvertViews::BannerObjectName) != nullptr;
+        const bool crossPromotion = QVSDK::Instance()->Banner()->VuxoOnScreen();
+        turns.push_back(strip && !crossPromotion ? "strip"
+                        : crossPromotion && !strip ? "cross-promotion " + crossPromo.log.back()
+                                                   : "both or neither");
+    };
+    QVSDK::ShowBanner();
+    turn();
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        if (refresh == 2)
+            crossPromo.Queue("cp2"); // cp1 was on screen a whole turn: destroyed, a new one is asked for
+        host.RunFor(19.6);
+        turn();
+    }
+    EXPECT_EQ(turns, (std::vector<std::string>{"cross-promotion cp1.Show", "strip", "strip", "cross-promotion cp2.Show"}));
+    EXPECT_EQ(crossPromo.log, (std::vector<std::string>{"cp1.Show", "cp1.Destroy", "cp2.Show"}));
+    EXPECT_EQ(QVSDK::Instance()->Banner()->Count(), 4);
+    QVSDK::crossPromoAds = nullptr;
+}
+
+// The application's pause reaches the mediation SDK; the first resume after it is announced once.
+TEST_F(QVSDKTest, PauseIsForwardedToTheMediationSdkAndTheResumeAnnounced) {
+    const char* mediation = NativePlugins::IIronSourceMediation::ClassName;
+    NativePlugins::PluginSimulation::Current().Scenario().Set(mediation, "init", {Answer("success", 0.1)});
+    NativePlugins::PluginBridges::Set<NativePlugins::IIronSourceMediation>(
+        std::make_shared<NativePlugins::SimulatedIronSourceMediation>());
+    Configure({{"IronSource_id", "app-key"}});
+    Start();
+    ASSERT_TRUE(host.RunUntil([] { return QVSDK::InitializationComplete(); }));
+    int resumes = 0;
+    connections.emplace_back(QVSDK::BackFromBackgroundEvent.Add([&resumes] { ++resumes; }));
+    host.world().ApplicationPause(true); // what the loop does on the OS's notice
+    host.world().ApplicationPause(false);
+    host.RunFrames(1);
+    EXPECT_EQ(resumes, 1);
+    std::vector<std::string> forwarded;
+    for (const auto& entry : NativePlugins::PluginSimulation::Current().CallLog(mediation, "onApplicationPause"))
+        forwarded.push_back(entry.values.empty() ? "?" : entry.values[0].text);
+    EXPECT_EQ(forwarded, (std::vector<std::string>{"True", "False"}));
+}
+
+// The social SDK starts with "Facebook_appId" (locale "en_US"), announces its completion, gets its
+// consent switches, and hears of advert revenue only while Analytics is granted.
+TEST_F(QVSDKTest, TheSocialSdkStartsWithItsIdAndHearsOfRevenueOnlyWithTheAnalyticsConsent) {
+    const char* social = NativePlugins::IFacebookSdk::ClassName;
+    auto& simulation = NativePlugins::PluginSimulation::Current();
+    simulation.Scenario().Set(social, "Init", {Answer("success", 0.5)});
+    simulation.Scenario().Set(NativePlugins::IIronSourceMediation::ClassName, "init", {Answer("success", 0.1)});
+    NativePlugins::PluginBridges::Set<NativePlugins::IFacebookSdk>(std::make_shared<NativePlugins::SimulatedFacebookSdk>());
+    NativePlugins::PluginBridges::Set<NativePlugins::IIronSourceMediation>(
+        std::make_shared<NativePlugins::SimulatedIronSourceMediation>());
+    Configure({{"IronSource_id", "app-key"}, {"Facebook_appId", "fb-app-1"}});
+    int completions = 0;
+    connections.emplace_back(QVSDK::FbInitComplete.Add([&completions] { ++completions; }));
+    Start();
+    host.RunFor(1.0);
+    EXPECT_EQ(completions, 1);
+    ASSERT_TRUE(QVSDK::SocialReady());
+    const auto first = [&](const char* method) {
+        const auto calls = simulation.CallLog(social, method);
+        return calls.empty() || calls[0].values.empty() ? std::string("none") : calls[0].values[0].text;
+    };
+    EXPECT_EQ(first("Init"), "fb-app-1");
+    EXPECT_EQ(simulation.CallLog(social, "Init").at(0).values.at(1).text, "en_US");
+    EXPECT_EQ(first("SetDataProcessingOptions"), "[]");
+    EXPECT_EQ(first("SetAdvertiserTrackingEnabled"), "True");
+    EXPECT_EQ(simulation.CallCount(social, "SetDataProcessingOptions"), 1u);
+
+    auto* trackerObject = host.world().Find("AdImpressionTracker");
+    ASSERT_NE(trackerObject, nullptr);
+    auto& tracker = *trackerObject->GetComponent<AdImpressionTracker>();
+    EXPECT_TRUE(tracker.dependencies.socialInitialized());
+    tracker.dependencies.socialAppEvent("ad_revenue_0_10_usd");
+    tracker.dependencies.socialPurchase(0.1, "USD");
+    EXPECT_EQ(simulation.CallCount(social, "LogAppEvent"), 1u);
+    EXPECT_EQ(simulation.CallCount(social, "LogPurchase"), 1u);
+    consent.SetConsentStatus(ConsentType::Analytics, ConsentStatus::Denied);
+    tracker.dependencies.socialAppEvent("ad_revenue_0_20_usd");
+    tracker.dependencies.socialPurchase(0.1, "USD");
+    EXPECT_EQ(simulation.CallCount(social, "LogAppEvent"), 1u);
+    EXPECT_EQ(simulation.CallCount(social, "LogPurchase"), 1u);
+}
+
+TEST_F(QVSDKTest, WithoutItsIdTheSocialSdkIsNotStarted) {
+    NativePlugins::PluginBridges::Set<NativePlugins::IFacebookSdk>(std::make_shared<NativePlugins::SimulatedFacebookSdk>());
+    Configure({});
+    ::Testing::LogCapture log;
+    Start();
+    host.RunFor(0.5);
+    EXPECT_EQ(NativePlugins::PluginSimulation::Current().CallCount(NativePlugins::IFacebookSdk::ClassName, "Init"), 0u);
+    EXPECT_FALSE(QVSDK::SocialReady());
+    EXPECT_TRUE(log.Contains("QVSDK :: no social-login SDK"));
 }
 
 } // namespace

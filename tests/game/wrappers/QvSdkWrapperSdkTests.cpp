@@ -3,6 +3,7 @@
 #include "core/utility/ThreadUtility.h"
 #include "game/records/SaveData.h"
 #include "plugins/appsflyer/AppsFlyerPlugin.h"
+#include "plugins/facebook/FacebookPlugin.h"
 #include "plugins/ironsource/IronSourcePlugin.h"
 #include "plugins/support/PluginBridges.h"
 #include "plugins/support/PluginSimulation.h"
@@ -38,12 +39,8 @@ constexpr const char* Mediation = NativePlugins::IIronSourceMediation::ClassName
 class QvSdkWrapperSdkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Velmora::Utility::ThreadUtility::SetMainThreadId();
-        Runtime::PreferencesStore::ResetInstance();
-        QVSDK::ResetStatics();
-        NativePlugins::PluginBridges::Clear();
+        Tarnwick::Oxbrel::Testing::BeginSdkRun();
         auto& simulation = NativePlugins::PluginSimulation::Current();
-        simulation.Reset();
         auto& scenario = simulation.Scenario();
         using Tarnwick::Oxbrel::Testing::Answer;
         scenario.Set(Mediation, "init", {Answer("success", 0.1)});
@@ -55,13 +52,17 @@ protected:
         NativePlugins::PluginBridges::Set<NativePlugins::IIronSourceMediation>(
             std::make_shared<NativePlugins::SimulatedIronSourceMediation>());
         NativePlugins::PluginBridges::Set<NativePlugins::IAppsFlyer>(std::make_shared<NativePlugins::SimulatedAppsFlyer>());
+        NativePlugins::PluginBridges::Set<NativePlugins::IFacebookSdk>(std::make_shared<NativePlugins::SimulatedFacebookSdk>());
+        scenario.Set(NativePlugins::IFacebookSdk::ClassName, "Init", {Answer("success", 0.3)});
+        scenario.Set(NativePlugins::IFacebookSdk::ClassName, "LogInWithReadPermissions", {Answer("success", 1.0)});
         QVSDK::services.consent = &consent;
         QVSDK::services.remoteConfig = &remote;
         QVSDK::services.crashReports = &crashReports;
         QVSDK::services.coreInitialized = [] { return true; };
         remote.isLoaded = true;
         Tarnwick::Oxbrel::Testing::UseConfiguration(resources.Path(), {{"IronSource_id", "app-key"},
-                                                                        {"appId", "com.tarnwick.rovanto"}});
+                                                                        {"appId", "com.tarnwick.rovanto"},
+                                                                        {"Facebook_appId", "fb-app-1"}});
         QvSdkWrapper::SetScript(std::nullopt);
         QvSdkWrapper::SetRemoteValues({});
         QvSdkWrapper::UseGameSdk(true);
@@ -70,10 +71,7 @@ protected:
         wrapper.reset();
         QvSdkWrapper::UseGameSdk(false);
         QvSdkWrapper::SetRemoteValues({});
-        QVSDK::ResetStatics();
-        NativePlugins::PluginBridges::Clear();
-        NativePlugins::PluginSimulation::Current().Reset();
-        Runtime::SetCurrentResources(Runtime::Resources(Runtime::Resources::BesideExecutable()));
+        Tarnwick::Oxbrel::Testing::EndSdkRun();
     }
     // The wrapper made and initialised at `level`, once the SDK reports itself ready and the first
     // interstitial and video are there.
@@ -205,6 +203,31 @@ TEST_F(QvSdkWrapperSdkTest, NoAdsThroughTheSdk) {
     host.RunFor(3.5);
     EXPECT_EQ(unpaced, Result::Finished);
     EXPECT_FALSE(Tarnwick::Oxbrel::BannerMechanism::BannerOnScreen()); // not brought back by the close
+}
+
+// The social login through the social SDK's plug-in: before it is initialised a login answers false
+// at once; afterwards it answers when the SDK does, with an empty list of read permissions.
+TEST_F(QvSdkWrapperSdkTest, TheSocialLoginGoesThroughTheSocialSdk) {
+    std::optional<bool> early;
+    QvSdkWrapper::FBLogin([&early](bool loggedIn) { early = loggedIn; });
+    EXPECT_EQ(early, false);
+    Start(5);
+    ASSERT_TRUE(QVSDK::SocialReady());
+    EXPECT_FALSE(QvSdkWrapper::IsFBLoggedIn());
+    std::optional<bool> login;
+    QvSdkWrapper::FBLogin([&login](bool loggedIn) { login = loggedIn; });
+    EXPECT_FALSE(login);
+    host.RunFor(1.1);
+    EXPECT_EQ(login, true);
+    EXPECT_TRUE(QvSdkWrapper::IsFBLoggedIn());
+    const auto calls = NativePlugins::PluginSimulation::Current().CallLog(NativePlugins::IFacebookSdk::ClassName,
+                                                                          "LogInWithReadPermissions");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].values.at(0).text, "[]");
+    bool loggedOut = false;
+    QvSdkWrapper::FBLogOut([&loggedOut] { loggedOut = true; });
+    EXPECT_TRUE(loggedOut);
+    EXPECT_FALSE(QvSdkWrapper::IsFBLoggedIn());
 }
 
 } // namespace

@@ -32,8 +32,12 @@ TEST(VideoClip, AGifGivesItsFramesWithTheirDelaysAndAStillOneFrameForTheSetTime)
     ASSERT_TRUE(still);
     EXPECT_EQ(still->seconds, std::vector<double>{2.0});
     std::string why;
-    EXPECT_FALSE(DecodeVideoClip(Bytes(Fixtures / "broken.gif"), 2.0, &why));
-    EXPECT_FALSE(why.empty());
+    // A broken block structure, and blocks whose picture data the decoder cannot use.
+    for (const char* name : {"broken.gif", "frameless.gif"}) {
+        why.clear();
+        EXPECT_FALSE(DecodeVideoClip(Bytes(Fixtures / name), 2.0, &why)) << name;
+        EXPECT_FALSE(why.empty()) << name;
+    }
     const std::string mp4 = "\x00\x00\x00\x18" "ftypmp42";
     EXPECT_FALSE(DecodeVideoClip(std::span(reinterpret_cast<const std::uint8_t*>(mp4.data()), mp4.size()), 2.0));
 }

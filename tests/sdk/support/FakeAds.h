@@ -5,6 +5,7 @@
 #include "sdk/ads/MechanismSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,8 +78,9 @@ struct FakeCrossPromo {
         queued.push_back(ad);
         return ad;
     }
-    void Install(MechanismDependencies& dependencies) {
-        dependencies.getCrossPromoAd = [this](Velmora::CrossPromo::AdUnit) -> std::shared_ptr<Velmora::CrossPromo::IAd> {
+    // Hands out the next queued advert (any unit), or none.
+    [[nodiscard]] std::function<std::shared_ptr<Velmora::CrossPromo::IAd>(Velmora::CrossPromo::AdUnit)> Source() {
+        return [this](Velmora::CrossPromo::AdUnit) -> std::shared_ptr<Velmora::CrossPromo::IAd> {
             if (queued.empty())
                 return nullptr;
             auto ad = queued.front();
@@ -86,6 +88,9 @@ struct FakeCrossPromo {
             ++handedOut;
             return ad;
         };
+    }
+    void Install(MechanismDependencies& dependencies) {
+        dependencies.getCrossPromoAd = Source();
         dependencies.grantReward = [](const Velmora::CrossPromo::IAd& ad) {
             return static_cast<const FakeAd&>(ad).grantReward;
         };

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "core/utility/ThreadUtility.h"
+#include "plugins/support/PluginBridges.h"
 #include "plugins/support/PluginScenario.h"
+#include "plugins/support/PluginSimulation.h"
+#include "runtime/prefs/PreferencesStore.h"
+#include "sdk/QVSDK.h"
 #include "runtime/platform/Resources.h"
 #include "services/firebase/FirebaseAnalytics.h"
 #include "services/firebase/FirebaseRemoteConfig.h"
@@ -80,6 +85,23 @@ inline void UseConfiguration(const std::filesystem::path& folder, std::map<std::
     out << "</dict></plist>";
     out.close();
     Runtime::SetCurrentResources(Runtime::Resources(folder));
+}
+
+// A run of the SDK from nothing: no preferences, no SDK statics, no plug-in bridges or scripted
+// answers; and the same cleared again at its end, with the resources back beside the program.
+inline void BeginSdkRun() {
+    Velmora::Utility::ThreadUtility::SetMainThreadId();
+    Runtime::PreferencesStore::ResetInstance();
+    QVSDK::ResetStatics();
+    NativePlugins::PluginBridges::Clear();
+    NativePlugins::PluginSimulation::Current().Reset();
+}
+
+inline void EndSdkRun() {
+    QVSDK::ResetStatics();
+    NativePlugins::PluginBridges::Clear();
+    NativePlugins::PluginSimulation::Current().Reset();
+    Runtime::SetCurrentResources(Runtime::Resources(Runtime::Resources::BesideExecutable()));
 }
 
 } // namespace Tarnwick::Oxbrel::Testing

@@ -19,6 +19,7 @@
 #include "runtime/ui/UiDrawList.h"
 #include "runtime/ui/UiDriver.h"
 #include "sdk/QVSDK.h"
+#include "sdk/support/FPSCounter.h"
 #include "services/privacy/ScriptedConsentService.h"
 #include "tests/sdk/support/SdkFakes.h"
 #include "tests/support/LogCapture.h"
@@ -29,6 +30,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 namespace Tarnwick::Oxbrel {
@@ -77,12 +79,8 @@ protected:
         renderer = Runtime::CreateHeadlessRenderer(kSize, &error);
         if (!renderer)
             GTEST_SKIP() << "no headless renderer: " << error;
-        Velmora::Utility::ThreadUtility::SetMainThreadId();
-        Runtime::PreferencesStore::ResetInstance();
-        QVSDK::ResetStatics();
-        NativePlugins::PluginBridges::Clear();
+        Testing::BeginSdkRun();
         auto& simulation = NativePlugins::PluginSimulation::Current();
-        simulation.Reset();
         auto& scenario = simulation.Scenario();
         scenario.Set(Mediation, "init", {Testing::Answer("success", 0.1)});
         scenario.Set(Mediation, "onRewardedVideoAvailabilityChanged", {Testing::Answer("available", 0.5)});
@@ -109,10 +107,7 @@ protected:
         if (!renderer)
             return;
         Runtime::SetCurrentDevice(device);
-        QVSDK::ResetStatics();
-        NativePlugins::PluginBridges::Clear();
-        NativePlugins::PluginSimulation::Current().Reset();
-        Runtime::SetCurrentResources(Runtime::Resources(Runtime::Resources::BesideExecutable()));
+        Testing::EndSdkRun();
     }
     void Frames(double seconds) {
         host.RunFor(seconds);
@@ -244,6 +239,40 @@ TEST_F(TesterGUITest, WithABadSequenceItNeverUnlocksYetLogsTheEvents) {
     EXPECT_FALSE(driver->IsVisible("TesterOverlay/Panel"));
     QVSDK::VideoFailEvent.Raise();
     EXPECT_TRUE(log.Contains("TestQVSDK :: VideoFailEvent"));
+}
+
+// The frame-rate counter: the last frame's rate with both tuning values at 0, smoothed and refreshed
+// as tuned, a zero or broken frame time skipped; drawn as a button in the bottom right corner.
+TEST_F(TesterGUITest, TheFrameRateCounterCountsAndIsDrawnBottomRight) {
+    FPSCounter counter;
+    counter.Step(1.0f / 30.0f);
+    EXPECT_EQ(counter.fps, 30);
+    counter.Step(0.0f);
+    counter.Step(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(counter.fps, 30);
+    EXPECT_EQ(counter._averageFps, counter._averageFps); // not NaN
+    FPSCounter tuned;
+    tuned._expSmoothingFactor = 0.5f;
+    tuned._refreshFrequency = 0.05f;
+    for (int frame = 0; frame < 3; ++frame) // averages 25.5, 37.75, 43.875; 0.06 s gathered
+        tuned.Step(0.02f);
+    EXPECT_EQ(tuned.fps, 0);
+    tuned.Step(0.02f); // the refresh: the average is 46.94
+    EXPECT_EQ(tuned.fps, 47);
+    tuned.Step(0.02f); // gathering again
+    EXPECT_EQ(tuned.fps, 47);
+
+    QVSDK::StartQVSDK();
+    QVSDK::ShowFPSCounter();
+    Frames(0.5);
+    EXPECT_EQ(driver->ShownText("fpsCounter/Button"), "60");
+    const auto frame = Frame("fps_counter");
+    EXPECT_TRUE(::Testing::Near(::Testing::PixelAt(frame, {kSize.x * 0.82f, 3.0f}), ::Testing::ToRgba(FPSCounter::ButtonColour)))
+        << ::Testing::PixelAt(frame, {kSize.x * 0.82f, 3.0f});
+    EXPECT_FALSE(::Testing::Near(::Testing::PixelAt(frame, {kSize.x * 0.7f, 3.0f}), ::Testing::ToRgba(FPSCounter::ButtonColour)));
+    QVSDK::HideFPSCounter();
+    Frames(0.05);
+    EXPECT_EQ(driver->Find("fpsCounter"), nullptr);
 }
 
 } // namespace
