@@ -14,6 +14,20 @@ void SetError(std::string* error, std::string text) {
     if (error)
         *error = std::move(text);
 }
+
+// Whether every chunk of the PNG lies inside the bytes. The decoder grows its buffer to what a data
+// chunk claims before reading it, so a few bytes claiming two gigabytes would be allocated.
+bool PngChunksFit(std::span<const std::uint8_t> bytes) {
+    std::size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        const std::size_t length = (std::size_t{bytes[at]} << 24) | (std::size_t{bytes[at + 1]} << 16) |
+                                   (std::size_t{bytes[at + 2]} << 8) | std::size_t{bytes[at + 3]};
+        if (length > bytes.size() - at - 12)
+            return false;
+        at += 12 + length;
+    }
+    return true;
+}
 } // namespace
 
 bool WritePng(const Image& image, const std::filesystem::path& path, std::string* error) {
@@ -56,11 +70,16 @@ std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::strin
         SetError(error, "neither PNG nor JPEG");
         return std::nullopt;
     }
+    if (png && !PngChunksFit(bytes)) {
+        SetError(error, "a PNG chunk runs past the end of the file");
+        return std::nullopt;
+    }
     int width = 0, height = 0, channels = 0;
     unsigned char* decoded =
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (!decoded) {
-        SetError(error, stbi_failure_reason());
+        const char* reason = stbi_failure_reason();
+        SetError(error, reason != nullptr && *reason != '\0' ? reason : "undecodable picture");
         return std::nullopt;
     }
     Image image(width, height);

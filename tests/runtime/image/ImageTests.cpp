@@ -36,4 +36,22 @@ TEST(ImageTests, FailuresSayWhy) {
     EXPECT_NE(error.find("text.png"), std::string::npos);
 }
 
+// A few bytes whose data chunk claims more than the file holds are refused before the decoder
+// would make room for the claim (two gigabytes here).
+TEST(ImageTests, APngWhoseChunkRunsPastTheEndIsRefused) {
+    Testing::TempDir dir;
+    std::string error;
+    Runtime::Image image(4, 4);
+    ASSERT_TRUE(Runtime::WritePng(image, dir / "whole.png", &error)) << error;
+    std::ifstream file(dir / "whole.png", std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(Runtime::DecodeImage(bytes, &error).has_value()) << error;
+    // The first chunk after the header (IHDR) is 25 bytes long; the next one's length follows.
+    ASSERT_GT(bytes.size(), 37u);
+    bytes[33] = 0x7F;
+    bytes[34] = bytes[35] = bytes[36] = 0xFF;
+    EXPECT_FALSE(Runtime::DecodeImage(bytes, &error).has_value());
+    EXPECT_EQ(error, "a PNG chunk runs past the end of the file");
+}
+
 } // namespace
